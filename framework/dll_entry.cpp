@@ -1,0 +1,29 @@
+// The module's own DLL entry point.
+//
+// The attach hook must run before the C runtime initialises itself, and the start-up
+// table of host entry probes after it. So the linker's entry point is this function:
+// it calls the hook, then the runtime's own DLL start-up, which initialises the
+// runtime and then calls DllMain below, which runs the start-up table. At detach the
+// order is reversed: the runtime cleans up first, then the hook is told.
+//
+// Until DllMainCRTStartup has run, only Win32 calls and plain data may be touched.
+#include <windows.h>
+
+#include "host_entries.h"
+
+extern "C" BOOL WINAPI DllMainCRTStartup(HINSTANCE module, DWORD reason, LPVOID reserved);
+extern "C" BOOL WINAPI VelmoraDllEntry(HINSTANCE module, DWORD reason, LPVOID reserved);
+
+extern "C" BOOL WINAPI VelmoraDllEntry(HINSTANCE module, DWORD reason, LPVOID reserved) {
+    if (reason != DLL_PROCESS_DETACH) OnModuleAttach(module, reason, reserved);
+    const BOOL result = DllMainCRTStartup(module, reason, reserved);
+    if (reason == DLL_PROCESS_DETACH) OnModuleAttach(module, reason, reserved);
+    return result;
+}
+
+// Called by the runtime once it is initialised: the start-up table, whose first
+// non-zero result fails the attach.
+extern "C" BOOL WINAPI DllMain(HINSTANCE /*module*/, DWORD reason, LPVOID /*reserved*/) {
+    if (reason != DLL_PROCESS_ATTACH) return TRUE;
+    return host::RunStartupTable() == 0 ? TRUE : FALSE;
+}

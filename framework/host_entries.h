@@ -1,0 +1,72 @@
+// Host entries: binding the host's services at load, the missing-entry report, the
+// fallback stubs, and the module-wide data that the attach hook records.
+#pragma once
+
+#include <cstdint>
+
+#include "host_interface.h"
+
+// Assembly names of the binder and the fallback stubs (the entry pieces are named in
+// host_interface.h).
+#define HOST_ASM_BINDER "velmora_bind_host_entry"
+#define HOST_ASM_STUB(k) "host_stub_" #k
+
+namespace host {
+
+// One row of the host entry table, as the binding code sees it.
+struct EntryInfo {
+    uint32_t ordinal;
+    const char* name;    // the service's name in the module's sources
+    void** slot;         // the entry's slot
+    void* resolveThunk;  // what the slot holds while the entry is unbound
+    void* callThunk;     // what the module calls
+    Convention convention;
+    int calleeBytes;  // bytes the host's function removes; -1 when unknown
+};
+
+// The 69 entries in binding order.
+extern const EntryInfo kEntries[kEntryCount];
+
+// Number of fallback stubs; stub k removes 4 * k bytes.
+inline constexpr int kStubCount = 15;
+extern void* const kFallbackStubs[kStubCount];
+
+// Stub index that the identifier rule alone selects, or -1 for none.
+int RuleStubFor(EntryId identifier);
+
+// The module's own Mazovia to Windows-1250 conversion of the Polish letters, in place.
+char* MazoviaToWindows(char* text);
+
+// Runs the start-up table: every probe in binding order; the first non-zero result
+// ends it and is returned.
+int RunStartupTable();
+
+// Puts every slot back to its resolve thunk and clears the ignore flag: the state of a
+// freshly loaded module. For the in-process binding tests only.
+void ResetEntriesToUnbound();
+
+}  // namespace host
+
+// Module-wide data recorded by the attach hook.
+extern "C" {
+extern void* OwnModuleHandle;
+extern char OwnModulePath[300];
+extern void* HostModuleHandle;
+// Set by the Ignore button; never cleared while the module stays loaded.
+extern int32_t IgnoreMissingEntries;
+
+// Attach hook: on process attach records the own handle and path and finds the host.
+int __stdcall OnModuleAttach(void* module, uint32_t reason, void* reserved);
+
+// Writes the display name "Raport Velmora" (15 bytes with the NUL) and returns buffer.
+char* WriteDisplayName(char* buffer);
+
+// 0 when the address is not null, -1 when it is.
+int __stdcall EntryAvailable(const void* address);
+// Looks the entry up in the host and fills its slot (see host_entries.cpp).
+void __stdcall BindHostEntry(host::EntryId identifier, void** slot) __asm__(HOST_ASM_BINDER);
+// Shows the missing-entry box; 1 = go on, 0 = abort.
+int __stdcall ReportMissingEntry(host::EntryId identifier);
+// Writes the chosen fallback stub, or null, into the slot.
+void __stdcall ChooseFallbackStub(host::EntryId identifier, void** slot);
+}

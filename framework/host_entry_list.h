@@ -1,0 +1,94 @@
+// The host entry table: every host service the module binds, in binding order.
+//
+// One row per entry: HOST_ENTRY(ordinal, Name, convention, result, (parameters)).
+// The rows are expanded, with HOST_ENTRY defined differently each time, into the
+// entries' slots and thunks (host_thunks.cpp), the probes of the start-up table and
+// the entry descriptions (host_entries.cpp), the typed call declarations
+// (host_interface.h), the inherited slots of the report object's virtual table
+// (options_dialog.cpp) and the simulated host's export list (hostsim).
+//
+// Conventions (all arguments are 32-bit):
+//   STDCALL   callee removes the arguments
+//   CDECL     caller removes the arguments (the variadic services among them)
+//   THISCALL  member service: first parameter in ECX, the rest removed by the callee
+//   OPAQUE    host-defined signature; the module only takes the entry's address
+//   VSLOT     an inherited WDialogBase operation: host-defined, opaque, and placed
+//             in the report object's virtual table in the order of these rows
+//
+// The order decides which missing entry is reported first; keep it as it is.
+// No include guard: the file is meant to be expanded more than once.
+
+HOST_ENTRY(52028, HostMessageBox, STDCALL, int, (const char* caption, const char* text, int flags))
+HOST_ENTRY(52029, HostMessageBoxF, CDECL, int, (const char* caption, const char* format, int flags, ...))
+HOST_ENTRY(52158, HostToWindowsText, STDCALL, char*, (char* dst, const char* src, int a, int b))
+HOST_ENTRY(38417, HostReserved38417, STDCALL, void, ())
+HOST_ENTRY(37974, HostUnattendedFlag, STDCALL, int32_t*, ())
+HOST_ENTRY(52224, HostProfileValue, CDECL, int,
+           (int mode, const char* section, const char* key, const char* format, ...))
+HOST_ENTRY(30204, HostToday, STDCALL, char*, (char* buffer))
+HOST_ENTRY(30520, HostSplitDate, STDCALL, int,
+           (const char* date, int16_t* year, int16_t* month, int16_t* day, void* reserved))
+HOST_ENTRY(30908, HostDateDiff, STDCALL, int, (const char* a, const char* b))
+HOST_ENTRY(52081, HostRegisterReport, STDCALL, int, (const void* reportEntry))
+HOST_ENTRY(52082, HostUnregisterReport, STDCALL, int, (int reportId))
+HOST_ENTRY(52023, HostShowForm, CDECL, int, (int form, int32_t* flag, int zero, const char* text))
+HOST_ENTRY(52034, HostRefresh, STDCALL, int, (int a, int b, int c))
+HOST_ENTRY(52132, HostDeleteFirstChar, STDCALL, char*, (char* text))
+HOST_ENTRY(52161, HostCopyString, STDCALL, char*, (char* dst, const char* src, int max))
+HOST_ENTRY(52534, HostFileOpen, STDCALL, void*, (const char* name, const char* mode, int share, int b, int c))
+HOST_ENTRY(52305, HostFileClose, STDCALL, int, (void* file))
+HOST_ENTRY(52307, HostFileRead, STDCALL, int, (void* buffer, int size, int count, void* file))
+HOST_ENTRY(52308, HostFileWrite, STDCALL, int, (const void* buffer, int size, int count, void* file))
+HOST_ENTRY(20972, HostCallbackCreate, THISCALL, void*, (void* holder, void* object, void* dispatch))
+HOST_ENTRY(20973, HostCallbackDestroy, THISCALL, void, (void* holder))
+HOST_ENTRY(20902, WDialogBaseConstruct, THISCALL, void*, (void* object))
+HOST_ENTRY(20903, WDialogBaseDestruct, THISCALL, void, (void* object))
+HOST_ENTRY(20936, HostDialogDispatch, OPAQUE, void, ())
+HOST_ENTRY(20958, WDialogBaseOp20958, VSLOT, void, ())
+HOST_ENTRY(20959, WDialogBaseOp20959, VSLOT, void, ())
+HOST_ENTRY(20960, WDialogBaseOp20960, VSLOT, void, ())
+HOST_ENTRY(20961, WDialogBaseOp20961, VSLOT, void, ())
+HOST_ENTRY(20962, WDialogBaseOp20962, VSLOT, void, ())
+HOST_ENTRY(20963, WDialogBaseOp20963, VSLOT, void, ())
+HOST_ENTRY(20964, WDialogBaseOp20964, VSLOT, void, ())
+HOST_ENTRY(20965, WDialogBaseOp20965, VSLOT, void, ())
+HOST_ENTRY(20966, WDialogBaseOp20966, VSLOT, void, ())
+HOST_ENTRY(20957, WDialogBaseOp20957, VSLOT, void, ())
+HOST_ENTRY(20948, WDialogBaseOp20948, VSLOT, void, ())
+HOST_ENTRY(20949, WDialogBaseOp20949, VSLOT, void, ())
+HOST_ENTRY(20950, WDialogBaseOp20950, VSLOT, void, ())
+HOST_ENTRY(20951, WDialogBaseOp20951, VSLOT, void, ())
+HOST_ENTRY(20952, WDialogBaseOp20952, VSLOT, void, ())
+HOST_ENTRY(20953, WDialogBaseOp20953, VSLOT, void, ())
+HOST_ENTRY(20954, WDialogBaseOp20954, VSLOT, void, ())
+HOST_ENTRY(20955, WDialogBaseOp20955, VSLOT, void, ())
+HOST_ENTRY(20956, WDialogBaseOp20956, VSLOT, void, ())
+HOST_ENTRY(20947, WDialogBaseOp20947, VSLOT, void, ())
+HOST_ENTRY(20938, WDialogBaseOp20938, VSLOT, void, ())
+HOST_ENTRY(20939, WDialogBaseOp20939, VSLOT, void, ())
+HOST_ENTRY(20940, WDialogBaseOp20940, VSLOT, void, ())
+HOST_ENTRY(20941, WDialogBaseOp20941, VSLOT, void, ())
+HOST_ENTRY(20942, WDialogBaseOp20942, VSLOT, void, ())
+HOST_ENTRY(20943, WDialogBaseOp20943, VSLOT, void, ())
+HOST_ENTRY(20944, WDialogBaseOp20944, VSLOT, void, ())
+HOST_ENTRY(20945, WDialogBaseOp20945, VSLOT, void, ())
+HOST_ENTRY(20946, WDialogBaseOp20946, VSLOT, void, ())
+HOST_ENTRY(20937, WDialogBaseOp20937, VSLOT, void, ())
+HOST_ENTRY(24002, WDialogBaseOp24002, VSLOT, void, ())
+HOST_ENTRY(24003, WDialogBaseOp24003, VSLOT, void, ())
+HOST_ENTRY(24004, WDialogBaseOp24004, VSLOT, void, ())
+HOST_ENTRY(24007, HostRunDialog, CDECL, int,
+           (void* object, const void* dialogTemplate, int number, void* data, void* handler))
+HOST_ENTRY(51594, HostInterfaceVersion, STDCALL, int, ())
+HOST_ENTRY(52256, HostTable, STDCALL, void*, (int tableNumber))
+HOST_ENTRY(52265, HostCurrentWarehouse, STDCALL, int16_t*, ())
+HOST_ENTRY(52465, HostTableSetup, STDCALL, int, (void* descriptor, int mode))
+HOST_ENTRY(51425, HostCursorKey, STDCALL, int, (int keyNumber, int zero, void* keyRecord, int32_t keyValue))
+HOST_ENTRY(52541, HostFilePrintF, CDECL, int, (void* file, const char* format, ...))
+HOST_ENTRY(52278, HostCursorOpen, STDCALL, int,
+           (void* cursor, void* descriptor, int keyNumber, void* keyRecord, int a, int b))
+HOST_ENTRY(52279, HostCursorNext, STDCALL, int, (void* cursor))
+HOST_ENTRY(52281, HostCursorClose, STDCALL, int, (void* cursor))
+HOST_ENTRY(52083, HostSelectGroups, STDCALL, int, (int16_t * groupSelected, int id, int open))
+HOST_ENTRY(52084, HostSelectWarehouses, STDCALL, int,
+           (int id, int zero, int16_t* warehouseSelected, int open, int a, int b, int c, int d))

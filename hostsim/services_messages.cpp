@@ -1,0 +1,106 @@
+// The host's message, text and profile services.
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "tarnok_services.h"
+
+namespace {
+int32_t g_unattended = 0;
+
+// The host's Mazovia to Windows-1250 conversion (Polish letters; the rest unchanged).
+unsigned char ToWindows(unsigned char c) {
+    switch (c) {
+        case 0x86:
+            return 0xB9;  // ą
+        case 0x8D:
+            return 0xE6;  // ć
+        case 0x91:
+            return 0xEA;  // ę
+        case 0x92:
+            return 0xB3;  // ł
+        case 0xA4:
+            return 0xF1;  // ń
+        case 0xA2:
+            return 0xF3;  // ó
+        case 0x9E:
+            return 0x9C;  // ś
+        case 0xA6:
+            return 0x9F;  // ź
+        case 0xA7:
+            return 0xBF;  // ż
+        case 0x8F:
+            return 0xA5;  // Ą
+        case 0x95:
+            return 0xC6;  // Ć
+        case 0x90:
+            return 0xCA;  // Ę
+        case 0x9C:
+            return 0xA3;  // Ł
+        case 0xA5:
+            return 0xD1;  // Ń
+        case 0xA3:
+            return 0xD3;  // Ó
+        case 0x98:
+            return 0x8C;  // Ś
+        case 0xA0:
+            return 0x8F;  // Ź
+        case 0xA1:
+            return 0xAF;  // Ż
+        default:
+            return c;
+    }
+}
+}  // namespace
+
+namespace tarnok {
+int32_t* UnattendedFlag() { return &g_unattended; }
+}  // namespace tarnok
+
+extern "C" {
+
+int __attribute__((stdcall)) SimHostMessageBox(const char* caption, const char* text, int flags) {
+    tarnok::RecordCall(host::kHostMessageBox, 0, caption, text, flags);
+    if (tarnok::RecordOnly()) return 0;
+    return tarnok::ShowHostBox(caption, text, static_cast<uint32_t>(flags));
+}
+
+int __attribute__((cdecl)) SimHostMessageBoxF(const char* caption, const char* format, int flags, ...) {
+    tarnok::RecordCall(host::kHostMessageBoxF, 0, caption, format, flags);
+    if (tarnok::RecordOnly()) return 0;
+    char text[4096];
+    va_list args;
+    va_start(args, flags);
+    vsnprintf(text, sizeof(text), format != nullptr ? format : "", args);
+    va_end(args);
+    return tarnok::ShowHostBox(caption, text, static_cast<uint32_t>(flags));
+}
+
+char* __attribute__((stdcall)) SimHostToWindowsText(char* dst, const char* src, int a, int b) {
+    tarnok::RecordCall(host::kHostToWindowsText, 0, dst, src, a, b);
+    if (tarnok::RecordOnly() || dst == nullptr || src == nullptr) return dst;
+    size_t i = 0;
+    for (; src[i] != '\0'; ++i) dst[i] = static_cast<char>(ToWindows(static_cast<unsigned char>(src[i])));
+    dst[i] = '\0';
+    return dst;
+}
+
+void __attribute__((stdcall)) SimHostReserved38417() { tarnok::RecordCall(host::kHostReserved38417, 0); }
+
+int32_t* __attribute__((stdcall)) SimHostUnattendedFlag() {
+    tarnok::RecordCall(host::kHostUnattendedFlag, 0);
+    return &g_unattended;
+}
+
+int __attribute__((cdecl))
+SimHostProfileValue(int mode, const char* section, const char* key, const char* format, ...) {
+    tarnok::RecordCall(host::kHostProfileValue, 0, mode, section, key, format);
+    return 1;  // no value kept yet
+}
+
+int __attribute__((cdecl)) SimHostShowForm(int form, int32_t* flag, int zero, const char* text) {
+    tarnok::RecordCall(host::kHostShowForm, 0, form, flag, zero, text);
+    return 0;
+}
+
+}  // extern "C"

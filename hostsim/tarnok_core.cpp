@@ -1,0 +1,190 @@
+// The simulated host's bench: the call record, hiding exports, and message boxes.
+#include <windows.h>
+
+#include <cstring>
+#include <deque>
+#include <vector>
+
+#include "tarnok_control.h"
+#include "tarnok_services.h"
+
+namespace {
+
+std::vector<TarnokCall> g_calls;
+std::vector<TarnokBox> g_boxes;
+std::deque<int32_t> g_answers[2];
+bool g_recordOnly = false;
+
+struct HiddenExport {
+    uint32_t ordinal;
+    DWORD rva;
+};
+std::vector<HiddenExport> g_hidden;
+
+// The export address entry of an ordinal of this DLL, or null.
+DWORD* ExportEntry(uint32_t ordinal) {
+    HMODULE self = nullptr;
+    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<LPCSTR>(&ExportEntry), &self);
+    auto* base = reinterpret_cast<unsigned char*>(self);
+    const LONG ntOffset = reinterpret_cast<IMAGE_DOS_HEADER*>(base)->e_lfanew;
+    auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + ntOffset);
+    const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+    auto* exports = reinterpret_cast<IMAGE_EXPORT_DIRECTORY*>(base + dir.VirtualAddress);
+    if (ordinal < exports->Base || ordinal - exports->Base >= exports->NumberOfFunctions) return nullptr;
+    auto* functions = reinterpret_cast<DWORD*>(base + exports->AddressOfFunctions);
+    return &functions[ordinal - exports->Base];
+}
+
+void WriteExportEntry(DWORD* entry, DWORD value) {
+    DWORD old = 0;
+    VirtualProtect(entry, sizeof(*entry), PAGE_READWRITE, &old);
+    *entry = value;
+    VirtualProtect(entry, sizeof(*entry), old, &old);
+}
+
+int32_t NextAnswer(int32_t kind, int32_t fallback) {
+    std::deque<int32_t>& queue = g_answers[kind];
+    if (queue.empty()) return fallback;
+    const int32_t answer = queue.front();
+    queue.pop_front();
+    return answer;
+}
+
+void CopyText(char* dst, size_t size, const char* src) {
+    if (src == nullptr) src = "";
+    strncpy(dst, src, size - 1);
+    dst[size - 1] = '\0';
+}
+
+// Platform message boxes: when a box is activated, note what it shows and press the
+// scripted button, as a user at the screen would.
+HHOOK g_hook = nullptr;
+
+// The box's message: the longest text among its static controls.
+BOOL CALLBACK CollectBoxText(HWND child, LPARAM data) {
+    auto* record = reinterpret_cast<TarnokBox*>(data);
+    char className[32] = {};
+    GetClassNameA(child, className, sizeof(className));
+    if (lstrcmpiA(className, "Static") != 0) return TRUE;
+    char text[sizeof(record->text)] = {};
+    GetWindowTextA(child, text, sizeof(text));
+    if (strlen(text) > strlen(record->text)) strcpy(record->text, text);
+    return TRUE;
+}
+
+// Reads the box once its dialog has initialised (a timer fires from the box's own
+// message loop), then presses the scripted button.
+void CALLBACK AnswerBox(HWND box, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(box, timer);
+    TarnokBox record = {};
+    record.kind = kTarnokPlatformBox;
+    GetWindowTextA(box, record.caption, sizeof(record.caption));
+    EnumChildWindows(box, CollectBoxText, reinterpret_cast<LPARAM>(&record));
+    if (GetDlgItem(box, IDABORT)) record.buttons |= 1;
+    if (GetDlgItem(box, IDRETRY)) record.buttons |= 2;
+    if (GetDlgItem(box, IDIGNORE)) record.buttons |= 4;
+    record.answer = NextAnswer(kTarnokPlatformBox, IDABORT);
+    g_boxes.push_back(record);
+    PostMessageA(box, WM_COMMAND, MAKEWPARAM(record.answer, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(box, record.answer)));
+}
+
+LRESULT CALLBACK BoxHook(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_ACTIVATE) {
+        HWND box = reinterpret_cast<HWND>(wParam);
+        char className[32] = {};
+        GetClassNameA(box, className, sizeof(className));
+        if (strcmp(className, "#32770") == 0) SetTimer(box, 0x7A4E, 1, AnswerBox);
+    }
+    return CallNextHookEx(g_hook, code, wParam, lParam);
+}
+
+void InstallBoxHook() {
+    if (g_hook == nullptr) g_hook = SetWindowsHookExA(WH_CBT, BoxHook, nullptr, GetCurrentThreadId());
+}
+
+}  // namespace
+
+namespace tarnok {
+
+void Record(uint32_t ordinal, uint32_t ecx, std::initializer_list<uint32_t> args) {
+    TarnokCall call = {};
+    call.ordinal = ordinal;
+    call.ecx = ecx;
+    for (uint32_t arg : args) {
+        if (call.argc < 8) call.args[call.argc++] = arg;
+    }
+    g_calls.push_back(call);
+}
+
+bool RecordOnly() { return g_recordOnly; }
+
+int ShowHostBox(const char* caption, const char* text, uint32_t flags) {
+    TarnokBox record = {};
+    record.kind = kTarnokHostBox;
+    record.flags = flags;
+    CopyText(record.caption, sizeof(record.caption), caption);
+    CopyText(record.text, sizeof(record.text), text);
+    record.answer = NextAnswer(kTarnokHostBox, 0);
+    g_boxes.push_back(record);
+    return record.answer;
+}
+
+}  // namespace tarnok
+
+extern "C" {
+
+void TarnokReset() {
+    g_calls.clear();
+    g_boxes.clear();
+    g_answers[0].clear();
+    g_answers[1].clear();
+    g_recordOnly = false;
+    while (!g_hidden.empty()) TarnokRestoreExport(g_hidden.back().ordinal);
+    InstallBoxHook();
+}
+
+uint32_t TarnokCallCount() { return static_cast<uint32_t>(g_calls.size()); }
+
+int TarnokCallAt(uint32_t index, TarnokCall* out) {
+    if (index >= g_calls.size()) return 0;
+    *out = g_calls[index];
+    return 1;
+}
+
+void TarnokSetRecordOnly(int on) { g_recordOnly = on != 0; }
+
+int TarnokHideExport(uint32_t ordinal) {
+    DWORD* entry = ExportEntry(ordinal);
+    if (entry == nullptr || *entry == 0) return entry != nullptr;
+    g_hidden.push_back({ordinal, *entry});
+    WriteExportEntry(entry, 0);
+    return 1;
+}
+
+int TarnokRestoreExport(uint32_t ordinal) {
+    for (size_t i = 0; i < g_hidden.size(); ++i) {
+        if (g_hidden[i].ordinal != ordinal) continue;
+        WriteExportEntry(ExportEntry(ordinal), g_hidden[i].rva);
+        g_hidden.erase(g_hidden.begin() + static_cast<ptrdiff_t>(i));
+        return 1;
+    }
+    return ExportEntry(ordinal) != nullptr;
+}
+
+void TarnokScriptAnswers(int32_t kind, const int32_t* answers, uint32_t count) {
+    if (kind != kTarnokPlatformBox && kind != kTarnokHostBox) return;
+    InstallBoxHook();
+    for (uint32_t i = 0; i < count; ++i) g_answers[kind].push_back(answers[i]);
+}
+
+uint32_t TarnokBoxCount() { return static_cast<uint32_t>(g_boxes.size()); }
+
+int TarnokBoxAt(uint32_t index, TarnokBox* out) {
+    if (index >= g_boxes.size()) return 0;
+    *out = g_boxes[index];
+    return 1;
+}
+
+}  // extern "C"

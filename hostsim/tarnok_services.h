@@ -1,0 +1,56 @@
+// Declarations of the simulated host's services, expanded from the module's host entry
+// list so that every implementation must match the signature the module calls with.
+// Each service is exported by its ordinal under the assembly name _tarnok_<ordinal>.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <type_traits>
+
+#include "../framework/host_interface.h"
+
+// The member services are free functions with GCC's thiscall (see host_interface.h).
+#pragma GCC diagnostic ignored "-Wattributes"
+
+#define TARNOK_ASM(ord) "_tarnok_" #ord
+
+#define TARNOK_DECLARE_STDCALL(ord, name, result, params) \
+    extern "C" result __attribute__((stdcall)) Sim##name params __asm__(TARNOK_ASM(ord));
+#define TARNOK_DECLARE_CDECL(ord, name, result, params) \
+    extern "C" result __attribute__((cdecl)) Sim##name params __asm__(TARNOK_ASM(ord));
+#define TARNOK_DECLARE_THISCALL(ord, name, result, params) \
+    extern "C" result __attribute__((thiscall)) Sim##name params __asm__(TARNOK_ASM(ord));
+// Host-defined signatures: the simulated host gives them the form of a member
+// function without stack arguments that returns its object.
+#define TARNOK_DECLARE_OPAQUE(ord, name, result, params) \
+    extern "C" void* __attribute__((thiscall)) Sim##name(void* self) __asm__(TARNOK_ASM(ord));
+#define TARNOK_DECLARE_VSLOT TARNOK_DECLARE_OPAQUE
+
+#define HOST_ENTRY(ord, name, conv, result, params) TARNOK_DECLARE_##conv(ord, name, result, params)
+#include "../framework/host_entry_list.h"
+#undef HOST_ENTRY
+
+namespace tarnok {
+
+template <typename T>
+uint32_t Word(T value) {
+    if constexpr (std::is_pointer_v<T>) {
+        return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(value));
+    } else {
+        return static_cast<uint32_t>(value);
+    }
+}
+
+// Records one call; the object of a member service goes in ecx.
+void Record(uint32_t ordinal, uint32_t ecx, std::initializer_list<uint32_t> args);
+template <typename... A>
+void RecordCall(uint32_t ordinal, uint32_t ecx, A... args) {
+    Record(ordinal, ecx, {Word(args)...});
+}
+// True while every service only records (TarnokSetRecordOnly).
+bool RecordOnly();
+
+// Records a host message box and returns the scripted answer.
+int ShowHostBox(const char* caption, const char* text, uint32_t flags);
+
+}  // namespace tarnok

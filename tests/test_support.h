@@ -1,0 +1,106 @@
+// Helpers shared by the tests: the simulated host's controls as small RAII pieces.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "hostsim/tarnok_control.h"
+
+namespace test {
+
+// Hides host exports for the lifetime of the object.
+class HiddenExports {
+  public:
+    HiddenExports(std::initializer_list<uint32_t> ordinals) : ordinals_(ordinals) {
+        for (uint32_t ordinal : ordinals_) TarnokHideExport(ordinal);
+    }
+    ~HiddenExports() {
+        for (uint32_t ordinal : ordinals_) TarnokRestoreExport(ordinal);
+    }
+    HiddenExports(const HiddenExports&) = delete;
+    HiddenExports& operator=(const HiddenExports&) = delete;
+
+  private:
+    std::vector<uint32_t> ordinals_;
+};
+
+inline void ScriptPlatformAnswers(std::initializer_list<int32_t> answers) {
+    std::vector<int32_t> list(answers);
+    TarnokScriptAnswers(kTarnokPlatformBox, list.data(), static_cast<uint32_t>(list.size()));
+}
+inline void ScriptHostAnswers(std::initializer_list<int32_t> answers) {
+    std::vector<int32_t> list(answers);
+    TarnokScriptAnswers(kTarnokHostBox, list.data(), static_cast<uint32_t>(list.size()));
+}
+
+inline std::vector<TarnokBox> Boxes() {
+    std::vector<TarnokBox> boxes(TarnokBoxCount());
+    for (uint32_t i = 0; i < boxes.size(); ++i) TarnokBoxAt(i, &boxes[i]);
+    return boxes;
+}
+
+inline std::vector<TarnokCall> Calls() {
+    std::vector<TarnokCall> calls(TarnokCallCount());
+    for (uint32_t i = 0; i < calls.size(); ++i) TarnokCallAt(i, &calls[i]);
+    return calls;
+}
+
+// Calls of one service, in order.
+inline std::vector<TarnokCall> CallsOf(uint32_t ordinal) {
+    std::vector<TarnokCall> result;
+    for (const TarnokCall& call : Calls()) {
+        if (call.ordinal == ordinal) result.push_back(call);
+    }
+    return result;
+}
+
+// The real velmora.dll, loaded into this process (which has TARNOK.DLL loaded).
+class LoadedModule {
+  public:
+    LoadedModule() : module_(LoadLibraryA(VELMORA_DLL)) {}
+    ~LoadedModule() {
+        if (module_ != nullptr) FreeLibrary(module_);
+    }
+    LoadedModule(const LoadedModule&) = delete;
+    LoadedModule& operator=(const LoadedModule&) = delete;
+
+    bool loaded() const { return module_ != nullptr; }
+    HMODULE handle() const { return module_; }
+    template <typename F>
+    F Export(int ordinal) const {
+        return reinterpret_cast<F>(
+            reinterpret_cast<void*>(GetProcAddress(module_, MAKEINTRESOURCEA(ordinal))));
+    }
+
+  private:
+    HMODULE module_;
+};
+
+// Runs a test in a directory of its own (files such as Velmora.dat stay apart when
+// tests run in parallel) and goes back afterwards.
+class ScopedWorkDir {
+  public:
+    explicit ScopedWorkDir(const std::string& name) {
+        char previous[MAX_PATH];
+        GetCurrentDirectoryA(sizeof(previous), previous);
+        previous_ = previous;
+        path_ = previous_ + "\\work\\" + name;
+        CreateDirectoryA((previous_ + "\\work").c_str(), nullptr);
+        CreateDirectoryA(path_.c_str(), nullptr);
+        SetCurrentDirectoryA(path_.c_str());
+    }
+    ~ScopedWorkDir() { SetCurrentDirectoryA(previous_.c_str()); }
+    ScopedWorkDir(const ScopedWorkDir&) = delete;
+    ScopedWorkDir& operator=(const ScopedWorkDir&) = delete;
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string previous_;
+    std::string path_;
+};
+
+}  // namespace test

@@ -104,3 +104,11 @@ class ScopedWorkDir {
 };
 
 }  // namespace test
+
+namespace test {
+
+// For tests of the module's internals linked into this program: binds this program's
+// copy of the host entry table to TARNOK.DLL once, with every export present.
+void BindCoreOnce();
+
+}  // namespace test

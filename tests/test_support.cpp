@@ -1,0 +1,17 @@
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include "framework/host_entries.h"
+
+namespace test {
+
+void BindCoreOnce() {
+    static bool bound = false;
+    if (bound) return;
+    OnModuleAttach(GetModuleHandleA(nullptr), DLL_PROCESS_ATTACH, nullptr);
+    ASSERT_EQ(host::RunStartupTable(), 0);
+    bound = true;
+}
+
+}  // namespace test

@@ -219,6 +219,7 @@ int __stdcall OnModuleAttach(void* module, uint32_t reason, void* /*reserved*/) 
     if (reason == DLL_PROCESS_ATTACH) {
         OwnModuleHandle = module;
         GetModuleFileNameA(static_cast<HMODULE>(module), OwnModulePath, sizeof(OwnModulePath));
+        OwnModulePath[sizeof(OwnModulePath) - 1] = '\0';
         // FindHostModule: the host is already loaded; nothing is loaded here.
         if (HostModuleHandle == nullptr) HostModuleHandle = GetModuleHandleA("TARNOK");
     }

@@ -2,11 +2,38 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <map>
+#include <string>
 
+#include "tarnok_control.h"
 #include "tarnok_services.h"
 
 namespace {
 int32_t g_unattended = 0;
+
+// The profile store: "section.key" to the value's text, kept in the host's own file.
+std::string g_profilePath = "TARNOK.PRF";
+
+std::map<std::string, std::string> LoadProfile() {
+    std::map<std::string, std::string> values;
+    std::ifstream file(g_profilePath);
+    std::string line;
+    while (std::getline(file, line)) {
+        const size_t equals = line.find('=');
+        if (equals != std::string::npos) values[line.substr(0, equals)] = line.substr(equals + 1);
+    }
+    return values;
+}
+
+void SaveProfile(const std::map<std::string, std::string>& values) {
+    std::ofstream file(g_profilePath, std::ios::trunc);
+    for (const auto& [name, value] : values) file << name << '=' << value << '\n';
+}
+
+std::string ProfileName(const char* section, const char* key) {
+    return std::string(section != nullptr ? section : "") + "." + (key != nullptr ? key : "");
+}
 
 // The host's Mazovia to Windows-1250 conversion (Polish letters; the rest unchanged).
 unsigned char ToWindows(unsigned char c) {
@@ -54,7 +81,10 @@ unsigned char ToWindows(unsigned char c) {
 }  // namespace
 
 namespace tarnok {
-int32_t* UnattendedFlag() { return &g_unattended; }
+void ResetMessages() {
+    g_unattended = 0;
+    std::remove(g_profilePath.c_str());
+}
 }  // namespace tarnok
 
 extern "C" {
@@ -92,15 +122,62 @@ int32_t* __attribute__((stdcall)) SimHostUnattendedFlag() {
     return &g_unattended;
 }
 
+// Mode 1 reads a value by scanning its text with the format into the variadic
+// addresses; mode 2 writes the format's text. 0 when done, 1 otherwise.
 int __attribute__((cdecl))
 SimHostProfileValue(int mode, const char* section, const char* key, const char* format, ...) {
-    tarnok::RecordCall(host::kHostProfileValue, 0, mode, section, key, format);
-    return 1;  // no value kept yet
+    va_list args;
+    va_start(args, format);
+    const uint32_t firstValue = va_arg(args, uint32_t);
+    va_end(args);
+    tarnok::RecordCall(host::kHostProfileValue, 0, mode, section, key, format, firstValue);
+    if (tarnok::RecordOnly() || format == nullptr) return 1;
+    auto values = LoadProfile();
+    const std::string name = ProfileName(section, key);
+    int result = 1;
+    va_start(args, format);
+    if (mode == 1) {
+        const auto found = values.find(name);
+        if (found != values.end() && vsscanf(found->second.c_str(), format, args) >= 1) result = 0;
+    } else if (mode == 2) {
+        char text[256];
+        vsnprintf(text, sizeof(text), format, args);
+        values[name] = text;
+        SaveProfile(values);
+        result = 0;
+    }
+    va_end(args);
+    return result;
 }
 
+// Shows a host form with the text; the simulated user may change the flag.
 int __attribute__((cdecl)) SimHostShowForm(int form, int32_t* flag, int zero, const char* text) {
     tarnok::RecordCall(host::kHostShowForm, 0, form, flag, zero, text);
+    if (tarnok::RecordOnly()) return 0;
+    int32_t answer = 0;
+    const bool answered = tarnok::TakeAnswer(kTarnokForm, &answer);
+    if (answered && flag != nullptr) *flag = answer;
+    tarnok::RecordBox(kTarnokForm, "", text, static_cast<uint32_t>(form), answered ? answer : -1);
     return 0;
+}
+
+void TarnokSetUnattended(int32_t flag) { g_unattended = flag; }
+
+void TarnokSetProfileFile(const char* path) { g_profilePath = path != nullptr ? path : "TARNOK.PRF"; }
+
+int TarnokProfileRead(const char* section, const char* key, char* value, uint32_t size) {
+    const auto values = LoadProfile();
+    const auto found = values.find(ProfileName(section, key));
+    if (found == values.end() || size == 0) return 0;
+    strncpy(value, found->second.c_str(), size - 1);
+    value[size - 1] = '\0';
+    return 1;
+}
+
+void TarnokProfileWrite(const char* section, const char* key, const char* value) {
+    auto values = LoadProfile();
+    values[ProfileName(section, key)] = value != nullptr ? value : "";
+    SaveProfile(values);
 }
 
 }  // extern "C"

@@ -1,27 +1,118 @@
-// The host's plug-in services: registration and the interface version.
-#include <cstring>
+// The host's plug-in services: the menu that reports are registered on, the interface
+// version, and a whole host session with a module.
+#include <windows.h>
 
+#include <cstring>
+#include <vector>
+
+#include "tarnok_control.h"
 #include "tarnok_services.h"
 
 namespace {
-int g_interfaceVersion = 112;
+
+int32_t g_interfaceVersion = 112;
+
+// The four fields of a report registration record that the host reads.
+struct RegisteredReport {
+    uint32_t hostValue;
+    const char* title;
+    uint32_t reportId;
+    int(__cdecl* run)();
+};
+std::vector<RegisteredReport> g_menu;
+
+constexpr uint32_t kRegistrationValue = 0x43080000u;
+
 }  // namespace
+
+namespace tarnok {
+void ResetPlugin() {
+    g_interfaceVersion = 112;
+    g_menu.clear();
+}
+}  // namespace tarnok
 
 extern "C" {
 
 int __attribute__((stdcall)) SimHostRegisterReport(const void* reportEntry) {
     tarnok::RecordCall(host::kHostRegisterReport, 0, reportEntry);
-    return 0;
+    if (tarnok::RecordOnly() || reportEntry == nullptr) return 0;
+    RegisteredReport report;
+    memcpy(&report, reportEntry, sizeof(report));
+    if (report.hostValue != kRegistrationValue || report.title == nullptr || report.run == nullptr) return 0;
+    g_menu.push_back(report);
+    return 1;
 }
 
 int __attribute__((stdcall)) SimHostUnregisterReport(int reportId) {
     tarnok::RecordCall(host::kHostUnregisterReport, 0, reportId);
-    return 0;
+    if (tarnok::RecordOnly()) return 0;
+    int removed = 0;
+    for (size_t i = g_menu.size(); i-- > 0;) {
+        if ((g_menu[i].reportId & 0xFFFF) == (static_cast<uint32_t>(reportId) & 0xFFFF)) {
+            g_menu.erase(g_menu.begin() + static_cast<ptrdiff_t>(i));
+            ++removed;
+        }
+    }
+    return removed;
 }
 
 int __attribute__((stdcall)) SimHostInterfaceVersion() {
     tarnok::RecordCall(host::kHostInterfaceVersion, 0);
     return g_interfaceVersion;
+}
+
+void TarnokSetInterfaceVersion(int32_t version) { g_interfaceVersion = version; }
+
+uint32_t TarnokMenuCount() { return static_cast<uint32_t>(g_menu.size()); }
+
+int TarnokMenuTitle(uint32_t index, char* title, uint32_t size) {
+    if (index >= g_menu.size() || size == 0) return 0;
+    strncpy(title, g_menu[index].title, size - 1);
+    title[size - 1] = '\0';
+    return 1;
+}
+
+int TarnokMenuChoose(uint32_t index) {
+    if (index >= g_menu.size()) return -1;
+    return g_menu[index].run();
+}
+
+int TarnokRunSession(const char* modulePath, TarnokSession* session) {
+    const int32_t runs = session->runs;
+    memset(session, 0, sizeof(*session));
+    session->runs = runs;
+    HMODULE module = LoadLibraryA(modulePath);
+    if (module == nullptr) return 0;
+    session->loaded = 1;
+    auto handshake = reinterpret_cast<int(__stdcall*)(void*, char*)>(
+        reinterpret_cast<void*>(GetProcAddress(module, MAKEINTRESOURCEA(30001))));
+    auto loadCall = reinterpret_cast<int(__stdcall*)(int)>(
+        reinterpret_cast<void*>(GetProcAddress(module, MAKEINTRESOURCEA(30008))));
+    if (handshake == nullptr || loadCall == nullptr) {
+        FreeLibrary(module);
+        return 1;
+    }
+    // The host's own value for the module, and a name buffer of its own size.
+    static int hostValue = 0x7A4E;
+    char name[sizeof(session->displayName)] = {};
+    session->handshake = handshake(&hostValue, name);
+    memcpy(session->displayName, name, sizeof(name));
+    session->displayName[sizeof(session->displayName) - 1] = '\0';
+    if (session->handshake != 0) {
+        session->loadCall = loadCall(1);
+        FreeLibrary(module);
+        return 1;
+    }
+    session->loadCall = loadCall(0);
+    session->registered = static_cast<int32_t>(g_menu.size());
+    for (int32_t i = 0; i < runs && i < 8; ++i) {
+        session->runResults[i] = g_menu.empty() ? -1 : TarnokMenuChoose(0);
+    }
+    session->unload = handshake(nullptr, nullptr);
+    session->unregistered = g_menu.empty() ? 1 : 0;
+    FreeLibrary(module);
+    return 1;
 }
 
 }  // extern "C"

@@ -19,6 +19,7 @@ struct TarnokCall {
 enum TarnokBoxKind : int32_t {
     kTarnokPlatformBox = 0,  // MessageBoxA, answered through a CBT hook
     kTarnokHostBox = 1,      // HostMessageBox / HostMessageBoxF
+    kTarnokForm = 2,         // HostShowForm: the answer is the flag the form leaves
 };
 struct TarnokBox {
     int32_t kind;
@@ -45,8 +46,44 @@ int TarnokHideExport(uint32_t ordinal);
 int TarnokRestoreExport(uint32_t ordinal);
 
 // Answers for the next boxes of a kind, in order; when they run out, platform boxes
-// are answered with Abort (3) and host boxes with 0.
+// are answered with Abort (3), host boxes with 0, and a form leaves its flag alone.
 void TarnokScriptAnswers(int32_t kind, const int32_t* answers, uint32_t count);
 uint32_t TarnokBoxCount();
 int TarnokBoxAt(uint32_t index, TarnokBox* out);  // 1 when the index exists
+
+// The host's interface version (112 unless set).
+void TarnokSetInterfaceVersion(int32_t version);
+
+// The host's unattended flag word (0 unless set).
+void TarnokSetUnattended(int32_t flag);
+
+// The host's profile store: a text file of the host's own, one "section.key=value" line
+// per value. Reset empties it.
+void TarnokSetProfileFile(const char* path);
+int TarnokProfileRead(const char* section, const char* key, char* value, uint32_t size);  // 1 when found
+void TarnokProfileWrite(const char* section, const char* key, const char* value);
+
+// The host's menu: reports registered with HostRegisterReport.
+uint32_t TarnokMenuCount();
+int TarnokMenuTitle(uint32_t index, char* title, uint32_t size);  // 1 when the index exists
+// Chooses a report from the menu: calls its run function; returns its result.
+int TarnokMenuChoose(uint32_t index);
+
+// One whole host session with a plug-in module.
+struct TarnokSession {
+    // In
+    int32_t runs;  // how often the report is chosen from the menu
+    // Out
+    int32_t loaded;         // the module's load succeeded
+    int32_t handshake;      // export 30001's answer
+    char displayName[32];   // what the module wrote into the host's buffer
+    int32_t loadCall;       // export 30008's answer (called with flag 1 after a refusal)
+    int32_t registered;     // reports on the menu after 30008
+    int32_t runResults[8];  // RunReport's answers
+    int32_t unload;         // export 30001 with a null first argument
+    int32_t unregistered;   // the menu was empty again before the module was unloaded
+};
+// Loads the module, hand-shakes, lets it register (or explain a refusal), chooses the
+// report `runs` times, withdraws it and unloads the module. 1 when the module loaded.
+int TarnokRunSession(const char* modulePath, TarnokSession* session);
 }

@@ -12,7 +12,7 @@ namespace {
 
 std::vector<TarnokCall> g_calls;
 std::vector<TarnokBox> g_boxes;
-std::deque<int32_t> g_answers[2];
+std::deque<int32_t> g_answers[3];
 bool g_recordOnly = false;
 
 struct HiddenExport {
@@ -120,15 +120,28 @@ void Record(uint32_t ordinal, uint32_t ecx, std::initializer_list<uint32_t> args
 
 bool RecordOnly() { return g_recordOnly; }
 
-int ShowHostBox(const char* caption, const char* text, uint32_t flags) {
+bool TakeAnswer(int32_t kind, int32_t* answer) {
+    std::deque<int32_t>& queue = g_answers[kind];
+    if (queue.empty()) return false;
+    *answer = queue.front();
+    queue.pop_front();
+    return true;
+}
+
+void RecordBox(int32_t kind, const char* caption, const char* text, uint32_t flags, int32_t answer) {
     TarnokBox record = {};
-    record.kind = kTarnokHostBox;
+    record.kind = kind;
     record.flags = flags;
     CopyText(record.caption, sizeof(record.caption), caption);
     CopyText(record.text, sizeof(record.text), text);
-    record.answer = NextAnswer(kTarnokHostBox, 0);
+    record.answer = answer;
     g_boxes.push_back(record);
-    return record.answer;
+}
+
+int ShowHostBox(const char* caption, const char* text, uint32_t flags) {
+    const int32_t answer = NextAnswer(kTarnokHostBox, 0);
+    RecordBox(kTarnokHostBox, caption, text, flags, answer);
+    return answer;
 }
 
 }  // namespace tarnok
@@ -138,9 +151,10 @@ extern "C" {
 void TarnokReset() {
     g_calls.clear();
     g_boxes.clear();
-    g_answers[0].clear();
-    g_answers[1].clear();
+    for (auto& queue : g_answers) queue.clear();
     g_recordOnly = false;
+    tarnok::ResetMessages();
+    tarnok::ResetPlugin();
     while (!g_hidden.empty()) TarnokRestoreExport(g_hidden.back().ordinal);
     InstallBoxHook();
 }
@@ -174,7 +188,7 @@ int TarnokRestoreExport(uint32_t ordinal) {
 }
 
 void TarnokScriptAnswers(int32_t kind, const int32_t* answers, uint32_t count) {
-    if (kind != kTarnokPlatformBox && kind != kTarnokHostBox) return;
+    if (kind < kTarnokPlatformBox || kind > kTarnokForm) return;
     InstallBoxHook();
     for (uint32_t i = 0; i < count; ++i) g_answers[kind].push_back(answers[i]);
 }

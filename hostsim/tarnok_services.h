@@ -52,5 +52,13 @@ bool RecordOnly();
 
 // Records a host message box and returns the scripted answer.
 int ShowHostBox(const char* caption, const char* text, uint32_t flags);
+// Records what a box or form showed, with the answer given.
+void RecordBox(int32_t kind, const char* caption, const char* text, uint32_t flags, int32_t answer);
+// The next scripted answer of a kind, when there is one.
+bool TakeAnswer(int32_t kind, int32_t* answer);
+
+// Back to the state of a freshly started host, per service area.
+void ResetMessages();
+void ResetPlugin();
 
 }  // namespace tarnok

@@ -5,4 +5,5 @@ set -eu
 cd "$(dirname "$0")/.."
 sh scripts/setup.sh
 cmake --build --preset mingw
-exec build/wine-run.sh build/bin/hostsim.exe "$@"
+cd build/bin
+exec ../wine-run.sh hostsim.exe "$@"

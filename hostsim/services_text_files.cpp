@@ -1,11 +1,75 @@
-// The host's string and file services, over the C runtime.
+// The host's string and file services, over the C runtime, and the file faults that
+// tests arm (tarnok_control_files.h).
 #include <share.h>
+#include <strings.h>
+#include <windows.h>
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "tarnok_control_files.h"
 #include "tarnok_services.h"
+
+namespace {
+
+// What a failed close returns: any non-zero value is a failure, and this one is not
+// the C runtime's EOF, so that callers test for non-zero rather than for -1.
+constexpr int kFailedCloseResult = 12;
+// What a failed formatted write returns.
+constexpr int kFailedPrintFResult = -1;
+
+// One armed fault: it fires on the call that brings `remaining` to zero.
+struct Fault {
+    uint32_t remaining;
+    int32_t value;     // short writes: the items that are written
+    std::string name;  // opens: the file name it waits for
+};
+
+std::vector<Fault> g_openFaults;
+std::vector<Fault> g_writeFaults;
+std::vector<Fault> g_closeFaults;
+std::vector<Fault> g_printFaults;
+
+// Counts one call against the armed faults (for opens, only those of this name); true
+// when one fires, which is then dropped and its value handed back.
+bool FaultFires(std::vector<Fault>& faults, const char* name, int32_t* value) {
+    bool fired = false;
+    for (size_t i = 0; i < faults.size();) {
+        if (name != nullptr && strcasecmp(faults[i].name.c_str(), name) != 0) {
+            ++i;
+            continue;
+        }
+        if (--faults[i].remaining == 0) {
+            if (!fired) {
+                fired = true;
+                if (value != nullptr) *value = faults[i].value;
+                faults.erase(faults.begin() + static_cast<ptrdiff_t>(i));
+                continue;
+            }
+            faults[i].remaining = 1;  // two faults on one call: the later one fires next
+        }
+        ++i;
+    }
+    return fired;
+}
+
+void Arm(std::vector<Fault>& faults, uint32_t nth, int32_t value, const char* name) {
+    if (nth == 0) return;
+    faults.push_back({nth, value, name != nullptr ? name : ""});
+}
+
+// True when an open for writing meets a file with the read-only attribute. Windows
+// refuses such an open; Wine run by the superuser lets it through, so the host checks.
+bool WritesToReadOnlyFile(const char* name, const char* mode) {
+    if (strpbrk(mode, "wa+") == nullptr) return false;
+    const DWORD attributes = GetFileAttributesA(name);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+}  // namespace
 
 extern "C" {
 
@@ -29,13 +93,17 @@ char* __attribute__((stdcall)) SimHostCopyString(char* dst, const char* src, int
 void* __attribute__((stdcall)) SimHostFileOpen(const char* name, const char* mode, int share, int b, int c) {
     tarnok::RecordCall(host::kHostFileOpen, 0, name, mode, share, b, c);
     if (tarnok::RecordOnly() || name == nullptr || mode == nullptr) return nullptr;
+    if (FaultFires(g_openFaults, name, nullptr)) return nullptr;
+    if (WritesToReadOnlyFile(name, mode)) return nullptr;
     return _fsopen(name, mode, share);
 }
 
 int __attribute__((stdcall)) SimHostFileClose(void* file) {
     tarnok::RecordCall(host::kHostFileClose, 0, file);
     if (tarnok::RecordOnly() || file == nullptr) return 0;
-    return fclose(static_cast<FILE*>(file));
+    const int result = fclose(static_cast<FILE*>(file));
+    if (FaultFires(g_closeFaults, nullptr, nullptr)) return kFailedCloseResult;
+    return result;
 }
 
 int __attribute__((stdcall)) SimHostFileRead(void* buffer, int size, int count, void* file) {
@@ -48,18 +116,40 @@ int __attribute__((stdcall)) SimHostFileRead(void* buffer, int size, int count, 
 int __attribute__((stdcall)) SimHostFileWrite(const void* buffer, int size, int count, void* file) {
     tarnok::RecordCall(host::kHostFileWrite, 0, buffer, size, count, file);
     if (tarnok::RecordOnly() || file == nullptr) return 0;
+    int32_t items = 0;
+    if (FaultFires(g_writeFaults, nullptr, &items)) {
+        if (items > count - 1) items = count - 1;
+        if (items <= 0) return 0;
+        count = items;
+    }
     return static_cast<int>(
         fwrite(buffer, static_cast<size_t>(size), static_cast<size_t>(count), static_cast<FILE*>(file)));
 }
 
 int __attribute__((cdecl)) SimHostFilePrintF(void* file, const char* format, ...) {
     tarnok::RecordCall(host::kHostFilePrintF, 0, file, format);
-    if (tarnok::RecordOnly() || file == nullptr || format == nullptr) return -1;
+    if (tarnok::RecordOnly() || file == nullptr || format == nullptr) return kFailedPrintFResult;
+    if (FaultFires(g_printFaults, nullptr, nullptr)) return kFailedPrintFResult;
     va_list args;
     va_start(args, format);
     const int written = vfprintf(static_cast<FILE*>(file), format, args);
     va_end(args);
     return written;
+}
+
+void TarnokFailOpenAt(const char* name, uint32_t nth) { Arm(g_openFaults, nth, 0, name); }
+
+void TarnokShortWriteAt(uint32_t callIndex, int32_t items) { Arm(g_writeFaults, callIndex, items, nullptr); }
+
+void TarnokFailCloseAt(uint32_t callIndex) { Arm(g_closeFaults, callIndex, 0, nullptr); }
+
+void TarnokFailPrintFAt(uint32_t callIndex) { Arm(g_printFaults, callIndex, 0, nullptr); }
+
+void TarnokClearFileFaults() {
+    g_openFaults.clear();
+    g_writeFaults.clear();
+    g_closeFaults.clear();
+    g_printFaults.clear();
 }
 
 }  // extern "C"

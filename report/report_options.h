@@ -26,7 +26,8 @@ static_assert(offsetof(ReportOptions, DateFrom) == 0 && sizeof(ReportOptions::Da
 static_assert(offsetof(ReportOptions, DateTo) == 9 && sizeof(ReportOptions::DateTo) == 9);
 static_assert(offsetof(ReportOptions, JbaNumber) == 18 && sizeof(ReportOptions::JbaNumber) == 21);
 static_assert(offsetof(ReportOptions, EanOnly) == 39 && sizeof(ReportOptions::EanOnly) == 2);
-static_assert(offsetof(ReportOptions, WarehouseSelected) == 41 && sizeof(ReportOptions::WarehouseSelected) == 202);
+static_assert(offsetof(ReportOptions, WarehouseSelected) == 41 &&
+              sizeof(ReportOptions::WarehouseSelected) == 202);
 static_assert(offsetof(ReportOptions, GroupSelected) == 243 && sizeof(ReportOptions::GroupSelected) == 902);
 static_assert(offsetof(ReportOptions, SalesLineCounter) == 1145);
 static_assert(offsetof(ReportOptions, InventoryLineCounter) == 1149);
@@ -34,3 +35,36 @@ static_assert(offsetof(ReportOptions, InventoryLineCounter) == 1149);
 // Highest warehouse and product group numbers that the selection arrays hold.
 inline constexpr int kLastWarehouseNumber = 100;
 inline constexpr int kLastGroupNumber = 450;
+
+// Reading the text fields safely. A damaged Velmora.dat may leave a text field without
+// its NUL; the record keeps such bytes exactly as loaded, so code that reads a text
+// field of the record goes through these, which never look past the field.
+
+// Characters of the host date strings DateFrom and DateTo, and of JbaNumber.
+inline constexpr int kDateChars = 8;
+inline constexpr int kJbaNumberChars = 20;
+static_assert(sizeof(ReportOptions::DateFrom) == kDateChars + 1 &&
+              sizeof(ReportOptions::DateTo) == kDateChars + 1);
+static_assert(sizeof(ReportOptions::JbaNumber) == kJbaNumberChars + 1);
+
+// Length of a text field of N bytes, at most N - 1: an unterminated field counts as
+// its N - 1 characters, and its last byte (the NUL's place) is never part of the text.
+template <int N>
+constexpr int FieldLength(const char (&field)[N]) {
+    int length = 0;
+    while (length < N - 1 && field[length] != '\0') ++length;
+    return length;
+}
+
+// Length of JbaNumber, at most 20 characters.
+inline int JbaNumberLength(const ReportOptions& options) { return FieldLength(options.JbaNumber); }
+
+// Copies a text field of N bytes into a terminated buffer of the same size, for a
+// host service that reads up to the NUL; returns the copy.
+template <int N>
+constexpr char* CopyTextField(char (&copy)[N], const char (&field)[N]) {
+    const int length = FieldLength(field);
+    for (int i = 0; i < length; ++i) copy[i] = field[i];
+    for (int i = length; i < N; ++i) copy[i] = '\0';
+    return copy;
+}

@@ -1,0 +1,38 @@
+// The simulated host's file faults, for tests: exported by name from TARNOK.DLL.
+//
+// Each control arms one fault that fires once, on the n-th matching call of a host
+// file service from the moment it is armed (1 = the very next one). Faults stay armed
+// until they fire or TarnokClearFileFaults drops them all; TarnokFileFaults below does
+// that around a test.
+#pragma once
+
+#include <cstdint>
+
+extern "C" {
+
+// The nth HostFileOpen of this name (compared without regard to case) returns null.
+void TarnokFailOpenAt(const char* name, uint32_t nth);
+// The nth HostFileWrite writes only its first `items` items (fewer than asked) and
+// returns that number.
+void TarnokShortWriteAt(uint32_t callIndex, int32_t items);
+// The nth HostFileClose closes the file but returns a non-zero result.
+void TarnokFailCloseAt(uint32_t callIndex);
+// The nth HostFilePrintF writes nothing and returns -1.
+void TarnokFailPrintFAt(uint32_t callIndex);
+// Drops every armed file fault.
+void TarnokClearFileFaults();
+}
+
+// Arms file faults for the lifetime of the object; none survive it.
+class TarnokFileFaults {
+  public:
+    TarnokFileFaults() { TarnokClearFileFaults(); }
+    ~TarnokFileFaults() { TarnokClearFileFaults(); }
+    TarnokFileFaults(const TarnokFileFaults&) = delete;
+    TarnokFileFaults& operator=(const TarnokFileFaults&) = delete;
+
+    void FailOpen(const char* name, uint32_t nth = 1) { TarnokFailOpenAt(name, nth); }
+    void ShortWrite(uint32_t callIndex = 1, int32_t items = 0) { TarnokShortWriteAt(callIndex, items); }
+    void FailClose(uint32_t callIndex = 1) { TarnokFailCloseAt(callIndex); }
+    void FailPrintF(uint32_t callIndex = 1) { TarnokFailPrintFAt(callIndex); }
+};

@@ -1,0 +1,249 @@
+// The EAN test: which codes pass, the check digit rebuilt at any length, and the
+// host's string services on the way.
+#include "report/ean.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "framework/host_entries.h"
+#include "framework/host_interface.h"
+#include "report/options_dialog.h"
+#include "test_support.h"
+
+namespace {
+
+// GS1 check digit of a digit string, counted from its right end: the last digit
+// weighs 3, the one before it 1, and so on.
+char ReferenceCheckDigit(const std::string& digits) {
+    int sum = 0;
+    int weight = 3;
+    for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
+        sum += (*it - '0') * weight;
+        weight = 4 - weight;
+    }
+    return static_cast<char>('0' + (10 - sum % 10) % 10);
+}
+
+class Ean : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        test::BindCoreOnce();
+        TarnokReset();
+    }
+    void TearDown() override { TarnokReset(); }
+
+    bool IsValid(const char* code) { return report_->IsValidEan(code); }
+
+    // The EAN test uses none of the object's fields.
+    alignas(8) unsigned char storage_[sizeof(CExportVelmora)] = {};
+    CExportVelmora* report_ = reinterpret_cast<CExportVelmora*>(storage_);
+};
+
+struct EanCase {
+    const char* label;
+    std::string code;
+    bool valid;
+};
+
+void PrintTo(const EanCase& row, std::ostream* out) { *out << row.label; }
+
+class EanCodes : public Ean, public ::testing::WithParamInterface<EanCase> {};
+
+TEST_P(EanCodes, PassOrFail) {
+    const EanCase& c = GetParam();
+    const std::string before = c.code;
+    EXPECT_EQ(IsValid(c.code.c_str()), c.valid) << c.code;
+    EXPECT_EQ(c.code, before) << "the code under test is not changed";
+}
+
+const std::string kZeros26(26, '0');
+// 28 digits and the check digit that makes them valid.
+const std::string kValid29 =
+    "1234567890123456789012345678" + std::string(1, ReferenceCheckDigit("1234567890123456789012345678"));
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EanCodes,
+    ::testing::Values(
+        EanCase{"Ean13", "5901234123457", true}, EanCase{"Ean13WrongCheckDigit", "5901234123458", false},
+        EanCase{"Ean13Other", "4006381333931", true}, EanCase{"Ean8", "96385074", true},
+        EanCase{"LeadingZerosStripped", "0036000291452", true}, EanCase{"SixDigitsSuffice", "123457", true},
+        EanCase{"SixDigitsAfterZeros", "000123457", true},
+        EanCase{"FiveDigitsWithTheirCheckDigit", "12348", false},
+        EanCase{"InStorePrefix", "2000000000015", false},
+        EanCase{"InStorePrefixAfterZeros", "002000000000015", false},
+        EanCase{"FewerThanSixAfterZeros", "0000012345", false},
+        EanCase{"InnerSpace", "590123 4123457", false}, EanCase{"TrailingSpace", "5901234123457 ", false},
+        EanCase{"LeadingSpace", " 5901234123457", false}, EanCase{"Letter", "12345A7", false},
+        EanCase{"LetterAsCheckDigit", "590123412345X", false},
+        EanCase{"MazoviaLetter",
+                "59012341\x86"
+                "3457",
+                false},
+        EanCase{"EightZeros", "00000000", false}, EanCase{"Empty", "", false},
+        EanCase{"TwentyNineCharacters", kValid29, true}, EanCase{"JudgedOnTheFirst29", kValid29 + "5", true},
+        EanCase{"ZerosPushTheCheckDigitOut", kZeros26 + "123457", false},
+        EanCase{"UpcA12", "036000291452", true}, EanCase{"UpcA13", "0036000291452", true},
+        EanCase{"UpcA12Wrong", "036000291453", false}, EanCase{"UpcA13Wrong", "0036000291453", false}),
+    [](const auto& row) { return std::string(row.param.label); });
+
+TEST_F(Ean, UsesTheHostsCopyOf29CharactersAndItsDeleteForEachLeadingZero) {
+    EXPECT_TRUE(IsValid("0036000291452"));
+    const auto copies = test::CallsOf(host::kHostCopyString);
+    ASSERT_EQ(copies.size(), 2u);
+    for (const TarnokCall& copy : copies) EXPECT_EQ(copy.args[2], 29u);
+    EXPECT_EQ(test::CallsOf(host::kHostDeleteFirstChar).size(), 2u);
+}
+
+TEST_F(Ean, EmptyCodeFailsBeforeTheCheckDigitIsRebuilt) {
+    EXPECT_FALSE(IsValid(""));
+    EXPECT_EQ(test::CallsOf(host::kHostCopyString).size(), 1u) << "no second copy for SetCheckDigit";
+    EXPECT_TRUE(test::CallsOf(host::kHostDeleteFirstChar).empty());
+}
+
+// The host's delete service replaced by the do-nothing stub that the module installs
+// when the user ignores a missing entry.
+class InertDeleteFirstChar {
+  public:
+    InertDeleteFirstChar() {
+        for (const host::EntryInfo& entry : host::kEntries) {
+            if (entry.ordinal == host::kHostDeleteFirstChar) slot_ = entry.slot;
+        }
+        saved_ = *slot_;
+        *slot_ = host::kFallbackStubs[1];  // one argument of 4 bytes
+    }
+    ~InertDeleteFirstChar() { *slot_ = saved_; }
+    InertDeleteFirstChar(const InertDeleteFirstChar&) = delete;
+    InertDeleteFirstChar& operator=(const InertDeleteFirstChar&) = delete;
+
+  private:
+    void** slot_ = nullptr;
+    void* saved_ = nullptr;
+};
+
+TEST_F(Ean, LeadingZerosEndTheLoopEvenWhenTheDeleteServiceDoesNothing) {
+    InertDeleteFirstChar inert;
+    // Leading zeros do not change the check digit, so the answers stay right.
+    EXPECT_TRUE(IsValid("0036000291452"));
+    EXPECT_FALSE(IsValid("0036000291453"));
+    EXPECT_FALSE(IsValid("00000000"));
+}
+
+struct CheckDigitCase {
+    const char* label;
+    std::string text;
+    int length;
+    bool alignRight;
+    std::string result;
+};
+
+void PrintTo(const CheckDigitCase& row, std::ostream* out) { *out << row.label; }
+
+class CheckDigit : public ::testing::TestWithParam<CheckDigitCase> {};
+
+TEST_P(CheckDigit, RebuildsTheTextInPlace) {
+    const CheckDigitCase& c = GetParam();
+    // The caller's buffer: the text, then marker bytes that must stay untouched past
+    // the result's NUL.
+    std::vector<char> buffer(c.text.size() + 300, '#');
+    memcpy(buffer.data(), c.text.c_str(), c.text.size() + 1);
+    const size_t used = std::max(c.text.size() + 1, c.result.size() + 1);
+    EXPECT_EQ(SetCheckDigit(buffer.data(), c.length, c.alignRight), buffer.data());
+    EXPECT_EQ(std::string(buffer.data()), c.result);
+    for (size_t i = used; i < buffer.size(); ++i) ASSERT_EQ(buffer[i], '#') << "byte " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CheckDigit,
+    ::testing::Values(CheckDigitCase{"FilledLeft", "12345", 8, true, "00123457"},
+                      CheckDigitCase{"FilledRight", "12345", 8, false, "12345007"},
+                      CheckDigitCase{"Ean13Repaired", "5901234123450", 13, false, "5901234123457"},
+                      CheckDigitCase{"LengthTwo", "12", 2, true, ""},
+                      CheckDigitCase{"LengthTwoClear", "12", 2, false, ""},
+                      CheckDigitCase{"LengthOne", "9", 1, false, ""},
+                      CheckDigitCase{"LengthZero", "9", 0, false, ""},
+                      CheckDigitCase{"LengthThreeRight", "1", 3, true, "017"},
+                      CheckDigitCase{"LengthThreeLeft", "1", 3, false, "109"},
+                      CheckDigitCase{"SpacesRemovedFirst", "12 3 45", 8, true, "00123457"},
+                      CheckDigitCase{"CutToLengthLessOne", "123456789", 5, false, "12348"},
+                      CheckDigitCase{"NonDigitsBecomeZero", "12A45", 8, true, "00120456"},
+                      CheckDigitCase{"MazoviaLetterIsNoDigit",
+                                     "\x86"
+                                     "1234",
+                                     6, false, "012348"},
+                      CheckDigitCase{"EmptyText", "", 4, false,
+                                     "000"
+                                     "0"},
+                      CheckDigitCase{"Longest", "7", 255, true, std::string(253, '0') + "79"},
+                      CheckDigitCase{"AboveTheLongest", "7", 256, true, ""},
+                      CheckDigitCase{"FarAboveTheLongest", "7", 100000, false, ""}),
+    [](const auto& row) { return std::string(row.param.label); });
+
+struct BlanksCase {
+    const char* label;
+    std::string text;
+    std::string result;
+};
+
+void PrintTo(const BlanksCase& row, std::ostream* out) { *out << row.label; }
+
+class Blanks : public ::testing::TestWithParam<BlanksCase> {};
+
+TEST_P(Blanks, AreRemovedInPlace) {
+    const BlanksCase& c = GetParam();
+    std::vector<char> buffer(c.text.begin(), c.text.end());
+    buffer.push_back('\0');
+    EXPECT_EQ(RemoveBlanks(buffer.data()), buffer.data());
+    EXPECT_EQ(std::string(buffer.data()), c.result);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Blanks,
+                         ::testing::Values(BlanksCase{"Inner", "59 01  23", "590123"},
+                                           BlanksCase{"OnlySpaces", "   ", ""}, BlanksCase{"Empty", "", ""},
+                                           BlanksCase{"OtherWhiteSpaceStays", "\t1 \r\n2", "\t1\r\n2"},
+                                           BlanksCase{"Ends", " 12 ", "12"}),
+                         [](const auto& row) { return std::string(row.param.label); });
+
+// Many generated codes: the module's check digit against one computed from the right.
+TEST_F(Ean, AgreesWithTheGs1CheckDigitOverGeneratedCodes) {
+    std::mt19937 random(20261218);
+    std::uniform_int_distribution<int> digit(0, 9);
+    for (int round = 0; round < 3000; ++round) {
+        // Valid codes: 5 to 28 digits that start with neither 0 nor 2, then the check
+        // digit, behind up to three leading zeros.
+        const int payloadChars = 5 + static_cast<int>(random() % 24);
+        std::string payload(1, static_cast<char>("13456789"[random() % 8]));
+        while (static_cast<int>(payload.size()) < payloadChars)
+            payload += static_cast<char>('0' + digit(random));
+        const char check = ReferenceCheckDigit(payload);
+        const std::string zeros(random() % 4, '0');
+        const std::string code = zeros + payload + check;
+        const bool fits = payload.size() + 1 + zeros.size() <= 29;
+        if (fits) {
+            EXPECT_TRUE(IsValid(code.c_str())) << code;
+            const char wrong = static_cast<char>('0' + (check - '0' + 1 + random() % 9) % 10);
+            EXPECT_FALSE(IsValid((zeros + payload + wrong).c_str())) << code;
+        }
+
+        // SetCheckDigit at any length and either alignment, with the field built here.
+        const int length = 3 + static_cast<int>(random() % 253);
+        const bool alignRight = random() % 2 == 1;
+        std::string text;
+        const int textChars = static_cast<int>(random() % 300);
+        while (static_cast<int>(text.size()) < textChars) text += static_cast<char>('0' + digit(random));
+        std::string field = text.substr(0, static_cast<size_t>(length - 1));
+        const std::string fill(static_cast<size_t>(length - 1) - field.size(), '0');
+        field = alignRight ? fill + field : field + fill;
+        std::vector<char> buffer(std::max(text.size(), static_cast<size_t>(length)) + 1, '\0');
+        memcpy(buffer.data(), text.c_str(), text.size() + 1);
+        SetCheckDigit(buffer.data(), length, alignRight);
+        ASSERT_EQ(std::string(buffer.data()), field + ReferenceCheckDigit(field))
+            << "text " << text << ", length " << length << (alignRight ? ", right" : ", left");
+    }
+}
+
+}  // namespace

@@ -1,0 +1,356 @@
+// The report options file: Velmora.dat loaded into and saved from the report object's
+// record, the damaged-file and unwritable-file notices, and the bounded text fields.
+#include "report/report_options.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "framework/host_interface.h"
+#include "hostsim/tarnok_control_files.h"
+#include "report/options_dialog.h"
+#include "test_support.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+constexpr size_t kRecordSize = 1153;
+constexpr char kFileName[] = "Velmora.dat";
+// "Błąd podczas czytania opcji raportu!\n Niektóre opcje zostaną zresetowane!"
+const std::string kReadFailed =
+    "B\x92"
+    "\x86"
+    "d podczas czytania opcji raportu!\n Niekt\xA2"
+    "re opcje zostan\x86"
+    " zresetowane!";
+// "Nie można otworzyc pliku z opcjami raportu!\n Niektóre opcje nie zostaną zapisane!"
+const std::string kSaveFailed =
+    "Nie mo\xA7"
+    "na otworzyc pliku z opcjami raportu!\n Niekt\xA2"
+    "re opcje nie zostan\x86"
+    " zapisane!";
+
+// A record's worth of bytes in which no two neighbours are equal and no text field
+// holds a NUL: every byte position shows up in a comparison.
+Bytes Pattern(size_t size, unsigned seed) {
+    Bytes bytes(size);
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<unsigned char>((i * 7 + seed) % 251 + 1);
+    return bytes;
+}
+
+void WriteBytes(const Bytes& bytes) {
+    FILE* file = fopen(kFileName, "wb");
+    ASSERT_NE(file, nullptr);
+    if (!bytes.empty()) fwrite(bytes.data(), 1, bytes.size(), file);
+    fclose(file);
+}
+
+std::optional<Bytes> ReadBytes() {
+    FILE* file = fopen(kFileName, "rb");
+    if (file == nullptr) return std::nullopt;
+    Bytes bytes;
+    unsigned char chunk[512];
+    size_t got = 0;
+    while ((got = fread(chunk, 1, sizeof(chunk), file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+    fclose(file);
+    return bytes;
+}
+
+// Velmora.dat with the read-only attribute for the lifetime of the object.
+class ReadOnlyOptionsFile {
+  public:
+    ReadOnlyOptionsFile() { SetFileAttributesA(kFileName, FILE_ATTRIBUTE_READONLY); }
+    ~ReadOnlyOptionsFile() { SetFileAttributesA(kFileName, FILE_ATTRIBUTE_NORMAL); }
+    ReadOnlyOptionsFile(const ReadOnlyOptionsFile&) = delete;
+    ReadOnlyOptionsFile& operator=(const ReadOnlyOptionsFile&) = delete;
+};
+
+// The running test's name as a directory name.
+std::string TestName() {
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    for (char& c : name) {
+        if (c == '/') c = '_';
+    }
+    return name;
+}
+
+std::vector<TarnokBox> HostBoxes() {
+    std::vector<TarnokBox> boxes;
+    for (const TarnokBox& box : test::Boxes()) {
+        if (box.kind == kTarnokHostBox) boxes.push_back(box);
+    }
+    return boxes;
+}
+
+// Every host box shown is the option-file notice with this text, `count` times.
+void ExpectNotices(const std::string& text, size_t count) {
+    const auto boxes = HostBoxes();
+    ASSERT_EQ(boxes.size(), count);
+    for (const TarnokBox& box : boxes) {
+        EXPECT_STREQ(box.caption, "UWAGA");
+        EXPECT_EQ(std::string(box.text), text);
+        EXPECT_EQ(box.flags, 1u);
+    }
+}
+
+const char* Text(uint32_t word) { return reinterpret_cast<const char*>(static_cast<uintptr_t>(word)); }
+
+// Every open names Velmora.dat in the given mode with the module's fixed values, and
+// every file handed to the host's read, write and close is one that an open returned.
+void ExpectOpens(const char* mode, size_t count) {
+    const auto opens = test::CallsOf(host::kHostFileOpen);
+    ASSERT_EQ(opens.size(), count);
+    for (const TarnokCall& open : opens) {
+        ASSERT_EQ(open.argc, 5u);
+        EXPECT_STREQ(Text(open.args[0]), "Velmora.dat");
+        EXPECT_STREQ(Text(open.args[1]), mode);
+        EXPECT_EQ(open.args[2], 64u);
+        EXPECT_EQ(open.args[3], 0u);
+        EXPECT_EQ(static_cast<int32_t>(open.args[4]), -1);
+    }
+}
+
+class OptionsFile : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        test::BindCoreOnce();
+        SetFileAttributesA(kFileName, FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(kFileName);
+        TarnokReset();
+    }
+    void TearDown() override {
+        SetFileAttributesA(kFileName, FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(kFileName);
+        TarnokReset();
+    }
+
+    // A report object over local storage: the options functions use only its record.
+    CExportVelmora& Report(unsigned char fill) {
+        memset(storage_, fill, sizeof(storage_));
+        return *reinterpret_cast<CExportVelmora*>(storage_);
+    }
+    Bytes Record() const { return Bytes(storage_ + 8, storage_ + 8 + kRecordSize); }
+    void SetRecord(const Bytes& bytes) { memcpy(storage_ + 8, bytes.data(), kRecordSize); }
+
+    test::ScopedWorkDir dir_{"options_" + TestName()};
+    TarnokFileFaults faults_;
+    alignas(8) unsigned char storage_[sizeof(CExportVelmora)] = {};
+};
+
+TEST_F(OptionsFile, SavedRecordIsTheFileAndLoadsBackByteForByte) {
+    CExportVelmora& report = Report(0);
+    const Bytes record = Pattern(kRecordSize, 3);
+    SetRecord(record);
+    report.SaveReportOptions();
+    EXPECT_EQ(ReadBytes(), record);
+    ExpectOpens("wb", 1);
+    const auto writes = test::CallsOf(host::kHostFileWrite);
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0].args[1], kRecordSize);  // one item of the record's size
+    EXPECT_EQ(writes[0].args[2], 1u);
+    const auto closes = test::CallsOf(host::kHostFileClose);
+    ASSERT_EQ(closes.size(), 1u);
+    EXPECT_EQ(closes[0].args[0], writes[0].args[3]);
+
+    TarnokReset();
+    CExportVelmora& again = Report(0xCC);
+    again.LoadReportOptions();
+    EXPECT_EQ(Record(), record);
+    EXPECT_EQ(again.options().SalesLineCounter, report.options().SalesLineCounter);
+    ExpectOpens("rb", 1);
+    const auto reads = test::CallsOf(host::kHostFileRead);
+    ASSERT_EQ(reads.size(), 1u);
+    EXPECT_EQ(reads[0].args[1], 1u);  // bytes, so that a short file reads short
+    EXPECT_EQ(reads[0].args[2], kRecordSize);
+    ASSERT_EQ(test::CallsOf(host::kHostFileClose).size(), 1u);
+    EXPECT_EQ(test::CallsOf(host::kHostFileClose)[0].args[0], reads[0].args[3]);
+    EXPECT_TRUE(HostBoxes().empty());
+}
+
+TEST_F(OptionsFile, CountersSurviveASaveAndALoad) {
+    CExportVelmora& report = Report(0);
+    report.options().SalesLineCounter = 15;
+    report.options().InventoryLineCounter = -7;
+    report.SaveReportOptions();
+    const auto bytes = ReadBytes();
+    ASSERT_TRUE(bytes.has_value());
+    ASSERT_EQ(bytes->size(), kRecordSize);
+    EXPECT_EQ(Bytes(bytes->begin() + 1145, bytes->end()), (Bytes{15, 0, 0, 0, 0xF9, 0xFF, 0xFF, 0xFF}));
+    CExportVelmora& again = Report(0x5A);
+    again.LoadReportOptions();
+    EXPECT_EQ(again.options().SalesLineCounter, 15);
+    EXPECT_EQ(again.options().InventoryLineCounter, -7);
+}
+
+// One row per state of Velmora.dat when the run starts.
+struct LoadCase {
+    const char* label;
+    std::optional<size_t> fileSize;  // none: no file
+    bool openFails;                  // the file is there but the host cannot open it
+    bool recordIsFile;               // else all zeros
+    bool notice;                     // the read-error notice
+};
+
+void PrintTo(const LoadCase& row, std::ostream* out) { *out << row.label; }
+
+class LoadOptions : public OptionsFile, public ::testing::WithParamInterface<LoadCase> {};
+
+TEST_P(LoadOptions, FillsTheRecordAndClosesWhatItOpened) {
+    const LoadCase& c = GetParam();
+    const Bytes content = Pattern(c.fileSize.value_or(0), 11);
+    if (c.fileSize) WriteBytes(content);
+    if (c.openFails) faults_.FailOpen(kFileName);
+    CExportVelmora& report = Report(0xCC);
+    report.LoadReportOptions();
+
+    const Bytes expected =
+        c.recordIsFile ? Bytes(content.begin(), content.begin() + kRecordSize) : Bytes(kRecordSize, 0);
+    EXPECT_EQ(Record(), expected);
+    EXPECT_EQ(Bytes(storage_, storage_ + 8), Bytes(8, 0xCC)) << "the host's part is not the record";
+    ExpectNotices(kReadFailed, c.notice ? 1 : 0);
+    ExpectOpens("rb", 1);
+    const bool opened = c.fileSize && !c.openFails;
+    EXPECT_EQ(test::CallsOf(host::kHostFileRead).size(), opened ? 1u : 0u);
+    EXPECT_EQ(test::CallsOf(host::kHostFileClose).size(), opened ? 1u : 0u);
+    if (c.fileSize) {
+        EXPECT_EQ(ReadBytes(), content) << "loading leaves the file alone";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, LoadOptions,
+                         ::testing::Values(LoadCase{"Missing", std::nullopt, false, false, false},
+                                           LoadCase{"PresentButNotOpenable", kRecordSize, true, false, false},
+                                           LoadCase{"Empty", 0, false, false, true},
+                                           LoadCase{"OneByteShort", kRecordSize - 1, false, false, true},
+                                           LoadCase{"Exact", kRecordSize, false, true, false},
+                                           LoadCase{"OneByteLonger", kRecordSize + 1, false, true, false},
+                                           LoadCase{"MuchLonger", 4 * kRecordSize + 5, false, true, false}),
+                         [](const auto& row) { return std::string(row.param.label); });
+
+TEST_F(OptionsFile, ShortFileIsWholeAgainAfterTheNextSave) {
+    WriteBytes(Pattern(100, 1));
+    CExportVelmora& report = Report(0);
+    report.LoadReportOptions();
+    report.options().SalesLineCounter = 1;
+    report.SaveReportOptions();
+    Bytes expected(kRecordSize, 0);
+    expected[1145] = 1;
+    EXPECT_EQ(ReadBytes(), expected);
+    ExpectNotices(kReadFailed, 1);
+}
+
+TEST_F(OptionsFile, LongerFileIsShortenedToTheRecordByTheNextSave) {
+    const Bytes content = Pattern(kRecordSize + 300, 5);
+    WriteBytes(content);
+    CExportVelmora& report = Report(0);
+    report.LoadReportOptions();
+    report.SaveReportOptions();
+    EXPECT_EQ(ReadBytes(), Bytes(content.begin(), content.begin() + kRecordSize));
+    EXPECT_TRUE(HostBoxes().empty());
+}
+
+// One row per way a save can fail; the file before the save is a known record.
+struct SaveCase {
+    const char* label;
+    bool readOnly;    // Velmora.dat carries the read-only attribute
+    bool openFails;   // the host's open refuses the file
+    bool shortWrite;  // the host writes less than the record
+    bool closeFails;  // the host's close reports an error
+    bool fileKept;    // the earlier content is still there
+    size_t closes;    // HostFileClose calls
+};
+
+void PrintTo(const SaveCase& row, std::ostream* out) { *out << row.label; }
+
+class SaveFailure : public OptionsFile, public ::testing::WithParamInterface<SaveCase> {};
+
+TEST_P(SaveFailure, IsReportedOnceAndLeavesNoFileOpen) {
+    const SaveCase& c = GetParam();
+    const Bytes before = Pattern(kRecordSize, 17);
+    WriteBytes(before);
+    std::optional<ReadOnlyOptionsFile> readOnly;
+    if (c.readOnly) readOnly.emplace();
+    if (c.openFails) faults_.FailOpen(kFileName);
+    if (c.shortWrite) faults_.ShortWrite();
+    if (c.closeFails) faults_.FailClose();
+
+    CExportVelmora& report = Report(0);
+    SetRecord(Pattern(kRecordSize, 29));
+    report.SaveReportOptions();
+
+    ExpectNotices(kSaveFailed, 1);
+    ExpectOpens("wb", 1);
+    EXPECT_EQ(test::CallsOf(host::kHostFileClose).size(), c.closes);
+    readOnly.reset();
+    if (c.fileKept) {
+        EXPECT_EQ(ReadBytes(), before);
+    } else if (c.closeFails && !c.shortWrite) {
+        EXPECT_EQ(ReadBytes(), Pattern(kRecordSize, 29)) << "the host did write; only its close failed";
+    } else {
+        EXPECT_EQ(ReadBytes(), Bytes{}) << "a short write of one item leaves nothing";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, SaveFailure,
+                         ::testing::Values(SaveCase{"ReadOnlyFile", true, false, false, false, true, 0},
+                                           SaveCase{"OpenRefused", false, true, false, false, true, 0},
+                                           SaveCase{"ShortWrite", false, false, true, false, false, 1},
+                                           SaveCase{"FailedClose", false, false, false, true, false, 1},
+                                           SaveCase{"ShortWriteAndFailedClose", false, false, true, true,
+                                                    false, 1}),
+                         [](const auto& row) { return std::string(row.param.label); });
+
+TEST_F(OptionsFile, EachFailedSaveOfARunIsReported) {
+    WriteBytes(Pattern(kRecordSize, 2));
+    ReadOnlyOptionsFile readOnly;
+    CExportVelmora& report = Report(0);
+    report.SaveReportOptions();  // after the sales file
+    report.SaveReportOptions();  // after the inventory file
+    ExpectNotices(kSaveFailed, 2);
+}
+
+// The text fields of a damaged record are read within their bytes.
+struct FieldCase {
+    const char* label;
+    const char* jbaBytes;   // the 21 bytes of JbaNumber
+    const char* dateBytes;  // the 9 bytes of DateFrom
+    int jbaLength;
+    const char* dateCopy;  // what a host service is handed
+};
+
+void PrintTo(const FieldCase& row, std::ostream* out) { *out << row.label; }
+
+class TextFields : public ::testing::TestWithParam<FieldCase> {};
+
+TEST_P(TextFields, AreReadWithinTheirBytes) {
+    const FieldCase& c = GetParam();
+    ReportOptions options;
+    memset(&options, 'Z', sizeof(options));  // the bytes after each field are not NUL
+    memcpy(options.JbaNumber, c.jbaBytes, sizeof(options.JbaNumber));
+    memcpy(options.DateFrom, c.dateBytes, sizeof(options.DateFrom));
+    const ReportOptions before = options;
+
+    EXPECT_EQ(JbaNumberLength(options), c.jbaLength);
+    char date[9];
+    memset(date, '#', sizeof(date));
+    CopyTextField(date, options.DateFrom);
+    EXPECT_EQ(std::string(date, sizeof(date)), std::string(c.dateCopy, sizeof(date)));
+    EXPECT_EQ(memcmp(&before, &options, sizeof(options)), 0) << "the record keeps its bytes";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damaged, TextFields,
+    ::testing::Values(FieldCase{"Empty", "\0xxxxxxxxxxxxxxxxxxxx", "\0xxxxxxxx", 0, "\0\0\0\0\0\0\0\0\0"},
+                      FieldCase{"Short", "VF123\0xxxxxxxxxxxxxxx", "1812\0xxxx", 5, "1812\0\0\0\0\0"},
+                      FieldCase{"Full", "ABCDEFGHIJKLMNOPQRST\0", "18122026\0", 20, "18122026\0"},
+                      FieldCase{"Unterminated", "ABCDEFGHIJKLMNOPQRSTU", "181220269", 20, "18122026\0"}),
+    [](const auto& row) { return std::string(row.param.label); });
+
+}  // namespace

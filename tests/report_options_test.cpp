@@ -354,3 +354,37 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& row) { return std::string(row.param.label); });
 
 }  // namespace
+
+namespace {
+
+// The simulated host's file faults, which the export writers' tests use as well: each
+// fires on exactly the call it was armed for.
+TEST_F(OptionsFile, FileFaultsFireOnTheChosenCallOnly) {
+    faults_.FailPrintF(2);
+    faults_.FailOpen("VELMORA.DAT", 2);  // names compare without regard to case
+    faults_.FailClose(2);
+
+    void* other = HostFileOpen("other.txt", "wb", 64, 0, -1);  // another name: not counted
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(HostFilePrintF(other, "%d\r\n", 1), 3);
+    EXPECT_EQ(HostFilePrintF(other, "%d\r\n", 2), -1);
+    EXPECT_EQ(HostFilePrintF(other, "%d\r\n", 3), 3);
+    EXPECT_EQ(HostFileClose(other), 0);
+    FILE* written = fopen("other.txt", "rb");
+    ASSERT_NE(written, nullptr);
+    char text[16] = {};
+    EXPECT_EQ(fread(text, 1, sizeof(text), written), 6u);
+    fclose(written);
+    EXPECT_EQ(std::string(text, 6), "1\r\n3\r\n");
+
+    void* first = HostFileOpen(kFileName, "wb", 64, 0, -1);
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(HostFileClose(first), 0) << "the second close fails";
+    EXPECT_EQ(HostFileOpen(kFileName, "rb", 64, 0, -1), nullptr) << "the second open of the name fails";
+    void* third = HostFileOpen(kFileName, "rb", 64, 0, -1);
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(HostFileClose(third), 0);
+    DeleteFileA("other.txt");
+}
+
+}  // namespace

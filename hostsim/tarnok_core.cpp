@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tarnok_control.h"
+#include "tarnok_control_files.h"
 #include "tarnok_services.h"
 
 namespace {
@@ -154,6 +155,7 @@ void TarnokReset() {
     for (auto& queue : g_answers) queue.clear();
     g_recordOnly = false;
     tarnok::ResetMessages();
+    TarnokClearFileFaults();
     tarnok::ResetPlugin();
     while (!g_hidden.empty()) TarnokRestoreExport(g_hidden.back().ordinal);
     InstallBoxHook();

@@ -1,47 +1,51 @@
-// The host's tables and cursors (so far: recorded only).
-#include <cstring>
-
+// The host's tables and cursors: table descriptors, the current warehouse number and
+// cursors over the sample records (host_tables.cpp).
+#include "host_tables.h"
 #include "tarnok_services.h"
-
-namespace {
-int16_t g_currentWarehouse = 0;
-}  // namespace
 
 extern "C" {
 
 void* __attribute__((stdcall)) SimHostTable(int tableNumber) {
     tarnok::RecordCall(host::kHostTable, 0, tableNumber);
-    return nullptr;
+    if (tarnok::RecordOnly()) return nullptr;
+    return tarnok::TableDescriptor(tableNumber);
 }
 
+// The address stays valid for the life of the host, in record-only mode too.
 int16_t* __attribute__((stdcall)) SimHostCurrentWarehouse() {
     tarnok::RecordCall(host::kHostCurrentWarehouse, 0);
-    return &g_currentWarehouse;
+    return tarnok::CurrentWarehouse();
 }
 
 int __attribute__((stdcall)) SimHostTableSetup(void* descriptor, int mode) {
     tarnok::RecordCall(host::kHostTableSetup, 0, descriptor, mode);
-    return 0;
+    if (tarnok::RecordOnly()) return 0;
+    return tarnok::SetUpTable(descriptor, mode);
 }
 
 int __attribute__((stdcall)) SimHostCursorKey(int keyNumber, int zero, void* keyRecord, int32_t keyValue) {
     tarnok::RecordCall(host::kHostCursorKey, 0, keyNumber, zero, keyRecord, keyValue);
-    return 0;
+    if (tarnok::RecordOnly()) return 0;
+    return tarnok::PrepareCursorKey(keyNumber, keyRecord, keyValue);
 }
 
+int __attribute__((stdcall))
 SimHostCursorOpen(void* cursor, void* descriptor, int keyNumber, void* keyRecord, int a, int b) {
     tarnok::RecordCall(host::kHostCursorOpen, 0, cursor, descriptor, keyNumber, keyRecord, a, b);
-    return 0;
+    if (tarnok::RecordOnly()) return 0;
+    return tarnok::OpenCursor(cursor, descriptor, keyNumber, keyRecord);
 }
 
 int __attribute__((stdcall)) SimHostCursorNext(void* cursor) {
     tarnok::RecordCall(host::kHostCursorNext, 0, cursor);
-    return 2;
+    if (tarnok::RecordOnly()) return 0;
+    return tarnok::NextRecord(cursor);
 }
 
 int __attribute__((stdcall)) SimHostCursorClose(void* cursor) {
     tarnok::RecordCall(host::kHostCursorClose, 0, cursor);
-    return 0;
+    if (tarnok::RecordOnly()) return 0;
+    return tarnok::CloseCursor(cursor);
 }
 
 }  // extern "C"

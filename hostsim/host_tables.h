@@ -1,0 +1,82 @@
+// The simulated host's tables: the sales document headers (44), their lines (45) and
+// the product cards (49), held as the host's byte-packed records, with the descriptors,
+// guarded record buffers and cursors that the table services work on.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace tarnok {
+
+// Fill byte of every record byte and descriptor byte that carries no field: never 0,
+// and different from one position to the next.
+inline unsigned char GarbageByte(size_t position) {
+    return static_cast<unsigned char>(0x80 | ((position * 29) & 0x7F));
+}
+
+// A run of one character written over a record from an offset to its end, after
+// every field: a damaged record whose text has no terminating NUL.
+struct RecordFill {
+    int from = -1;  // -1: none
+    unsigned char byte = 0;
+};
+
+// One stored record and what the host adds when it delivers it.
+struct StoredRecord {
+    std::vector<unsigned char> bytes;  // the table's standard record size
+    std::map<int, int32_t> stock;      // cards: stock per warehouse number
+    RecordFill fill;
+};
+
+// The whole sample data of the host's tables.
+struct HostData {
+    std::vector<StoredRecord> headers;
+    std::vector<StoredRecord> lines;
+    std::vector<StoredRecord> cards;
+    std::map<int32_t, std::vector<size_t>> linesByKey;  // document key -> its lines, in order
+    std::string today;                                  // empty: leave today as it is
+    bool hasCurrentWarehouse = false;
+    int16_t currentWarehouse = 0;
+};
+
+// Reads sample data from JSON text; false with "path: reason" in error.
+bool ParseHostData(const std::string& text, HostData* data, std::string* error);
+
+// Table numbers and standard record sizes; byte offsets of the fields the host fills.
+inline constexpr int kHeaderTable = 44;
+inline constexpr int kLineTable = 45;
+inline constexpr int kCardTable = 49;
+inline constexpr int kHeaderSize = 1268;
+inline constexpr int kLineSize = 515;
+inline constexpr int kCardSize = 1024;
+inline constexpr int kCardStockOffset = 175;
+
+// The day number of a host date DDMMYYYY (days from 1 January of year 1, counted from
+// 1), or 0 for any other text: empty, short, non-digit or no such day.
+int32_t HostDayNumber(const char* date);
+// Year, month and day of a host date; false (and all three 0) when it is no date.
+bool SplitHostDate(const char* date, int* year, int* month, int* day);
+// Sets today; false when the text is no host date.
+bool SetHostToday(const char* date);
+// Back to the host's own today.
+void ResetDates();
+
+}  // namespace tarnok
+
+namespace tarnok {
+
+// Value that HostCursorNext returns at the normal end of a cursor: neither 0 nor 1.
+inline constexpr int kCursorEnd = 0x2F;
+
+// The table services' work, without the call record (services_tables.cpp records).
+void* TableDescriptor(int tableNumber);  // null when missing
+int16_t* CurrentWarehouse();
+int SetUpTable(void* descriptor, int mode);
+int PrepareCursorKey(int keyNumber, void* keyRecord, int32_t keyValue);
+int OpenCursor(void* cursor, void* descriptor, int keyNumber, void* keyRecord);
+int NextRecord(void* cursor);
+int CloseCursor(void* cursor);
+
+}  // namespace tarnok

@@ -1,0 +1,97 @@
+// The column texts that the export writers build themselves.
+#include "report/export_lines.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace exportfile {
+
+namespace {
+
+// Minimum width of the document number and amount columns.
+constexpr int kDocumentNumberWidth = 5;
+constexpr int kAmountWidth = 10;
+// 2^63 as a double: the first value beyond the 64-bit signed range.
+constexpr double kTwoPow63 = 9223372036854775808.0;
+
+}  // namespace
+
+// The document number column from its digits.
+void FormatDocumentNumber(const char* digits, int count, char* out) {
+    int first = 0;
+    while (first < count - 1 && digits[first] == '0') ++first;
+    const int significant = count - first;  // 0 only when there is no digit at all
+    int n = 0;
+    for (int pad = (significant > 0 ? significant : 0); pad < kDocumentNumberWidth; ++pad) out[n++] = '0';
+    for (int i = first; i < count && n < kDocumentNumberSize - 1; ++i) out[n++] = digits[i];
+    out[n] = '\0';
+}
+
+// The amount column from the record's double.
+void FormatAmount(double amount, char* out) {
+    int64_t whole = 0;
+    if (std::isfinite(amount)) {
+        if (amount >= kTwoPow63) {
+            whole = INT64_MAX;
+        } else if (amount < -kTwoPow63) {
+            whole = INT64_MIN;
+        } else {
+            whole = static_cast<int64_t>(amount);  // truncates toward zero
+        }
+    }
+    const int64_t value = whole / kAmountDivisor;  // truncates toward zero
+    const bool negative = value < 0;
+    uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    char reversed[kAmountTextSize];
+    int digits = 0;
+    do {
+        reversed[digits++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    int n = 0;
+    if (negative) out[n++] = '-';
+    // The sign counts in the width, with the zeros after it.
+    for (int pad = digits + (negative ? 1 : 0); pad < kAmountWidth; ++pad) out[n++] = '0';
+    while (digits > 0) out[n++] = reversed[--digits];
+    out[n] = '\0';
+}
+
+// The eight-digit date text.
+void FormatDateText(int16_t year, int16_t month, int16_t day, char* out) {
+    _snprintf(out, kDateTextSize - 1, kDateTextFormat, static_cast<int>(year), static_cast<int>(month),
+              static_cast<int>(day));
+    out[kDateTextSize - 1] = '\0';
+}
+
+}  // namespace exportfile
+
+namespace exportfile {
+
+// The record buffer that a table descriptor points to.
+const unsigned char* RecordBuffer(const void* descriptor) {
+    const unsigned char* buffer = nullptr;
+    memcpy(&buffer, static_cast<const unsigned char*>(descriptor) + kDescriptorRecordBufferOffset,
+           sizeof(buffer));
+    return buffer;
+}
+
+// Whether a number indexes a selection array of `entries` flags and selects there.
+bool IsSelected(const void* flags, int entries, int number) {
+    if (number < 0 || number >= entries) return false;
+    int16_t flag = 0;
+    memcpy(&flag, static_cast<const unsigned char*>(flags) + number * sizeof(int16_t), sizeof(flag));
+    return flag != 0;
+}
+
+// JbaNumber copied with at most 20 characters and its NUL.
+void CopyJbaNumber(const char* field, char* out) {
+    int n = 0;
+    while (n < kJbaNumberSize - 1 && field[n] != '\0') {
+        out[n] = field[n];
+        ++n;
+    }
+    out[n] = '\0';
+}
+
+}  // namespace exportfile

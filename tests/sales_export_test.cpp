@@ -1,0 +1,541 @@
+// The sales writer: VELMORA\SALES.TXT from the simulated host's document headers and
+// lines, compared byte for byte, and its ways out (missing table, unopenable file,
+// failed writes, failing cursors).
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "framework/host_interface.h"
+#include "hostsim/tarnok_control_files.h"
+#include "hostsim/tarnok_control_tables.h"
+#include "report/options_dialog.h"
+#include "test_support.h"
+
+namespace {
+
+constexpr char kSalesFile[] = "VELMORA\\SALES.TXT";
+// "Błąd"
+const std::string kCaption =
+    "B\x92\x86"
+    "d";
+// "Błąd operacji dyskowej-WczytajWskaznikiDoPamieci!\nOperacja niekompletna!"
+const std::string kTableMissing =
+    "B\x92\x86"
+    "d operacji dyskowej-WczytajWskaznikiDoPamieci!\nOperacja niekompletna!";
+// "Błąd zapisu pliku VELMORA\SALES.TXT!\nOperacja niekompletna!"
+const std::string kWriteFailed =
+    "B\x92\x86"
+    "d zapisu pliku VELMORA\\SALES.TXT!\nOperacja niekompletna!";
+
+std::string ReadAll(const char* name) {
+    std::string bytes;
+    FILE* file = fopen(name, "rb");
+    if (file == nullptr) return "<no file>";
+    char chunk[4096];
+    size_t n = 0;
+    while ((n = fread(chunk, 1, sizeof(chunk), file)) > 0) bytes.append(chunk, n);
+    fclose(file);
+    return bytes;
+}
+
+bool Exists(const char* name) { return GetFileAttributesA(name) != INVALID_FILE_ATTRIBUTES; }
+
+std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Printf(const char* format, ...) {
+    char buffer[2048];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(buffer, sizeof(buffer), format, args);
+    va_end(args);
+    return buffer;
+}
+
+// A data line from its column texts, with CR LF.
+std::string Line(const std::string& date, const std::string& number, const std::string& ean,
+                 const std::string& quantity, const std::string& amount, const std::string& jba,
+                 const std::string& year, int counter) {
+    return "R   " + date + number + Printf("%50s", ean.c_str()) + quantity + amount +
+           Printf("%-20s", jba.c_str()) + year + Printf("%08d", counter) + "\r\n";
+}
+
+// The report object over a zeroed record: period 2019, JBA0001, group 1 and
+// warehouse 1 selected.
+class SalesExport : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        test::BindCoreOnce();
+        TarnokReset();
+        TarnokResetTables();
+        TarnokClearFileFaults();
+        memset(storage_, 0, sizeof(storage_));
+        Set(options().DateFrom, "01012019");
+        Set(options().DateTo, "31122019");
+        Set(options().JbaNumber, "JBA0001");
+        Select(options().GroupSelected, 1);
+        Select(options().WarehouseSelected, 1);
+    }
+    void TearDown() override {
+        TarnokClearFileFaults();
+        TarnokResetTables();
+    }
+
+    CExportVelmora& report() { return *reinterpret_cast<CExportVelmora*>(storage_); }
+    ReportOptions& options() { return report().options(); }
+    template <size_t N>
+    static void Set(char (&field)[N], const char* text) {
+        memset(field, 0, N);
+        memcpy(field, text, std::min(strlen(text), N));
+    }
+    static void Select(int16_t* flags, int number, int16_t on = 1) {
+        memcpy(flags + number, &on, sizeof(on));
+    }
+    static void Load(const std::string& json) {
+        char error[512] = {};
+        ASSERT_EQ(TarnokLoadHostData(json.c_str(), error, sizeof(error)), 1) << error;
+    }
+    // Every cursor that was opened, also without success, was closed, each once.
+    static void ExpectEveryCursorClosed() {
+        std::vector<uint32_t> opened, closed;
+        for (const TarnokCall& call : test::CallsOf(host::kHostCursorOpen)) opened.push_back(call.args[0]);
+        for (const TarnokCall& call : test::CallsOf(host::kHostCursorClose)) closed.push_back(call.args[0]);
+        std::sort(opened.begin(), opened.end());
+        std::sort(closed.begin(), closed.end());
+        EXPECT_EQ(opened, closed);
+    }
+    static int LineCursorOpens() {
+        int n = 0;
+        for (const TarnokCall& call : test::CallsOf(host::kHostCursorOpen)) n += call.args[2] == 68 ? 1 : 0;
+        return n;
+    }
+
+    alignas(4) unsigned char storage_[sizeof(CExportVelmora)];
+};
+
+// One header with one line: every column from its source field.
+struct ColumnCase {
+    const char* label;
+    const char* number = "FV 12/2019";
+    const char* numberColumn = "00012";
+    const char* date = "15032019";
+    const char* dateColumn = "20190315";
+    const char* yearColumn = "19";
+    const char* quantity = "2500";
+    const char* quantityColumns = "+00002";  // sign and quantity
+    const char* amount = "12345.99";         // JSON value
+    const char* amountColumn = "0000000123";
+    const char* ean = "5901234123457";
+    const char* jba = "JBA0001";  // 21 characters: the whole field, no NUL
+    const char* jbaColumn = "JBA0001";
+};
+
+const ColumnCase kColumnCases[] = {
+    {.label = "plain line"},
+    {.label = "number 2019/000123", .number = "2019/000123", .numberColumn = "02019"},
+    {.label = "number A1B2C3 without slash", .number = "A1B2C3", .numberColumn = "00123"},
+    {.label = "number /15/2019 has no digit", .number = "/15/2019", .numberColumn = "00000"},
+    {.label = "empty number", .number = "", .numberColumn = "00000"},
+    {.label = "number 1234567/2019 moves the columns", .number = "1234567/2019", .numberColumn = "1234567"},
+    {.label = "thirty digits printed whole",
+     .number = "123456789012345678901234567890/2019",
+     .numberColumn = "123456789012345678901234567890"},
+    {.label = "ten digits beyond 2^31", .number = "9999999999/1", .numberColumn = "9999999999"},
+    {.label = "leading zeros dropped", .number = "0000000042/1", .numberColumn = "00042"},
+    {.label = "high bytes are no digits", .number = "\\u00b2\\u00927x/1", .numberColumn = "00007"},
+    {.label = "quantity -2500", .quantity = "-2500", .quantityColumns = "--0002"},
+    {.label = "quantity 999", .quantity = "999", .quantityColumns = "+00000"},
+    {.label = "quantity -999", .quantity = "-999", .quantityColumns = "-00000"},
+    {.label = "quantity beyond five digits", .quantity = "2147483647", .quantityColumns = "+2147483"},
+    {.label = "amount -150.5", .amount = "-150.5", .amountColumn = "-000000001"},
+    {.label = "amount 99.99", .amount = "99.99", .amountColumn = "0000000000"},
+    {.label = "amount beyond 2^31", .amount = "300000000000.75", .amountColumn = "3000000000"},
+    {.label = "negative amount beyond 2^31", .amount = "-300000000099", .amountColumn = "-3000000000"},
+    {.label = "amount beyond 2^63", .amount = "1e30", .amountColumn = "92233720368547758"},
+    {.label = "amount NaN", .amount = "\"nan\"", .amountColumn = "0000000000"},
+    {.label = "amount -infinity", .amount = "\"-inf\"", .amountColumn = "0000000000"},
+    {.label = "year 2009 is one digit", .date = "01022009", .dateColumn = "20090201", .yearColumn = "9"},
+    {.label = "empty EAN gives fifty spaces", .ean = ""},
+    {.label = "sixteen-character EAN", .ean = "ABCDEFGHIJKLMNOP"},
+    {.label = "Mazovia EAN bytes unchanged", .ean = "\\u0092\\u00a2\\u0086"},
+    {.label = "empty JBA number", .jba = "", .jbaColumn = ""},
+    {.label = "twenty-character JBA number",
+     .jba = "ABCDEFGHIJKLMNOPQRST",
+     .jbaColumn = "ABCDEFGHIJKLMNOPQRST"},
+    {.label = "unterminated JBA number stops at 20",
+     .jba = "ABCDEFGHIJKLMNOPQRSTU",
+     .jbaColumn = "ABCDEFGHIJKLMNOPQRST"},
+};
+
+// JSON's \u00XX escapes as the host bytes they stand for.
+std::string HostBytes(const char* json) {
+    std::string out;
+    for (const char* p = json; *p != '\0'; ++p) {
+        if (p[0] == '\\' && p[1] == 'u') {
+            out.push_back(static_cast<char>(strtol(std::string(p + 2, 4).c_str(), nullptr, 16)));
+            p += 5;
+        } else {
+            out.push_back(*p);
+        }
+    }
+    return out;
+}
+
+TEST_F(SalesExport, EveryColumnComesFromItsFieldAsTheReceiverReadsIt) {
+    for (const ColumnCase& c : kColumnCases) {
+        SCOPED_TRACE(c.label);
+        TarnokResetTables();
+        test::ScopedWorkDir dir(std::string("sales_columns_") + std::to_string(&c - kColumnCases));
+        Load(std::string("{\"headers\": [{\"number\": \"") + c.number + "\", \"date\": \"" + c.date +
+             "\", \"key\": 5, \"lines\": [{\"ean\": \"" + c.ean + "\", \"quantity\": " + c.quantity +
+             ", \"amount\": " + c.amount + "}]}]}");
+        options().SalesLineCounter = 0;
+        Set(options().DateFrom, "01012000");
+        Set(options().DateTo, "31122099");
+        Set(options().JbaNumber, c.jba);
+        ASSERT_EQ(report().WriteSalesFile(), 0);
+        const std::string quantity = c.quantityColumns;
+        EXPECT_EQ(ReadAll(kSalesFile), Line(c.dateColumn, HostBytes(c.numberColumn), HostBytes(c.ean),
+                                            quantity, c.amountColumn, c.jbaColumn, c.yearColumn, 1) +
+                                           "END");
+    }
+}
+
+TEST_F(SalesExport, FullWidthLinesAre113And112CharactersBeforeCrLf) {
+    test::ScopedWorkDir dir("sales_widths");
+    Load(R"({"headers": [{"number": "1/1", "date": "31122019", "key": 1, "lines": [{}]},
+                         {"number": "2/1", "date": "01012009", "key": 2, "lines": [{}]}]})");
+    Set(options().DateFrom, "01012000");
+    ASSERT_EQ(report().WriteSalesFile(), 0);
+    const std::string bytes = ReadAll(kSalesFile);
+    ASSERT_EQ(bytes.size(), 113u + 2 + 112 + 2 + 3);
+    EXPECT_EQ(bytes.substr(113, 2), "\r\n");
+    EXPECT_EQ(bytes.substr(113 + 2 + 112, 2), "\r\n");
+    EXPECT_EQ(bytes.substr(bytes.size() - 3), "END");
+}
+
+// An expected line of a selection: its header's date column, its quantity in
+// thousands and its EAN code; every other column as the loader's defaults give it.
+struct Expected {
+    const char* date;
+    int thousands;
+    const char* ean = "";
+};
+
+// Headers and lines over several documents: which lines are written, in which order.
+struct SelectionCase {
+    const char* label;
+    const char* json;
+    std::function<void(ReportOptions&)> options;
+    std::vector<Expected> expected;
+    int lineCursorOpens;
+};
+
+const SelectionCase kSelectionCases[] = {
+    {"both period ends are inclusive; lines outside are never read",
+     R"({"headers": [{"date": "09032019", "key": 1, "lines": [{"quantity": 1000}]},
+                     {"date": "10032019", "key": 2, "lines": [{"quantity": 2000}]},
+                     {"date": "15032019", "key": 3, "lines": [{"quantity": 3000}, {"quantity": 4000}]},
+                     {"date": "20032019", "key": 4, "lines": [{"quantity": 5000}]},
+                     {"date": "21032019", "key": 5, "lines": [{"quantity": 6000}]}]})",
+     [](ReportOptions& o) {
+         memcpy(o.DateFrom, "10032019", 8);
+         memcpy(o.DateTo, "20032019", 8);
+     },
+     {{"20190310", 2}, {"20190315", 3}, {"20190315", 4}, {"20190320", 5}},
+     3},
+    {"DateFrom after DateTo passes no header",
+     R"({"headers": [{"date": "15032019", "key": 1, "lines": [{}]}]})",
+     [](ReportOptions& o) {
+         memcpy(o.DateFrom, "20032019", 8);
+         memcpy(o.DateTo, "10032019", 8);
+     },
+     {},
+     0},
+    {"a period across a year end and a leap day",
+     R"({"headers": [{"date": "29022020", "key": 1, "lines": [{"quantity": 1000}]},
+                     {"date": "31122019", "key": 2, "lines": [{"quantity": 2000}]},
+                     {"date": "01032020", "key": 3, "lines": [{"quantity": 3000}]}]})",
+     [](ReportOptions& o) {
+         memcpy(o.DateFrom, "31122019", 8);
+         memcpy(o.DateTo, "29022020", 8);
+     },
+     {{"20200229", 1}, {"20191231", 2}},
+     2},
+    {"lines go with their own header's key, not with their neighbours",
+     R"({"headers": [{"date": "15032019", "key": 900, "lines": [{"quantity": 1000}, {"quantity": 2000}]},
+                     {"date": "16032019", "key": -7, "lines": [{"quantity": 3000}]},
+                     {"date": "17032019", "key": 901}]})",
+     [](ReportOptions&) {},
+     {{"20190315", 1}, {"20190315", 2}, {"20190316", 3}},
+     3},
+    {"skip rules: flag word, flag bit 0, zero quantity, unselected group or warehouse",
+     R"({"headers": [{"date": "15032019", "key": 1, "lines": [
+          {"quantity": 1000, "flagWord": 0},
+          {"quantity": 2000, "lineFlags": 1},
+          {"quantity": 3000, "lineFlags": 254},
+          {"quantity": 0},
+          {"quantity": 5000, "group": 2},
+          {"quantity": 6000, "warehouse": 2},
+          {"quantity": 7000, "flagWord": 65535, "lineFlags": 255},
+          {"quantity": 8000, "group": 450, "warehouse": 100},
+          {"quantity": 9000, "flagWord": -32768}]}]})",
+     [](ReportOptions& o) {
+         o.GroupSelected[450] = 1;
+         o.WarehouseSelected[100] = 1;
+     },
+     {{"20190315", 3}, {"20190315", 8}, {"20190315", 9}},
+     1},
+    {"numbers outside the selection arrays select nothing",
+     R"({"headers": [{"date": "15032019", "key": 1, "lines": [
+          {"quantity": 1000, "group": 451},
+          {"quantity": 2000, "group": -1},
+          {"quantity": 3000, "warehouse": 101},
+          {"quantity": 4000, "warehouse": -1},
+          {"quantity": 5000, "group": 32767, "warehouse": -32768},
+          {"quantity": 6000}]}]})",
+     [](ReportOptions& o) {
+         // The neighbours of both arrays are nonzero: a read past either end would select.
+         o.GroupSelected[0] = 1;
+         o.GroupSelected[450] = 1;
+         o.WarehouseSelected[0] = 1;
+         o.WarehouseSelected[100] = 1;
+         o.SalesLineCounter = 0x00010001;
+     },
+     {{"20190315", 6}},
+     1},
+    {"EanOnly passes only a valid EAN code",
+     R"({"headers": [{"date": "15032019", "key": 1, "lines": [
+          {"quantity": 1000, "ean": "5901234123457"},
+          {"quantity": 2000, "ean": "5901234123458"},
+          {"quantity": 3000, "ean": ""},
+          {"quantity": 4000, "ean": "96385074"}]}]})",
+     [](ReportOptions& o) { o.EanOnly = 1; },
+     {{"20190315", 1, "5901234123457"}, {"20190315", 4, "96385074"}},
+     1},
+    {"EanOnly clear passes every code",
+     R"({"headers": [{"date": "15032019", "key": 1, "lines": [
+          {"quantity": 1000, "ean": "5901234123458"},
+          {"quantity": 2000, "ean": ""}]}]})",
+     [](ReportOptions&) {},
+     {{"20190315", 1, "5901234123458"}, {"20190315", 2}},
+     1},
+    {"an EAN code without NUL up to the line's end is read no further",
+     R"({"headers": [{"date": "15032019", "key": 1, "lines": [
+          {"quantity": 1000, "fill": {"from": 123, "char": "8"}},
+          {"quantity": 2000, "ean": "5901234123457"}]}]})",
+     [](ReportOptions& o) { o.EanOnly = 1; },
+     {{"20190315", 2, "5901234123457"}},
+     1},
+};
+
+TEST_F(SalesExport, LinesPassTheFiltersInTheHostsOrder) {
+    for (const SelectionCase& c : kSelectionCases) {
+        SCOPED_TRACE(c.label);
+        SetUp();
+        test::ScopedWorkDir dir(std::string("sales_selection_") + std::to_string(&c - kSelectionCases));
+        Load(c.json);
+        c.options(options());
+        const int first = options().SalesLineCounter;
+        std::string expected;
+        int counter = first;
+        for (const Expected& e : c.expected) {
+            expected += Line(e.date, "00000", e.ean, Printf("+%05d", e.thousands), "0000000000", "JBA0001",
+                             e.date[2] == '2' ? "20" : "19", ++counter);
+        }
+        ASSERT_EQ(report().WriteSalesFile(), 0);
+        EXPECT_EQ(ReadAll(kSalesFile), expected + "END");
+        EXPECT_EQ(options().SalesLineCounter, counter);
+        EXPECT_EQ(LineCursorOpens(), c.lineCursorOpens);
+        ExpectEveryCursorClosed();
+        EXPECT_TRUE(test::Boxes().empty());
+    }
+}
+
+TEST_F(SalesExport, DocumentNumberRunningToTheHeadersEndKeeps255Digits) {
+    test::ScopedWorkDir dir("sales_long_number");
+    // Every byte from the number text to the record's end is '7': the date is no host
+    // date (the host splits it into zeros) and the key reads 0x37373737.
+    Load(R"({"headers": [{"fill": {"from": 19, "char": "7"}, "lines": [{"quantity": 1000}]}]})");
+    Set(options().DateFrom, "");
+    Set(options().DateTo, "");
+    ASSERT_EQ(report().WriteSalesFile(), 0);
+    EXPECT_EQ(test::CallsOf(host::kHostCursorKey).back().args[3], 0x37373737u);
+    EXPECT_EQ(
+        ReadAll(kSalesFile),
+        Line("00000000", std::string(255, '7'), "", "+00001", "0000000000", "JBA0001", "-2000", 1) + "END");
+}
+
+TEST_F(SalesExport, AnEmptyPeriodGivesExactlyEndAndStillSaves) {
+    test::ScopedWorkDir dir("sales_empty");
+    options().SalesLineCounter = 41;
+    ASSERT_EQ(report().WriteSalesFile(), 0);
+    EXPECT_EQ(ReadAll(kSalesFile), "END");
+    EXPECT_EQ(ReadAll("Velmora.dat"),
+              std::string(reinterpret_cast<const char*>(&options()), sizeof(ReportOptions)));
+}
+
+TEST_F(SalesExport, CountersContinueAcrossRunsThroughTheOptionsFile) {
+    test::ScopedWorkDir dir("sales_two_runs");
+    Load(
+        R"({"headers": [{"date": "15032019", "key": 1, "lines": [{"quantity": 1000}, {"quantity": 2000}]}]})");
+    options().SalesLineCounter = 5;
+    ASSERT_EQ(report().WriteSalesFile(), 0);
+    // The next run starts from what the options file holds.
+    alignas(4) unsigned char next[sizeof(CExportVelmora)] = {};
+    auto& second = *reinterpret_cast<CExportVelmora*>(next);
+    second.LoadReportOptions();
+    EXPECT_EQ(second.options().SalesLineCounter, 7);
+    ASSERT_EQ(second.WriteSalesFile(), 0);
+    EXPECT_EQ(ReadAll(kSalesFile),
+              Line("20190315", "00000", "", "+00001", "0000000000", "JBA0001", "19", 8) +
+                  Line("20190315", "00000", "", "+00002", "0000000000", "JBA0001", "19", 9) + "END");
+    second.LoadReportOptions();
+    EXPECT_EQ(second.options().SalesLineCounter, 9);
+}
+
+TEST_F(SalesExport, TheHostsCallsGoInTheirOrderWithTheirFixedValues) {
+    test::ScopedWorkDir dir("sales_calls");
+    Load(R"({"headers": [{"date": "15032019", "key": 77, "lines": [{}]}]})");
+    ASSERT_EQ(report().WriteSalesFile(), 0);
+    const auto tables = test::CallsOf(host::kHostTable);
+    ASSERT_EQ(tables.size(), 2u);
+    EXPECT_EQ(tables[0].args[0], 44u);
+    EXPECT_EQ(tables[1].args[0], 45u);
+    const auto setups = test::CallsOf(host::kHostTableSetup);
+    ASSERT_EQ(setups.size(), 2u);
+    EXPECT_EQ(setups[0].args[1], 255u);
+    EXPECT_EQ(setups[1].args[1], 255u);
+    const auto opens = test::CallsOf(host::kHostFileOpen);
+    ASSERT_EQ(opens.size(), 2u);  // the export file, then Velmora.dat for the save
+    EXPECT_STREQ(reinterpret_cast<const char*>(opens[0].args[0]), kSalesFile);
+    EXPECT_STREQ(reinterpret_cast<const char*>(opens[0].args[1]), "wt");
+    EXPECT_EQ(opens[0].args[2], 64u);
+    EXPECT_EQ(opens[0].args[3], 0u);
+    EXPECT_EQ(opens[0].args[4], 0xFFFFFFFFu);
+    const auto keys = test::CallsOf(host::kHostCursorKey);
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(std::vector<uint32_t>(keys[0].args, keys[0].args + 4),
+              (std::vector<uint32_t>{24, 0, keys[0].args[2], 0}));
+    EXPECT_EQ(keys[1].args[0], 68u);
+    EXPECT_EQ(keys[1].args[3], 77u);
+    const auto cursorOpens = test::CallsOf(host::kHostCursorOpen);
+    ASSERT_EQ(cursorOpens.size(), 2u);
+    EXPECT_EQ(cursorOpens[0].args[1], setups[0].args[0]);
+    EXPECT_EQ(cursorOpens[0].args[3], keys[0].args[2]);
+    EXPECT_EQ(cursorOpens[1].args[1], setups[1].args[0]);
+    EXPECT_EQ(cursorOpens[1].args[4] | cursorOpens[1].args[5], 0u);
+    // Cursor and key records lie apart on the stack with their full sizes.
+    EXPECT_GE(cursorOpens[0].args[0] > keys[0].args[2] ? cursorOpens[0].args[0] - keys[0].args[2]
+                                                       : keys[0].args[2] - cursorOpens[0].args[0],
+              188u);
+    ExpectEveryCursorClosed();
+}
+
+TEST_F(SalesExport, AMissingTableIsReportedOnceAndTouchesNoFile) {
+    for (int table : {44, 45}) {
+        SCOPED_TRACE(table);
+        SetUp();
+        test::ScopedWorkDir dir("sales_missing_" + std::to_string(table));
+        ASSERT_EQ(TarnokSetTableMissing(table, 1), 1);
+        EXPECT_EQ(report().WriteSalesFile(), 1);
+        EXPECT_EQ(test::CallsOf(host::kHostTable).size(), 2u);  // both are asked for first
+        const auto boxes = test::Boxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, kCaption);
+        EXPECT_EQ(boxes[0].text, kTableMissing);
+        EXPECT_EQ(boxes[0].flags, 1u);
+        EXPECT_FALSE(Exists("VELMORA"));
+        EXPECT_FALSE(Exists("Velmora.dat"));
+        EXPECT_TRUE(test::CallsOf(host::kHostTableSetup).empty());
+    }
+}
+
+TEST_F(SalesExport, AnUnopenableFileStopsWithoutMessageOrSave) {
+    test::ScopedWorkDir dir("sales_unopenable");
+    Load(R"({"headers": [{"date": "15032019", "key": 1, "lines": [{}]}]})");
+    TarnokFailOpenAt(kSalesFile, 1);
+    EXPECT_EQ(report().WriteSalesFile(), 1);
+    EXPECT_TRUE(test::Boxes().empty());
+    EXPECT_FALSE(Exists(kSalesFile));
+    EXPECT_FALSE(Exists("Velmora.dat"));
+    EXPECT_TRUE(test::CallsOf(host::kHostCursorOpen).empty());
+    EXPECT_EQ(options().SalesLineCounter, 0);
+}
+
+TEST_F(SalesExport, AFailedWriteIsReportedAndNothingIsCounted) {
+    const std::string first = Line("20190315", "00000", "", "+00001", "0000000000", "JBA0001", "19", 11);
+    const std::string second = Line("20190316", "00000", "", "+00002", "0000000000", "JBA0001", "19", 12);
+    const struct {
+        const char* label;
+        std::function<void()> arm;
+        std::string kept;
+    } cases[] = {
+        {"second line", [] { TarnokFailPrintFAt(2); }, first},
+        {"first line", [] { TarnokFailPrintFAt(1); }, ""},
+        {"the END", [] { TarnokFailPrintFAt(3); }, first + second},
+        {"the close", [] { TarnokFailCloseAt(1); }, first + second + "END"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        SetUp();
+        test::ScopedWorkDir dir(std::string("sales_write_fault_") + std::to_string(&c - cases));
+        Load(R"({"headers": [{"date": "15032019", "key": 1, "lines": [{"quantity": 1000}]},
+                             {"date": "16032019", "key": 2, "lines": [{"quantity": 2000}]}]})");
+        options().SalesLineCounter = 10;
+        c.arm();
+        EXPECT_EQ(report().WriteSalesFile(), 1);
+        EXPECT_EQ(options().SalesLineCounter, 10);
+        EXPECT_FALSE(Exists("Velmora.dat"));
+        const auto boxes = test::Boxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, kCaption);
+        EXPECT_EQ(boxes[0].text, kWriteFailed);
+        EXPECT_EQ(boxes[0].flags, 1u);
+        EXPECT_EQ(ReadAll(kSalesFile), c.kept);
+        EXPECT_EQ(test::CallsOf(host::kHostFileClose).size(), 1u);
+        ExpectEveryCursorClosed();
+        TarnokClearFileFaults();
+    }
+}
+
+TEST_F(SalesExport, FailingCursorsCloseEveryOpenAndKeepGoingWhereTheyMay) {
+    const char* json = R"({"headers": [{"date": "15032019", "key": 1, "lines": [{"quantity": 1000}]},
+                                       {"date": "16032019", "key": 2, "lines": [{"quantity": 2000}]},
+                                       {"date": "17032019", "key": 3, "lines": [{"quantity": 3000}]}]})";
+    const struct {
+        const char* label;
+        std::function<void()> arm;
+        std::vector<std::pair<const char*, int>> expected;
+    } cases[] = {
+        {"header cursor does not open", [] { TarnokFailCursorOpenAt(1); }, {}},
+        {"second header's lines cursor does not open",
+         [] { TarnokFailCursorOpenAt(3); },
+         {{"20190315", 1}, {"20190317", 3}}},
+        {"header cursor step gives 0", [] { TarnokCursorNextZeroAt(4); }, {{"20190315", 1}}},
+        {"lines cursor step gives 0", [] { TarnokCursorNextZeroAt(2); }, {{"20190316", 2}, {"20190317", 3}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        SetUp();
+        test::ScopedWorkDir dir(std::string("sales_cursor_fault_") + std::to_string(&c - cases));
+        Load(json);
+        c.arm();
+        std::string expected;
+        int counter = 0;
+        for (const auto& [date, thousands] : c.expected) {
+            expected +=
+                Line(date, "00000", "", Printf("+%05d", thousands), "0000000000", "JBA0001", "19", ++counter);
+        }
+        ASSERT_EQ(report().WriteSalesFile(), 0);
+        EXPECT_EQ(ReadAll(kSalesFile), expected + "END");
+        EXPECT_TRUE(Exists("Velmora.dat"));
+        ExpectEveryCursorClosed();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,62 @@
+// hostsim check: the export file checker. It reads what a report run leaves in a
+// folder, VELMORA\SALES.TXT, VELMORA\INVENTORY.TXT and Velmora.dat, and reports the
+// damage that the receiving party would stumble over, with the files' totals.
+//
+// A data line is read from the ends that never move: its fixed prefix ("R   " and,
+// in a sales line, the document date) and its fixed suffix (a sales line ends with
+// its year and line number; an inventory line with its date, after the JBA number).
+// Every column between them may be wider than its nominal width when its value is
+// longer, so the columns there are found by trying the widths that the writers can
+// produce and keeping the split on which every column reads back exactly as printed.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace exportcheck {
+
+// One sales line, its columns as values.
+struct SalesLine {
+    std::string date;            // YYYYMMDD
+    std::string documentNumber;  // digits, at least five
+    std::string ean;             // without its left fill
+    char sign = '+';
+    int32_t quantity = 0;   // units
+    int64_t amount = 0;     // whole currency units
+    std::string jbaNumber;  // the 20 columns, fill included
+    int32_t year = 0;       // year column: document year minus 2000
+    int32_t lineNumber = 0;
+};
+
+// One inventory line, its columns as values.
+struct InventoryLine {
+    std::string ean;  // without its left fill
+    int32_t stock = 0;
+    int32_t year = 0;  // year column: the run's year minus 2000
+    int32_t lineNumber = 0;
+    std::string jbaNumber;  // the column, fill included
+    std::string date;       // YYYYMMDD, the day of the run
+};
+
+// Parses a sales data line given without its line end. On failure returns false and
+// says in `fault` which column is wrong and how.
+bool ParseSalesLine(const std::string& text, SalesLine* line, std::string* fault);
+
+// Parses an inventory data line given without its line end. Where the JBA number's
+// width is ambiguous, the split whose JBA column reads `preferredJba` (the options
+// file's JbaNumber, may be empty) wins. On failure returns false with `fault`.
+bool ParseInventoryLine(const std::string& text, const std::string& preferredJba, InventoryLine* line,
+                        std::string* fault);
+
+// Exit statuses of the check.
+inline constexpr int kCheckClean = 0;       // nothing damaged
+inline constexpr int kCheckDamaged = 1;     // at least one file is damaged
+inline constexpr int kCheckUnreadable = 2;  // the folder or a file cannot be read
+
+}  // namespace exportcheck
+
+// Checks the export files and the options file in dir and prints the report, plain
+// UTF-8 text, on out. Returns one of the exit statuses above; an unreadable file
+// outweighs damage.
+int RunCheckCommand(const char* dir, FILE* out);

@@ -26,215 +26,38 @@
 // Texts are host bytes: every character U+0000..U+00FF stands for the byte of that
 // value (so Mazovia 'ł' is "\u0092"). A text with its NUL must end before the next
 // field of its record. Unknown keys, wrong types and values outside a field's range are
-// refused with the JSON path of the value and the reason.
+// refused with the JSON path of the value and the reason; a repeated key keeps its last
+// value.
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <memory>
+#include <nlohmann/json.hpp>
 
 #include "host_tables.h"
 
 namespace tarnok {
 namespace {
 
-// A parsed JSON value.
-struct Value {
-    enum Kind { kNull, kBool, kNumber, kString, kArray, kObject } kind = kNull;
-    bool boolean = false;
-    double number = 0;
-    bool integral = false;  // written without fraction or exponent
-    long long integer = 0;
-    std::string text;  // bytes of a string
-    std::vector<Value> items;
-    std::vector<std::pair<std::string, Value>> members;
-};
+using Value = nlohmann::json;
 
-// Recursive-descent reader of one JSON text.
-class Reader {
-  public:
-    explicit Reader(const std::string& text) : text_(text) {}
-
-    bool Parse(Value* out, std::string* error) {
-        if (!ParseValue(out, 0) || (SkipSpace(), pos_ != text_.size())) {
-            if (error_.empty()) error_ = "unexpected character";
-            *error = "JSON text at byte " + std::to_string(pos_) + ": " + error_;
+// A JSON string's characters as host bytes: U+0000..U+00FF each give the byte of that
+// value; false for a character above U+00FF.
+bool HostBytes(const std::string& utf8, std::string* out) {
+    out->clear();
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x80) {
+            out->push_back(static_cast<char>(c));
+        } else if ((c == 0xC2 || c == 0xC3) && i + 1 < utf8.size()) {
+            const unsigned char next = static_cast<unsigned char>(utf8[++i]);
+            out->push_back(static_cast<char>(((c & 0x03) << 6) | (next & 0x3F)));
+        } else {
             return false;
         }
-        return true;
     }
-
-  private:
-    static constexpr int kMaxDepth = 64;
-
-    void SkipSpace() {
-        while (pos_ < text_.size() && strchr(" \t\r\n", text_[pos_]) != nullptr && text_[pos_] != '\0')
-            ++pos_;
-    }
-    bool Literal(const char* word) {
-        const size_t n = strlen(word);
-        if (text_.compare(pos_, n, word) != 0) return Fail("unknown literal");
-        pos_ += n;
-        return true;
-    }
-    bool Fail(const char* what) {
-        if (error_.empty()) error_ = what;
-        return false;
-    }
-    bool ParseValue(Value* out, int depth) {
-        if (depth > kMaxDepth) return Fail("nested too deeply");
-        SkipSpace();
-        if (pos_ >= text_.size()) return Fail("unexpected end");
-        const char c = text_[pos_];
-        if (c == '{') return ParseObject(out, depth);
-        if (c == '[') return ParseArray(out, depth);
-        if (c == '"') {
-            out->kind = Value::kString;
-            return ParseString(&out->text);
-        }
-        if (c == 't') {
-            out->kind = Value::kBool;
-            out->boolean = true;
-            return Literal("true");
-        }
-        if (c == 'f') {
-            out->kind = Value::kBool;
-            return Literal("false");
-        }
-        if (c == 'n') return Literal("null");
-        return ParseNumber(out);
-    }
-    bool ParseObject(Value* out, int depth) {
-        out->kind = Value::kObject;
-        ++pos_;
-        SkipSpace();
-        if (pos_ < text_.size() && text_[pos_] == '}') return ++pos_, true;
-        for (;;) {
-            SkipSpace();
-            std::string key;
-            if (pos_ >= text_.size() || text_[pos_] != '"') return Fail("expected a key");
-            if (!ParseString(&key)) return false;
-            for (const auto& member : out->members) {
-                if (member.first == key) return Fail("duplicate key");
-            }
-            SkipSpace();
-            if (pos_ >= text_.size() || text_[pos_] != ':') return Fail("expected ':'");
-            ++pos_;
-            Value value;
-            if (!ParseValue(&value, depth + 1)) return false;
-            out->members.emplace_back(key, std::move(value));
-            SkipSpace();
-            if (pos_ < text_.size() && text_[pos_] == ',') {
-                ++pos_;
-                continue;
-            }
-            if (pos_ < text_.size() && text_[pos_] == '}') return ++pos_, true;
-            return Fail("expected ',' or '}'");
-        }
-    }
-    bool ParseArray(Value* out, int depth) {
-        out->kind = Value::kArray;
-        ++pos_;
-        SkipSpace();
-        if (pos_ < text_.size() && text_[pos_] == ']') return ++pos_, true;
-        for (;;) {
-            Value value;
-            if (!ParseValue(&value, depth + 1)) return false;
-            out->items.push_back(std::move(value));
-            SkipSpace();
-            if (pos_ < text_.size() && text_[pos_] == ',') {
-                ++pos_;
-                continue;
-            }
-            if (pos_ < text_.size() && text_[pos_] == ']') return ++pos_, true;
-            return Fail("expected ',' or ']'");
-        }
-    }
-    // A string; \uXXXX above U+00FF has no host byte and is refused.
-    bool ParseString(std::string* out) {
-        ++pos_;
-        while (pos_ < text_.size()) {
-            const unsigned char c = static_cast<unsigned char>(text_[pos_++]);
-            if (c == '"') return true;
-            if (c < 0x20) return Fail("control character in a string");
-            if (c >= 0x80) return Fail("non-ASCII byte in a string: write host bytes as \\u00XX");
-            if (c != '\\') {
-                out->push_back(static_cast<char>(c));
-                continue;
-            }
-            if (pos_ >= text_.size()) break;
-            const char e = text_[pos_++];
-            switch (e) {
-                case '"':
-                    out->push_back('"');
-                    break;
-                case '\\':
-                    out->push_back('\\');
-                    break;
-                case '/':
-                    out->push_back('/');
-                    break;
-                case 'b':
-                    out->push_back('\b');
-                    break;
-                case 'f':
-                    out->push_back('\f');
-                    break;
-                case 'n':
-                    out->push_back('\n');
-                    break;
-                case 'r':
-                    out->push_back('\r');
-                    break;
-                case 't':
-                    out->push_back('\t');
-                    break;
-                case 'u': {
-                    if (pos_ + 4 > text_.size()) return Fail("short \\u escape");
-                    char hex[5] = {};
-                    memcpy(hex, text_.data() + pos_, 4);
-                    char* end = nullptr;
-                    const unsigned long code = strtoul(hex, &end, 16);
-                    if (end != hex + 4) return Fail("bad \\u escape");
-                    if (code > 0xFF) return Fail("\\u escape above U+00FF: no host byte");
-                    pos_ += 4;
-                    out->push_back(static_cast<char>(code));
-                    break;
-                }
-                default:
-                    return Fail("bad escape");
-            }
-        }
-        return Fail("unterminated string");
-    }
-    bool ParseNumber(Value* out) {
-        const size_t start = pos_;
-        if (pos_ < text_.size() && text_[pos_] == '-') ++pos_;
-        bool integral = true;
-        while (pos_ < text_.size() && strchr("0123456789.eE+-", text_[pos_]) != nullptr &&
-               text_[pos_] != '\0') {
-            if (strchr(".eE", text_[pos_]) != nullptr) integral = false;
-            ++pos_;
-        }
-        const std::string digits = text_.substr(start, pos_ - start);
-        if (digits.empty() || digits == "-") return Fail("expected a value");
-        char* end = nullptr;
-        out->kind = Value::kNumber;
-        out->number = strtod(digits.c_str(), &end);
-        if (end != digits.c_str() + digits.size()) return Fail("bad number");
-        out->integral = integral;
-        if (integral) {
-            errno = 0;
-            out->integer = strtoll(digits.c_str(), &end, 10);
-            if (errno != 0) out->integral = false;  // too large: no integer field takes it
-        }
-        return true;
-    }
-
-    const std::string& text_;
-    size_t pos_ = 0;
-    std::string error_;
-};
+    return true;
+}
 
 // Builds records from parsed values; the first refusal wins.
 class Loader {
@@ -248,19 +71,27 @@ class Loader {
 
     // Every key of an object must be one of the allowed ones.
     bool CheckKeys(const Value& object, const std::string& path, std::initializer_list<const char*> allowed) {
-        if (object.kind != Value::kObject) return Fail(path, "expected an object");
-        for (const auto& member : object.members) {
+        if (!object.is_object()) return Fail(path, "expected an object");
+        for (const auto& member : object.items()) {
             bool known = false;
-            for (const char* name : allowed) known = known || member.first == name;
-            if (!known) return Fail(path + "/" + member.first, "unknown key");
+            for (const char* name : allowed) known = known || member.key() == name;
+            if (!known) return Fail(path + "/" + member.key(), "unknown key");
         }
         return true;
     }
     static const Value* Member(const Value& object, const char* name) {
-        for (const auto& member : object.members) {
-            if (member.first == name) return &member.second;
+        const auto found = object.find(name);
+        return found == object.end() ? nullptr : &*found;
+    }
+    // An integer JSON value, when it is one that fits 64 bits.
+    static bool AsInteger(const Value& value, long long* out) {
+        if (value.is_number_integer() && !value.is_number_unsigned())
+            return *out = value.get<long long>(), true;
+        if (value.is_number_unsigned() &&
+            value.get<unsigned long long>() <= static_cast<unsigned long long>(INT64_MAX)) {
+            return *out = static_cast<long long>(value.get<unsigned long long>()), true;
         }
-        return nullptr;
+        return false;
     }
 
     // An integer member within [low, high], or the default when absent.
@@ -270,17 +101,18 @@ class Loader {
         *out = fallback;
         if (value == nullptr) return true;
         const std::string at = path + "/" + name;
-        if (value->kind != Value::kNumber) return Fail(at, "expected an integer");
-        if (!value->integral) {
-            return Fail(at, std::isfinite(value->number) && value->number == std::floor(value->number)
-                                ? "outside " + std::to_string(low) + ".." + std::to_string(high)
-                                : "expected an integer");
+        if (!value->is_number()) return Fail(at, "expected an integer");
+        long long integer = 0;
+        if (!AsInteger(*value, &integer)) {
+            return Fail(at, value->is_number_float()
+                                ? "expected an integer"
+                                : "outside " + std::to_string(low) + ".." + std::to_string(high));
         }
-        if (value->integer < low || value->integer > high) {
-            return Fail(at, std::to_string(value->integer) + " is outside " + std::to_string(low) + ".." +
+        if (integer < low || integer > high) {
+            return Fail(at, std::to_string(integer) + " is outside " + std::to_string(low) + ".." +
                                 std::to_string(high));
         }
-        *out = value->integer;
+        *out = integer;
         return true;
     }
     // A text member of at most maxLength bytes, or "" when absent.
@@ -290,13 +122,16 @@ class Loader {
         out->clear();
         if (value == nullptr) return true;
         const std::string at = path + "/" + name;
-        if (value->kind != Value::kString) return Fail(at, "expected a string");
-        if (value->text.find('\0') != std::string::npos) return Fail(at, "NUL inside the text");
-        if (value->text.size() > maxLength) {
-            return Fail(at, std::to_string(value->text.size()) + " characters; the field holds at most " +
+        if (!value->is_string()) return Fail(at, "expected a string");
+        std::string bytes;
+        if (!HostBytes(value->get<std::string>(), &bytes))
+            return Fail(at, "a character above U+00FF has no host byte");
+        if (bytes.find('\0') != std::string::npos) return Fail(at, "NUL inside the text");
+        if (bytes.size() > maxLength) {
+            return Fail(at, std::to_string(bytes.size()) + " characters; the field holds at most " +
                                 std::to_string(maxLength));
         }
-        *out = value->text;
+        *out = bytes;
         return true;
     }
     // The optional "fill" damage of a record of the given size.
@@ -352,9 +187,9 @@ class Loader {
         data->headers.push_back(std::move(record));
         const Value* lines = Member(v, "lines");
         if (lines == nullptr) return true;
-        if (lines->kind != Value::kArray) return Fail(path + "/lines", "expected an array");
-        for (size_t i = 0; i < lines->items.size(); ++i) {
-            if (!Line(lines->items[i], path + "/lines/" + std::to_string(i), data)) return false;
+        if (!lines->is_array()) return Fail(path + "/lines", "expected an array");
+        for (size_t i = 0; i < lines->size(); ++i) {
+            if (!Line((*lines)[i], path + "/lines/" + std::to_string(i), data)) return false;
             data->linesByKey[finalKey].push_back(data->lines.size() - 1);
         }
         return true;
@@ -395,15 +230,16 @@ class Loader {
         const Value* value = Member(v, "amount");
         *out = 0;
         if (value == nullptr) return true;
-        if (value->kind == Value::kNumber) {
-            if (!std::isfinite(value->number)) return Fail(path + "/amount", "outside the range of a double");
-            *out = value->number;
+        if (value->is_number()) {
+            *out = value->get<double>();
+            if (!std::isfinite(*out)) return Fail(path + "/amount", "outside the range of a double");
             return true;
         }
-        if (value->kind == Value::kString) {
-            if (value->text == "nan") return *out = std::numeric_limits<double>::quiet_NaN(), true;
-            if (value->text == "inf") return *out = std::numeric_limits<double>::infinity(), true;
-            if (value->text == "-inf") return *out = -std::numeric_limits<double>::infinity(), true;
+        if (value->is_string()) {
+            const std::string text = value->get<std::string>();
+            if (text == "nan") return *out = std::numeric_limits<double>::quiet_NaN(), true;
+            if (text == "inf") return *out = std::numeric_limits<double>::infinity(), true;
+            if (text == "-inf") return *out = -std::numeric_limits<double>::infinity(), true;
         }
         return Fail(path + "/amount", "expected a number, \"nan\", \"inf\" or \"-inf\"");
     }
@@ -424,19 +260,19 @@ class Loader {
         Put(record.bytes, 524, static_cast<int16_t>(group));
         Put(record.bytes, 1022, static_cast<uint16_t>(flagWord));
         if (const Value* stock = Member(v, "stock")) {
-            if (stock->kind != Value::kObject) return Fail(path + "/stock", "expected an object");
-            for (const auto& member : stock->members) {
-                const std::string at = path + "/stock/" + member.first;
+            if (!stock->is_object()) return Fail(path + "/stock", "expected an object");
+            for (const auto& member : stock->items()) {
+                const std::string at = path + "/stock/" + member.key();
                 char* end = nullptr;
-                const long number = strtol(member.first.c_str(), &end, 10);
-                if (member.first.empty() || *end != '\0' || number < INT16_MIN || number > INT16_MAX) {
+                const long number = strtol(member.key().c_str(), &end, 10);
+                if (member.key().empty() || *end != '\0' || number < INT16_MIN || number > INT16_MAX) {
                     return Fail(at, "a warehouse number is an integer -32768..32767");
                 }
-                if (member.second.kind != Value::kNumber || !member.second.integral ||
-                    member.second.integer < INT32_MIN || member.second.integer > INT32_MAX) {
+                long long value = 0;
+                if (!AsInteger(member.value(), &value) || value < INT32_MIN || value > INT32_MAX) {
                     return Fail(at, "a stock is an integer -2147483648..2147483647");
                 }
-                record.stock[static_cast<int>(number)] = static_cast<int32_t>(member.second.integer);
+                record.stock[static_cast<int>(number)] = static_cast<int32_t>(value);
             }
         }
         data->cards.push_back(std::move(record));  // the fill is applied at delivery, after the stock
@@ -453,9 +289,9 @@ class Loader {
     bool Each(const Value& top, const char* name, F one) {
         const Value* list = Member(top, name);
         if (list == nullptr) return true;
-        if (list->kind != Value::kArray) return Fail(std::string("/") + name, "expected an array");
-        for (size_t i = 0; i < list->items.size(); ++i) {
-            if (!one(list->items[i], std::string("/") + name + "/" + std::to_string(i))) return false;
+        if (!list->is_array()) return Fail(std::string("/") + name, "expected an array");
+        for (size_t i = 0; i < list->size(); ++i) {
+            if (!one((*list)[i], std::string("/") + name + "/" + std::to_string(i))) return false;
         }
         return true;
     }
@@ -466,16 +302,21 @@ class Loader {
 // Reads sample data from JSON text; false with "path: reason" in error.
 bool ParseHostData(const std::string& text, HostData* data, std::string* error) {
     Value top;
-    if (!Reader(text).Parse(&top, error)) return false;
+    try {
+        top = Value::parse(text);
+    } catch (const Value::parse_error& e) {
+        *error = std::string("JSON text at byte ") + std::to_string(e.byte) + ": " + e.what();
+        return false;
+    }
     Loader loader;
     *data = HostData();
     bool ok = loader.CheckKeys(top, "", {"today", "currentWarehouse", "headers", "cards"});
     if (ok) {
         if (const Value* today = Loader::Member(top, "today")) {
-            if (today->kind != Value::kString || HostDayNumber(today->text.c_str()) == 0) {
+            if (!today->is_string() || HostDayNumber(today->get<std::string>().c_str()) == 0) {
                 ok = loader.Fail("/today", "expected a host date DDMMYYYY");
             } else {
-                data->today = today->text;
+                data->today = today->get<std::string>();
             }
         }
     }

@@ -1,0 +1,507 @@
+// The host's dialog engine: reading a template block, reading a session script and
+// drawing a dialog on the host's character-cell screen.
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+#include "dialog_engine.h"
+
+namespace tarnok::dialog {
+
+namespace {
+
+// Template block layout (all little-endian).
+constexpr uint32_t kBlockHeaderSize = 8;  // two lengths and the control count
+constexpr uint32_t kRecordHeaderSize = 20;
+constexpr uint32_t kLongestBlock = 0xFFFF + kBlockHeaderSize;  // the second length is 16-bit
+// The input record's form: a type word and a length word before its record header,
+// then the extension.
+constexpr uint32_t kInputPrefixSize = 4;
+constexpr uint16_t kInputFollowingBytes = 38;
+constexpr uint32_t kInputTextOffset = 42;
+constexpr uint16_t kInputKindText = 0x0008;
+constexpr uint16_t kInputKindDate = 0x0208;
+// Largest frame the host's screen holds.
+constexpr uint16_t kScreenColumns = 80;
+constexpr uint16_t kScreenRows = 25;
+// A check box's data place.
+constexpr uint32_t kCheckBoxPlaceSize = 2;
+
+uint16_t Read16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t Read32(const unsigned char* p) {
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+std::string Describe(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Describe(const char* format, ...) {
+    char text[200];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+    return text;
+}
+
+// Reads the 20-byte record header at p.
+void ReadHeader(const unsigned char* p, Control* control) {
+    control->type = Read16(p);
+    control->id = Read16(p + 2);
+    control->flags = Read16(p + 4);
+    control->key = Read16(p + 6);
+    control->column = Read16(p + 8);
+    control->row = Read16(p + 10);
+    control->width = Read16(p + 12);
+    control->height = Read16(p + 14);
+}
+
+// Reads a NUL-terminated text at offset `at`; false when the block ends first.
+bool ReadText(const unsigned char* block, uint32_t at, uint32_t end, std::string* text, uint32_t* next) {
+    for (uint32_t i = at; i < end; ++i) {
+        if (block[i] == 0) {
+            text->assign(reinterpret_cast<const char*>(block + at), i - at);
+            *next = i + 1;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Reads record `number` (0 = the frame) at *at; false with the reason.
+bool ReadRecord(const unsigned char* block, uint32_t end, int number, uint32_t* at, Control* control,
+                std::string* reason) {
+    const uint32_t start = *at;
+    if (start + 2 > end) {
+        *reason = Describe("record %d would start at offset %u, past the block's end %u", number, start, end);
+        return false;
+    }
+    const uint16_t form = Read16(block + start);
+    uint32_t textAt = 0;
+    if (form == kTypeInputField) {
+        if (start + kInputTextOffset + 1 > end) {
+            *reason = Describe("input record %d at offset %u runs past the block's end", number, start);
+            return false;
+        }
+        const unsigned char* r = block + start;
+        ReadHeader(r + kInputPrefixSize, control);
+        control->maxLength = Read16(r + 32);
+        control->kind = Read16(r + 34);
+        if (Read16(r + 2) != kInputFollowingBytes) {
+            *reason = Describe("input record %d: length word %u, not %u", number, Read16(r + 2),
+                               kInputFollowingBytes);
+            return false;
+        }
+        if (control->type != kTypeInputField) {
+            *reason = Describe("input record %d: inner record type %u", number, control->type);
+            return false;
+        }
+        if (Read32(r + 24) != 0 || Read32(r + 28) != 0 || Read16(r + 36) != 0 || Read16(r + 40) != 1) {
+            *reason = Describe("input record %d: extension words are not 0, 0, 0 and 1", number);
+            return false;
+        }
+        if (control->maxLength == 0 || Read16(r + 38) != control->maxLength) {
+            *reason = Describe("input record %d: maximum lengths %u and %u", number, control->maxLength,
+                               Read16(r + 38));
+            return false;
+        }
+        if (control->kind != kInputKindText && control->kind != kInputKindDate) {
+            *reason = Describe("input record %d: unknown kind 0x%04X", number, control->kind);
+            return false;
+        }
+        textAt = start + kInputTextOffset;
+    } else {
+        if (start + kRecordHeaderSize > end) {
+            *reason = Describe("record %d at offset %u runs past the block's end", number, start);
+            return false;
+        }
+        ReadHeader(block + start, control);
+        textAt = start + kRecordHeaderSize;
+    }
+    const uint32_t headerAt = form == kTypeInputField ? start + kInputPrefixSize : start;
+    if (Read32(block + headerAt + 16) != 0) {
+        *reason = Describe("record %d: reserved word is not 0", number);
+        return false;
+    }
+    if (!ReadText(block, textAt, end, &control->text, at)) {
+        *reason = Describe("record %d: text at offset %u has no NUL before the block's end", number, textAt);
+        return false;
+    }
+    return true;
+}
+
+// Checks what a control record may be; false with the reason.
+bool CheckControl(const Control& frame, const Control& control, int number, std::string* reason) {
+    switch (control.type) {
+        case kTypePushButton:
+        case kTypeCheckBox:
+        case kTypeStaticText:
+        case kTypeInputField:
+            break;
+        default:
+            *reason = Describe("record %d: unknown control type 0x%04X", number, control.type);
+            return false;
+    }
+    if ((control.flags & kFlagDataPlace) != 0 && control.type != kTypeInputField &&
+        control.type != kTypeCheckBox) {
+        *reason = Describe("record %d: data place on a control of type %u, which holds no data", number,
+                           control.type);
+        return false;
+    }
+    if (control.width == 0 || control.height == 0 || control.column + control.width > frame.width ||
+        control.row + control.height > frame.height) {
+        *reason =
+            Describe("record %d: %ux%u at column %u, row %u lies outside the %ux%u frame", number,
+                     control.width, control.height, control.column, control.row, frame.width, frame.height);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ParseTemplate(const void* blockAddress, Template* out, std::string* reason) {
+    const auto* block = static_cast<const unsigned char*>(blockAddress);
+    if (block == nullptr) {
+        *reason = "no template";
+        return false;
+    }
+    // The second length is checked against the first before anything past it is read.
+    const uint32_t afterFirst = Read32(block);
+    const uint16_t afterSecond = Read16(block + 4);
+    if (afterFirst < kBlockHeaderSize - 4 || afterFirst + 4 > kLongestBlock ||
+        afterSecond != afterFirst - 4) {
+        *reason = Describe("block lengths %u and %u do not agree", afterFirst, afterSecond);
+        return false;
+    }
+    const uint32_t end = afterFirst + 4;
+    const uint16_t count = Read16(block + 6);
+    Template result;
+    uint32_t at = kBlockHeaderSize;
+    if (!ReadRecord(block, end, 0, &at, &result.frame, reason)) return false;
+    if (result.frame.type != kTypeFrame) {
+        *reason = Describe("first record has type 0x%04X, not the frame's", result.frame.type);
+        return false;
+    }
+    if (result.frame.width < 3 || result.frame.height < 3 || result.frame.width > kScreenColumns ||
+        result.frame.height > kScreenRows) {
+        *reason =
+            Describe("frame of %ux%u cells does not fit the screen", result.frame.width, result.frame.height);
+        return false;
+    }
+    for (int number = 1; number <= count; ++number) {
+        Control control;
+        if (!ReadRecord(block, end, number, &at, &control, reason)) return false;
+        if (!CheckControl(result.frame, control, number, reason)) return false;
+        result.controls.push_back(control);
+    }
+    if (at != end) {
+        *reason = Describe("%u control records end at offset %u, the block at %u", count, at, end);
+        return false;
+    }
+    *out = result;
+    return true;
+}
+
+void AssignDataPlaces(Template* dialogTemplate) {
+    uint32_t offset = 0;
+    for (Control& control : dialogTemplate->controls) {
+        if ((control.flags & kFlagDataPlace) == 0) continue;
+        control.place = static_cast<int32_t>(offset);
+        control.placeSize = control.type == kTypeInputField ? control.maxLength + 1u : kCheckBoxPlaceSize;
+        offset += control.placeSize;
+    }
+}
+
+// ---------------------------------------------------------------------------------
+// Session scripts.
+
+namespace {
+
+// Highest warehouse and group numbers in the host's selection lists.
+constexpr int32_t kLastWarehouse = 100;
+constexpr int32_t kLastGroup = 450;
+// Function keys F1..F10: scan codes 0x3B..0x44 in the high byte.
+constexpr int32_t kFirstFunctionScan = 0x3B;
+constexpr int32_t kFunctionKeyCount = 10;
+
+bool ParseNumber(const std::string& word, int32_t* value) {
+    if (word.empty()) return false;
+    char* end = nullptr;
+    const long parsed = strtol(word.c_str(), &end, 0);
+    if (*end != '\0' || parsed < INT32_MIN || parsed > INT32_MAX) return false;
+    *value = static_cast<int32_t>(parsed);
+    return true;
+}
+
+bool ParseKey(const std::string& word, int32_t* code) {
+    if (word.size() >= 2 && (word[0] == 'F' || word[0] == 'f')) {
+        int32_t n = 0;
+        if (!ParseNumber(word.substr(1), &n) || n < 1 || n > kFunctionKeyCount) return false;
+        *code = (kFirstFunctionScan + n - 1) << 8;
+        return true;
+    }
+    return ParseNumber(word, code) && *code >= 0 && *code <= 0xFFFF;
+}
+
+// Typed text: \xNN gives a byte, \\ a backslash.
+bool Unescape(const std::string& text, std::string* out) {
+    out->clear();
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\') {
+            out->push_back(text[i]);
+        } else if (i + 1 < text.size() && text[i + 1] == '\\') {
+            out->push_back('\\');
+            ++i;
+        } else if (i + 3 < text.size() && text[i + 1] == 'x' && isxdigit(text[i + 2]) &&
+                   isxdigit(text[i + 3])) {
+            out->push_back(static_cast<char>(strtol(text.substr(i + 2, 2).c_str(), nullptr, 16)));
+            i += 3;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ParseSelection(std::istringstream& words, int32_t last, std::vector<int32_t>* out) {
+    std::string word;
+    out->clear();
+    while (words >> word) {
+        int32_t n = 0;
+        if (!ParseNumber(word, &n) || n < 0 || n > last) return false;
+        out->push_back(n);
+    }
+    return true;
+}
+
+// Reads one line; false with the reason.
+bool ParseLine(const std::string& line, Script* script, std::string* reason) {
+    std::istringstream words(line);
+    std::string command;
+    words >> command;
+    if (command.empty() || command[0] == '#') return true;
+    Step step;
+    std::string a;
+    std::string b;
+    if (command == "type") {
+        // "type <n> <text>": the text is everything after the one space behind the number.
+        step.kind = Step::kType;
+        size_t at = line.find_first_not_of(' ');
+        at = line.find_first_not_of(' ', at + command.size());
+        const size_t numberEnd = at == std::string::npos ? line.size() : line.find(' ', at);
+        a = at == std::string::npos ? "" : line.substr(at, numberEnd - at);
+        const std::string typed = numberEnd < line.size() ? line.substr(numberEnd + 1) : "";
+        if (!ParseNumber(a, &step.index) || step.index < 0) return *reason = "type: bad field number", false;
+        if (!Unescape(typed, &step.text)) return *reason = "type: bad escape in the text", false;
+    } else if (command == "check") {
+        step.kind = Step::kCheck;
+        words >> a >> b;
+        if (!ParseNumber(a, &step.index) || step.index < 0 || (b != "on" && b != "off")) {
+            return *reason = "check: want check <n> on|off", false;
+        }
+        step.value = b == "on" ? 1 : 0;
+    } else if (command == "key") {
+        step.kind = Step::kKey;
+        words >> a;
+        if (!ParseKey(a, &step.index)) return *reason = "key: want F1..F10 or a code", false;
+    } else if (command == "press" || command == "close") {
+        step.kind = command == "press" ? Step::kPress : Step::kClose;
+        words >> a;
+        if (!ParseNumber(a, &step.index)) return *reason = command + ": want a number", false;
+        step.value = step.index;
+    } else if (command == "event") {
+        step.kind = Step::kEvent;
+        words >> a >> b;
+        if (!ParseNumber(a, &step.index) || !ParseNumber(b, &step.value)) {
+            return *reason = "event: want event <id> <code>", false;
+        }
+    } else if (command == "esc") {
+        step.kind = Step::kEscape;
+    } else if (command == "warehouses") {
+        script->hasWarehouses = true;
+        if (!ParseSelection(words, kLastWarehouse, &script->warehouses)) {
+            return *reason = "warehouses: numbers 0..100", false;
+        }
+        return true;
+    } else if (command == "groups") {
+        script->hasGroups = true;
+        if (!ParseSelection(words, kLastGroup, &script->groups))
+            return *reason = "groups: numbers 0..450", false;
+        return true;
+    } else {
+        *reason = "unknown step \"" + command + "\"";
+        return false;
+    }
+    std::string extra;
+    if (step.kind != Step::kType && words >> extra) return *reason = command + ": too many words", false;
+    script->steps.push_back(step);
+    return true;
+}
+
+}  // namespace
+
+bool ParseScript(const char* text, Script* out, std::string* reason) {
+    Script script;
+    std::istringstream lines(text != nullptr ? text : "");
+    std::string line;
+    int number = 0;
+    while (std::getline(lines, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!ParseLine(line, &script, reason)) {
+            *reason = "line " + std::to_string(number) + ": " + *reason;
+            return false;
+        }
+    }
+    *out = script;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------
+// Drawing.
+
+namespace {
+
+// Markup bytes of the host's texts.
+constexpr char kEmphasisOpen = '\x02';
+constexpr char kEmphasisOpenAlt = '\x05';
+constexpr char kEmphasisClose = '\x01';
+constexpr char kHotkeyMark = '~';
+// Combining low line: draws the hotkey letter underlined in its own cell.
+constexpr char kUnderline[] = "\xCC\xB2";
+
+// One Mazovia byte as UTF-8; bytes the screen cannot show become '?'.
+std::string MazoviaCell(unsigned char c) {
+    struct Letter {
+        unsigned char mazovia;
+        const char* utf8;
+    };
+    static const Letter kLetters[] = {
+        {0x86, "ą"}, {0x8D, "ć"}, {0x91, "ę"}, {0x92, "ł"}, {0xA4, "ń"}, {0xA2, "ó"},
+        {0x9E, "ś"}, {0xA6, "ź"}, {0xA7, "ż"}, {0x8F, "Ą"}, {0x95, "Ć"}, {0x90, "Ę"},
+        {0x9C, "Ł"}, {0xA5, "Ń"}, {0xA3, "Ó"}, {0x98, "Ś"}, {0xA0, "Ź"}, {0xA1, "Ż"},
+    };
+    if (c >= 0x20 && c < 0x7F) return std::string(1, static_cast<char>(c));
+    for (const Letter& letter : kLetters) {
+        if (letter.mazovia == c) return letter.utf8;
+    }
+    return "?";
+}
+
+// A text with its markup, as cells: emphasised runs in angle brackets, the hotkey
+// letter underlined.
+std::vector<std::string> TextCells(const std::string& text) {
+    std::vector<std::string> cells;
+    bool hotkey = false;
+    for (char c : text) {
+        if (c == kEmphasisOpen || c == kEmphasisOpenAlt) {
+            cells.push_back("<");
+        } else if (c == kEmphasisClose) {
+            cells.push_back(">");
+        } else if (c == kHotkeyMark) {
+            hotkey = !hotkey;
+        } else {
+            cells.push_back(MazoviaCell(static_cast<unsigned char>(c)) + (hotkey ? kUnderline : ""));
+        }
+    }
+    return cells;
+}
+
+// Plain data text (no markup) as cells.
+std::vector<std::string> DataCells(const unsigned char* text, uint32_t size) {
+    std::vector<std::string> cells;
+    for (uint32_t i = 0; i < size && text[i] != 0; ++i) cells.push_back(MazoviaCell(text[i]));
+    return cells;
+}
+
+class Screen {
+  public:
+    Screen(int columns, int rows)
+        : columns_(columns), cells_(static_cast<size_t>(rows), std::vector<std::string>(columns, " ")) {}
+    // Writes cells from (column, row), at most `width` of them.
+    void Put(int column, int row, const std::vector<std::string>& cells, int width) {
+        for (int i = 0; i < width && i < static_cast<int>(cells.size()); ++i) Set(column + i, row, cells[i]);
+    }
+    void Set(int column, int row, const std::string& cell) {
+        if (row < 0 || row >= static_cast<int>(cells_.size()) || column < 0 || column >= columns_) return;
+        cells_[row][column] = cell;
+    }
+    std::string Text() const {
+        std::string text;
+        for (const auto& line : cells_) {
+            for (const std::string& cell : line) text += cell;
+            text += '\n';
+        }
+        return text;
+    }
+
+  private:
+    int columns_;
+    std::vector<std::vector<std::string>> cells_;
+};
+
+}  // namespace
+
+std::string DrawScreen(const Template& dialogTemplate, const unsigned char* data) {
+    const Control& frame = dialogTemplate.frame;
+    const int width = frame.width;
+    const int height = frame.height;
+    Screen screen(width, height);
+    // The border, with the title centred in its top line.
+    for (int column = 1; column < width - 1; ++column) {
+        screen.Set(column, 0, "─");
+        screen.Set(column, height - 1, "─");
+    }
+    for (int row = 1; row < height - 1; ++row) {
+        screen.Set(0, row, "│");
+        screen.Set(width - 1, row, "│");
+    }
+    screen.Set(0, 0, "┌");
+    screen.Set(width - 1, 0, "┐");
+    screen.Set(0, height - 1, "└");
+    screen.Set(width - 1, height - 1, "┘");
+    std::vector<std::string> title = TextCells(" " + frame.text + " ");
+    const int titleWidth = std::min(static_cast<int>(title.size()), width - 2);
+    screen.Put((width - titleWidth) / 2, 0, title, titleWidth);
+
+    for (const Control& control : dialogTemplate.controls) {
+        const int column = control.column;
+        const int row = control.row;
+        std::vector<std::string> cells;
+        switch (control.type) {
+            case kTypeInputField: {
+                // [content   ]: the field's current data, padded to the field's width.
+                cells.push_back("[");
+                const std::vector<std::string> content =
+                    control.place >= 0 ? DataCells(data + control.place, control.placeSize)
+                                       : std::vector<std::string>();
+                for (int i = 0; i < control.width - 2; ++i) {
+                    cells.push_back(i < static_cast<int>(content.size()) ? content[i] : " ");
+                }
+                cells.push_back("]");
+                break;
+            }
+            case kTypeCheckBox: {
+                bool ticked = false;
+                if (control.place >= 0) ticked = (data[control.place] | data[control.place + 1]) != 0;
+                cells = {"[", ticked ? "X" : " ", "]", " "};
+                for (const std::string& cell : TextCells(control.text)) cells.push_back(cell);
+                break;
+            }
+            case kTypePushButton:
+                // The button's face: its text, the rest of its width shaded.
+                cells = TextCells(control.text);
+                while (static_cast<int>(cells.size()) < control.width) cells.push_back("░");
+                break;
+            default:
+                cells = TextCells(control.text);
+                break;
+        }
+        screen.Put(column, row, cells, control.width);
+    }
+    return screen.Text();
+}
+
+}  // namespace tarnok::dialog

@@ -195,6 +195,17 @@ int CloseCursor(void* cursor) {
 
 }  // namespace tarnok
 
+namespace tarnok {
+
+void InstallHostData(HostData data) {
+    g_cursors.clear();
+    if (!data.today.empty()) SetHostToday(data.today.c_str());
+    if (data.hasCurrentWarehouse) g_currentWarehouse = data.currentWarehouse;
+    g_data = std::move(data);
+}
+
+}  // namespace tarnok
+
 using namespace tarnok;
 
 extern "C" {
@@ -210,10 +221,7 @@ int TarnokLoadHostData(const char* jsonText, char* error, uint32_t errorSize) {
         error[n] = '\0';
     }
     if (!ok) return 0;
-    g_cursors.clear();
-    if (!data.today.empty()) SetHostToday(data.today.c_str());
-    if (data.hasCurrentWarehouse) g_currentWarehouse = data.currentWarehouse;
-    g_data = std::move(data);
+    InstallHostData(std::move(data));
     return 1;
 }
 

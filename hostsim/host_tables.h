@@ -43,6 +43,9 @@ struct HostData {
 
 // Reads sample data from JSON text; false with "path: reason" in error.
 bool ParseHostData(const std::string& text, HostData* data, std::string* error);
+// Replaces the tables' records (and today and the current warehouse when given) with
+// data built elsewhere (parsed sample data, generated or random records).
+void InstallHostData(HostData data);
 
 // Table numbers and standard record sizes; byte offsets of the fields the host fills.
 inline constexpr int kHeaderTable = 44;

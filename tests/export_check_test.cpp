@@ -125,20 +125,20 @@ TEST(ExportCheck, CleanFilesAreUndamagedWithTheirTotals) {
     EXPECT_EQ(result.status, exportcheck::kCheckClean);
     EXPECT_EQ(result.report,
               "Velmora.dat: 1153 bytes\n"
-              "  EanOnly 0, SalesLineCounter 8, InventoryLineCounter 3, JBA number \"JBA-4711\"\n"
+              "  EanOnly 0 (off), SalesLineCounter 8, InventoryLineCounter 3, JBA number \"JBA-4711\"\n"
               "VELMORA\\SALES.TXT: 3 data lines, numbers 00000006 to 00000008\n"
               "  note: the first number, 00000006, continues from 00000005, the counter of an earlier run, "
               "which this file alone cannot confirm\n"
               "  totals by document date:\n"
               "    20261217: 2 lines, quantity 1, amount 113\n"
-              "    20261218: 1 lines, quantity 3, amount 1000\n"
+              "    20261218: 1 line, quantity 3, amount 1000\n"
               "    all dates: 3 lines, quantity 4, amount 1113\n"
               "VELMORA\\INVENTORY.TXT: 3 data lines, numbers 00000001 to 00000003\n"
               "  note: the first number, 00000001, continues from 00000000, the counter of an earlier run, "
               "which this file alone cannot confirm (0: a first run, or the options file was zeroed)\n"
               "  note: 1 line(s) with an EAN that fails the EAN test (EanOnly is 0): line 3\n"
               "  stock by EAN on 20261218:\n"
-              "    (no EAN): 1 lines, stock -1\n"
+              "    (no EAN): 1 line, stock -1\n"
               "    \"5901234123457\": 2 lines, stock 7\n"
               "result: undamaged\n");
 }
@@ -256,6 +256,14 @@ INSTANTIATE_TEST_SUITE_P(
                            kCrLf + kStock3 + kCrLf + "END";
                    },
                    "line 2: stock \"0O005\" is not a number"},
+        DamageCase{"inventory_date_changes",
+                   [](Files& f) {
+                       f.inventory =
+                           kStock1 + kCrLf +
+                           InventoryText("5901234123457", "00005", "26", "00000002", "JBA-4711", "20261219") +
+                           kCrLf + kStock3 + kCrLf + "END";
+                   },
+                   "line 2: date 20261219 differs from the 20261218 of the lines before"},
         DamageCase{"short_velmora_dat", [](Files& f) { f.options.resize(1152); },
                    "the file has 1152 bytes, the options record 1153"},
         DamageCase{"long_velmora_dat", [](Files& f) { f.options += '\0'; },

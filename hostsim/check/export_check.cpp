@@ -188,34 +188,6 @@ bool SignMatches(char sign, int64_t quantity) {
     return (sign == '+' && quantity >= 0) || (sign == '-' && quantity <= 0);
 }
 
-std::string Quoted(const std::string& text);
-
-// Names what is wrong between the date and the JBA number of a sales line that does
-// not parse, reading the columns at their nominal places from the JBA number leftwards.
-std::string SalesMiddleFault(const std::string& middle) {
-    const size_t amountAt = middle.size() - kAmountWidth;
-    const size_t quantityAt = amountAt - kQuantityWidth;
-    const char sign = middle[quantityAt - 1];
-    const std::string quantity = middle.substr(quantityAt, kQuantityWidth);
-    const std::string amount = middle.substr(amountAt);
-    int64_t value = 0;
-    int64_t ignored = 0;
-    if (!ReadPrinted(quantity, kQuantityWidth, kMaxUnits, &value)) {
-        return "quantity " + Quoted(quantity) + " is not a number";
-    }
-    if (!ReadPrinted(amount, kAmountWidth, INT64_MAX, &ignored)) {
-        return "amount " + Quoted(amount) + " is not a number";
-    }
-    if (sign != '+' && sign != '-') return "sign " + Quoted(std::string(1, sign)) + " is neither + nor -";
-    if (!SignMatches(sign, value)) {
-        return "sign " + Quoted(std::string(1, sign)) + " does not match the quantity " + Quoted(quantity);
-    }
-    const std::string number = middle.substr(0, kDocumentWidth);
-    if (!AllDigits(number)) return "document number " + Quoted(number) + " is not a number";
-    return "the document number and EAN columns do not line up (" + std::to_string(quantityAt - 1) +
-           " characters between the date and the sign, 55 expected)";
-}
-
 // Text for a message: printable ASCII as it is, the Polish letters of the host's code
 // page as UTF-8, every other byte as \xNN; in quotes.
 std::string Quoted(const std::string& text) {
@@ -249,6 +221,32 @@ std::string Quoted(const std::string& text) {
         }
     }
     return out + "\"";
+}
+
+// Names what is wrong between the date and the JBA number of a sales line that does
+// not parse, reading the columns at their nominal places from the JBA number leftwards.
+std::string SalesMiddleFault(const std::string& middle) {
+    const size_t amountAt = middle.size() - kAmountWidth;
+    const size_t quantityAt = amountAt - kQuantityWidth;
+    const char sign = middle[quantityAt - 1];
+    const std::string quantity = middle.substr(quantityAt, kQuantityWidth);
+    const std::string amount = middle.substr(amountAt);
+    int64_t value = 0;
+    int64_t ignored = 0;
+    if (!ReadPrinted(quantity, kQuantityWidth, kMaxUnits, &value)) {
+        return "quantity " + Quoted(quantity) + " is not a number";
+    }
+    if (!ReadPrinted(amount, kAmountWidth, INT64_MAX, &ignored)) {
+        return "amount " + Quoted(amount) + " is not a number";
+    }
+    if (sign != '+' && sign != '-') return "sign " + Quoted(std::string(1, sign)) + " is neither + nor -";
+    if (!SignMatches(sign, value)) {
+        return "sign " + Quoted(std::string(1, sign)) + " does not match the quantity " + Quoted(quantity);
+    }
+    const std::string number = middle.substr(0, kDocumentWidth);
+    if (!AllDigits(number)) return "document number " + Quoted(number) + " is not a number";
+    return "the document number and EAN columns do not line up (" + std::to_string(quantityAt - 1) +
+           " characters between the date and the sign, 55 expected)";
 }
 
 }  // namespace
@@ -413,10 +411,19 @@ bool ParseInventoryLine(const std::string& text, const std::string& preferredJba
 
 namespace {
 
+// The start of a message about one line of a file.
+std::string LineLabel(int index) { return "line " + std::to_string(index) + ": "; }
+
 // What a check found in one file.
 struct Findings {
-    std::vector<std::string> problems;  // damage: the status becomes 1
-    std::vector<std::string> notes;     // worth knowing, no damage
+    // Damage (the status becomes 1), by line; line 0 is the file as a whole.
+    std::vector<std::pair<int, std::string>> problems;
+    std::vector<std::string> notes;  // worth knowing, no damage
+
+    // Damage found on one line.
+    void Problem(int line, const std::string& text) { problems.push_back({line, LineLabel(line) + text}); }
+    // Damage of the whole file.
+    void Problem(const std::string& text) { problems.push_back({0, text}); }
 };
 
 // Velmora.dat as read.
@@ -433,13 +440,11 @@ struct TextLine {
     std::string text;
 };
 
-// The data lines of an export file.
-struct ExportText {
-    std::vector<TextLine> lines;
-};
+// A count with its noun, in the singular for one.
+std::string Count(int64_t n, const char* noun) {
+    return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
+}
 
-// The start of a message about one line of a file.
-std::string LineLabel(int index) { return "line " + std::to_string(index) + ": "; }
 // A running number as the files print it.
 std::string NumberText(int64_t number) { return Printed(number, kLineNumberWidth); }
 
@@ -452,8 +457,8 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
 
 // Splits a file into its lines; checks every line end (CR LF) and the END at the end:
 // the file's last three bytes are E N D, with nothing after them.
-ExportText SplitLines(const std::string& bytes, Findings* findings) {
-    ExportText result;
+std::vector<TextLine> SplitLines(const std::string& bytes, Findings* findings) {
+    std::vector<TextLine> result;
     const std::string end = exportfile::kEndLine;
     int index = 0;
     int endLine = 0;  // the last line that read END and had a line end after it
@@ -466,45 +471,44 @@ ExportText SplitLines(const std::string& bytes, Findings* findings) {
         const bool crLf = !text.empty() && text.back() == '\r';
         if (crLf) text.pop_back();
         // An END with a line end after it is reported as such, whatever the line end.
-        if (!crLf && text != end) findings->problems.push_back(LineLabel(index) + "ends with LF without CR");
+        if (!crLf && text != end) findings->Problem(index, "ends with LF without CR");
         if (text == end) {
             endLine = index;
         } else {
             if (endLine != 0) {
-                findings->problems.push_back(LineLabel(endLine) + "END is not the last line");
+                findings->Problem(endLine, "END is not the last line");
                 endLine = 0;
             }
-            result.lines.push_back({index, text});
+            result.push_back({index, text});
         }
         at = lf + 1;
     }
     const std::string last = bytes.substr(at);
     if (last == end) {
-        if (endLine != 0) findings->problems.push_back(LineLabel(endLine) + "END is not the last line");
+        if (endLine != 0) findings->Problem(endLine, "END is not the last line");
         return result;
     }
     if (last.empty() || last == end + "\r") {
         if (endLine != 0 || last == end + "\r") {
-            findings->problems.push_back(
-                "END is followed by a line end; the file must end with the bytes E N D");
+            findings->Problem("END is followed by a line end; the file must end with the bytes E N D");
         } else if (bytes.empty()) {
-            findings->problems.push_back("the file is empty: END missing");
+            findings->Problem("the file is empty: END missing");
         } else {
-            findings->problems.push_back("END missing: the file ends after the line end of line " +
-                                         std::to_string(index));
+            findings->Problem("END missing: the file ends after the line end of line " +
+                              std::to_string(index));
         }
         return result;
     }
-    if (endLine != 0) findings->problems.push_back(LineLabel(endLine) + "END is not the last line");
+    if (endLine != 0) findings->Problem(endLine, "END is not the last line");
     ++index;
     std::string text = last;
     if (text.size() > end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0) {
-        findings->problems.push_back(LineLabel(index) + "END follows it without a line end between them");
+        findings->Problem(index, "END follows it without a line end between them");
         text.resize(text.size() - end.size());
     } else {
-        findings->problems.push_back(LineLabel(index) + "has no line end, and END is missing after it");
+        findings->Problem(index, "has no line end, and END is missing after it");
     }
-    result.lines.push_back({index, text});
+    result.push_back({index, text});
     return result;
 }
 
@@ -526,19 +530,18 @@ void CheckNumbers(const std::vector<std::pair<int, std::optional<int32_t>>>& num
         if (!first) first = n;
         if (previous) {
             if (n == *previous) {
-                findings->problems.push_back(LineLabel(index) + "number " + NumberText(n) +
-                                             " repeats the number of line " + std::to_string(previousIndex));
+                findings->Problem(index, "number " + NumberText(n) + " repeats the number of line " +
+                                             std::to_string(previousIndex));
             } else if (n == *previous + 2) {
-                findings->problems.push_back(LineLabel(index) + "number " + NumberText(n) + " follows " +
-                                             NumberText(*previous) + ": " + NumberText(*previous + 1) +
-                                             " is missing");
+                findings->Problem(index, "number " + NumberText(n) + " follows " + NumberText(*previous) +
+                                             ": " + NumberText(*previous + 1) + " is missing");
             } else if (n > *previous + 2) {
-                findings->problems.push_back(LineLabel(index) + "number " + NumberText(n) + " follows " +
-                                             NumberText(*previous) + ": " + NumberText(*previous + 1) +
-                                             " to " + NumberText(n - 1) + " are missing");
+                findings->Problem(index, "number " + NumberText(n) + " follows " + NumberText(*previous) +
+                                             ": " + NumberText(*previous + 1) + " to " + NumberText(n - 1) +
+                                             " are missing");
             } else if (n < *previous) {
-                findings->problems.push_back(LineLabel(index) + "number " + NumberText(n) + " follows " +
-                                             NumberText(*previous) + ": the numbers go back");
+                findings->Problem(index, "number " + NumberText(n) + " follows " + NumberText(*previous) +
+                                             ": the numbers go back");
             }
         }
         previous = n;
@@ -561,7 +564,7 @@ void CheckNumbers(const std::vector<std::pair<int, std::optional<int32_t>>>& num
         findings->notes.push_back("last number " + NumberText(*previous) + " not compared with " +
                                   counterText);
     } else if (*counter != *previous) {
-        findings->problems.push_back("last number " + NumberText(*previous) + " differs from " + counterText);
+        findings->Problem("last number " + NumberText(*previous) + " differs from " + counterText);
     }
 }
 
@@ -569,6 +572,7 @@ void CheckNumbers(const std::vector<std::pair<int, std::optional<int32_t>>>& num
 // the simulated host once.
 class EanTest {
   public:
+    // Binds this program's copy of the module's host entries once; false when it fails.
     bool Bind() {
         static int status = -1;
         if (status < 0) {
@@ -577,6 +581,7 @@ class EanTest {
         }
         return status == 1;
     }
+    // The module's verdict on one code.
     bool Passes(const std::string& code) {
         return reinterpret_cast<CExportVelmora*>(storage_)->IsValidEan(code.c_str());
     }
@@ -591,15 +596,17 @@ class EanTest {
 class EanFailures {
   public:
     EanFailures(EanTest* test, std::optional<bool> eanOnly) : test_(test), eanOnly_(eanOnly) {}
+    // Tests the EAN of one line.
     void Check(int index, const std::string& ean, Findings* findings) {
         if (test_->Passes(ean)) return;
         if (eanOnly_.value_or(false)) {
-            findings->problems.push_back(LineLabel(index) + "EAN " + Quoted(ean) +
-                                         " fails the EAN test, but EanOnly is set in Velmora.dat");
+            findings->Problem(
+                index, "EAN " + Quoted(ean) + " fails the EAN test, but EanOnly is set in Velmora.dat");
         } else {
             failed_.push_back(index);
         }
     }
+    // One note for the failures that are no damage.
     void Note(Findings* findings) const {
         if (failed_.empty()) return;
         std::string lines;
@@ -630,16 +637,21 @@ struct EanTotal {
     int64_t stock = 0;
 };
 
-// Prints one file's header, problems, notes and the prepared totals.
+// Prints one file's header, its problems in line order (those of the whole file
+// last), notes and the prepared totals.
 void PrintFile(FILE* out, const std::string& header, const Findings& findings,
                const std::vector<std::string>& totals) {
     fprintf(out, "%s\n", header.c_str());
-    for (size_t i = 0; i < findings.problems.size() && i < kMaxListedProblems; ++i) {
-        fprintf(out, "  problem: %s\n", findings.problems[i].c_str());
+    std::vector<std::pair<int, std::string>> problems = findings.problems;
+    std::stable_sort(problems.begin(), problems.end(), [](const auto& a, const auto& b) {
+        return static_cast<unsigned>(a.first - 1) < static_cast<unsigned>(b.first - 1);  // line 0 sorts last
+    });
+    for (size_t i = 0; i < problems.size() && i < kMaxListedProblems; ++i) {
+        fprintf(out, "  problem: %s\n", problems[i].second.c_str());
     }
-    if (findings.problems.size() > kMaxListedProblems) {
+    if (problems.size() > kMaxListedProblems) {
         fprintf(out, "  ... and %u more problems\n",
-                static_cast<unsigned>(findings.problems.size() - kMaxListedProblems));
+                static_cast<unsigned>(problems.size() - kMaxListedProblems));
     }
     for (const std::string& note : findings.notes) fprintf(out, "  note: %s\n", note.c_str());
     for (const std::string& line : totals) fprintf(out, "%s\n", line.c_str());
@@ -665,18 +677,18 @@ int CheckSalesFile(const std::string& dir, const OptionsFile& options, EanTest* 
         return -1;
     }
     Findings findings;
-    const ExportText text = SplitLines(*bytes, &findings);
+    const std::vector<TextLine> lines = SplitLines(*bytes, &findings);
     std::optional<bool> eanOnly;
     if (options.complete) eanOnly = options.record.EanOnly != 0;
     EanFailures eans(test, eanOnly);
     std::vector<std::pair<int, std::optional<int32_t>>> numbers;
     std::map<std::string, DateTotal> byDate;
     DateTotal all;
-    for (const TextLine& line : text.lines) {
+    for (const TextLine& line : lines) {
         SalesLine sales;
         std::string fault;
         if (!ParseSalesLine(line.text, &sales, &fault)) {
-            findings.problems.push_back(LineLabel(line.index) + fault);
+            findings.Problem(line.index, fault);
             // The line number is the last eight characters even when the rest is damaged.
             std::optional<int32_t> number;
             if (line.text.size() >= kLineNumberWidth) {
@@ -702,15 +714,15 @@ int CheckSalesFile(const std::string& dir, const OptionsFile& options, EanTest* 
     if (!byDate.empty()) {
         totals.push_back("  totals by document date:");
         auto row = [](const std::string& label, const DateTotal& t) {
-            return "    " + label + ": " + std::to_string(t.lines) + " lines, quantity " +
+            return "    " + label + ": " + Count(t.lines, "line") + ", quantity " +
                    std::to_string(t.quantity) + ", amount " + std::to_string(t.amount);
         };
         for (const auto& [date, total] : byDate) totals.push_back(row(date, total));
         totals.push_back(row("all dates", all));
     }
     PrintFile(out,
-              std::string(exportfile::kSalesFileName) + ": " + std::to_string(text.lines.size()) +
-                  " data lines, " + summary,
+              std::string(exportfile::kSalesFileName) + ": " +
+                  Count(static_cast<int64_t>(lines.size()), "data line") + ", " + summary,
               findings, totals);
     return static_cast<int>(findings.problems.size());
 }
@@ -723,7 +735,7 @@ int CheckInventoryFile(const std::string& dir, const OptionsFile& options, EanTe
         return -1;
     }
     Findings findings;
-    const ExportText text = SplitLines(*bytes, &findings);
+    const std::vector<TextLine> lines = SplitLines(*bytes, &findings);
     std::optional<bool> eanOnly;
     std::string jba;
     if (options.complete) {
@@ -734,11 +746,11 @@ int CheckInventoryFile(const std::string& dir, const OptionsFile& options, EanTe
     std::vector<std::pair<int, std::optional<int32_t>>> numbers;
     std::map<std::string, EanTotal> byEan;
     std::optional<std::string> runDate;
-    for (const TextLine& line : text.lines) {
+    for (const TextLine& line : lines) {
         InventoryLine inventory;
         std::string fault;
         if (!ParseInventoryLine(line.text, jba, &inventory, &fault)) {
-            findings.problems.push_back(LineLabel(line.index) + fault);
+            findings.Problem(line.index, fault);
             numbers.push_back({line.index, std::nullopt});
             continue;
         }
@@ -748,8 +760,8 @@ int CheckInventoryFile(const std::string& dir, const OptionsFile& options, EanTe
             runDate = inventory.date;
         } else if (*runDate != inventory.date) {
             // One run writes the whole file with one date.
-            findings.problems.push_back(LineLabel(line.index) + "date " + inventory.date +
-                                        " differs from the " + *runDate + " of the lines before");
+            findings.Problem(line.index, "date " + inventory.date + " differs from the " + *runDate +
+                                             " of the lines before");
         }
         EanTotal& total = byEan[inventory.ean];
         ++total.lines;
@@ -764,12 +776,12 @@ int CheckInventoryFile(const std::string& dir, const OptionsFile& options, EanTe
         totals.push_back("  stock by EAN" + (runDate ? " on " + *runDate : std::string()) + ":");
         for (const auto& [ean, total] : byEan) {
             totals.push_back("    " + (ean.empty() ? std::string("(no EAN)") : Quoted(ean)) + ": " +
-                             std::to_string(total.lines) + " lines, stock " + std::to_string(total.stock));
+                             Count(total.lines, "line") + ", stock " + std::to_string(total.stock));
         }
     }
     PrintFile(out,
-              std::string(exportfile::kInventoryFileName) + ": " + std::to_string(text.lines.size()) +
-                  " data lines, " + summary,
+              std::string(exportfile::kInventoryFileName) + ": " +
+                  Count(static_cast<int64_t>(lines.size()), "data line") + ", " + summary,
               findings, totals);
     return static_cast<int>(findings.problems.size());
 }
@@ -788,16 +800,16 @@ int CheckOptionsFile(const std::string& dir, OptionsFile* options, FILE* out) {
     Findings findings;
     if (bytes->size() != sizeof(ReportOptions)) {
         // The module always writes the whole record and nothing else.
-        findings.problems.push_back("the file has " + std::to_string(bytes->size()) +
-                                    " bytes, the options record " + std::to_string(sizeof(ReportOptions)));
+        findings.Problem("the file has " + std::to_string(bytes->size()) + " bytes, the options record " +
+                         std::to_string(sizeof(ReportOptions)));
     }
     std::vector<std::string> fields;
     if (options->complete) {
         const ReportOptions& r = options->record;
-        fields.push_back("  EanOnly " + std::to_string(r.EanOnly) + ", SalesLineCounter " +
-                         std::to_string(r.SalesLineCounter) + ", InventoryLineCounter " +
-                         std::to_string(r.InventoryLineCounter) + ", JBA number " +
-                         Quoted(std::string(r.JbaNumber, JbaNumberLength(r))));
+        fields.push_back("  EanOnly " + std::to_string(r.EanOnly) + (r.EanOnly != 0 ? " (on)" : " (off)") +
+                         ", SalesLineCounter " + std::to_string(r.SalesLineCounter) +
+                         ", InventoryLineCounter " + std::to_string(r.InventoryLineCounter) +
+                         ", JBA number " + Quoted(std::string(r.JbaNumber, JbaNumberLength(r))));
     } else {
         findings.notes.push_back("too short for its fields: counters and EanOnly not known");
     }

@@ -39,6 +39,8 @@ int TarnokCallAt(uint32_t index, TarnokCall* out);  // 1 when the index exists
 
 // With the flag set every service only records its call and returns 0.
 void TarnokSetRecordOnly(int on);
+// With the flag clear no call is recorded (benchmarks); a reset sets it again.
+void TarnokSetRecording(int on);
 
 // Hides an export from GetProcAddress (its export address entry reads 0) or shows it
 // again; 1 when the ordinal is one of the host's.

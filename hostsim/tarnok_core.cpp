@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "tarnok_control.h"
+#include "tarnok_control_dialog.h"
 #include "tarnok_control_files.h"
+#include "tarnok_control_tables.h"
 #include "tarnok_services.h"
 
 namespace {
@@ -15,6 +17,7 @@ std::vector<TarnokCall> g_calls;
 std::vector<TarnokBox> g_boxes;
 std::deque<int32_t> g_answers[3];
 bool g_recordOnly = false;
+bool g_recording = true;
 
 struct HiddenExport {
     uint32_t ordinal;
@@ -110,6 +113,7 @@ void InstallBoxHook() {
 namespace tarnok {
 
 void Record(uint32_t ordinal, uint32_t ecx, std::initializer_list<uint32_t> args) {
+    if (!g_recording) return;
     TarnokCall call = {};
     call.ordinal = ordinal;
     call.ecx = ecx;
@@ -154,8 +158,11 @@ void TarnokReset() {
     g_boxes.clear();
     for (auto& queue : g_answers) queue.clear();
     g_recordOnly = false;
+    g_recording = true;
     tarnok::ResetMessages();
     TarnokClearFileFaults();
+    TarnokResetTables();
+    TarnokDialogReset();
     tarnok::ResetPlugin();
     while (!g_hidden.empty()) TarnokRestoreExport(g_hidden.back().ordinal);
     InstallBoxHook();
@@ -170,6 +177,8 @@ int TarnokCallAt(uint32_t index, TarnokCall* out) {
 }
 
 void TarnokSetRecordOnly(int on) { g_recordOnly = on != 0; }
+
+void TarnokSetRecording(int on) { g_recording = on != 0; }
 
 int TarnokHideExport(uint32_t ordinal) {
     DWORD* entry = ExportEntry(ordinal);

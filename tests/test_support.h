@@ -88,7 +88,11 @@ class ScopedWorkDir {
         char previous[MAX_PATH];
         GetCurrentDirectoryA(sizeof(previous), previous);
         previous_ = previous;
-        path_ = previous_ + "\\work\\" + name;
+        std::string folder = name;
+        for (char& c : folder) {
+            if (c == '/' || c == '\\' || c == ':') c = '_';
+        }
+        path_ = previous_ + "\\work\\" + folder;
         CreateDirectoryA((previous_ + "\\work").c_str(), nullptr);
         CreateDirectoryA(path_.c_str(), nullptr);
         SetCurrentDirectoryA(path_.c_str());

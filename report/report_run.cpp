@@ -1,0 +1,85 @@
+// One run of the report, from the host's menu to the return into the host.
+#include "report/report_run.h"
+
+#include <cstring>
+
+#include "framework/host_interface.h"
+#include "report/options_dialog.h"
+
+namespace {
+
+// Fewest days between the stored period end and today for a run without the question.
+constexpr int kWeekDays = 7;
+constexpr int kWeekQuestionFlags = 0x20006;
+// The week question's declined answer.
+constexpr int kDeclined = 20483;  // 0x5003
+
+constexpr char kAttention[] = "UWAGA";
+// "Od ostatniego importu nie minął jeszcze tydzień! / Jeśli zostaną wysłane dane już
+// raz wysyłane uszkodzeniu ulegnie licznik pozycji z dokumentów! / Czy chcesz
+// kontynuować?"
+constexpr char kWeekQuestion[] =
+    "Od ostatniego importu nie min\x86\x92"
+    " jeszcze tydzie\xA4"
+    "!\nJe\x9E"
+    "li zostan\x86"
+    " wys\x92"
+    "ane dane ju\xA7"
+    " raz wysy\x92"
+    "ane uszkodzeniu ulegnie licznik pozycji z dokument\xA2"
+    "w!\n\nCzy chcesz kontynuowa\x8D"
+    "?";
+
+// Host codes are compared as 16-bit values.
+bool SameCode(int hostCode, int code) { return (hostCode & 0xFFFF) == (code & 0xFFFF); }
+
+// The callback holder's second virtual operation: the handler value.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wattributes"
+using HandlerValueFunction = void*(__attribute__((thiscall)) *)(void* holder);
+#pragma GCC diagnostic pop
+
+// The host's callback holder: 8 bytes in which the host builds one of its objects.
+struct alignas(4) CallbackHolder {
+    unsigned char bytes[8];
+};
+
+}  // namespace
+
+int CExportVelmora::PrepareReport() {
+    LoadReportOptions();
+
+    char today[256];
+    HostToday(today);
+    // The stored period end, as a terminated host date string even when the loaded
+    // record's field lacks its NUL.
+    char dateTo[sizeof(options_.DateTo) + 1];
+    memcpy(dateTo, options_.DateTo, sizeof(options_.DateTo));
+    dateTo[sizeof(options_.DateTo)] = '\0';
+    if (HostDateDiff(today, dateTo) < kWeekDays) {
+        const int answer = HostMessageBox(kAttention, kWeekQuestion, kWeekQuestionFlags);
+        if (SameCode(answer, kDeclined)) return 1;
+    }
+
+    const int32_t* unattended = HostUnattendedFlag();
+    if (unattended != nullptr && *unattended != 0) return 0;
+
+    CallbackHolder holder;
+    HostCallbackCreate(&holder, this, reinterpret_cast<void*>(&HostDialogDispatch));
+    void* const* holderTable = *reinterpret_cast<void* const* const*>(&holder);
+    void* const handler = reinterpret_cast<HandlerValueFunction>(holderTable[1])(&holder);
+    const int closedBy = HostRunDialog(this, DialogTemplate, kOptionsDialogNumber, &options_, handler);
+    HostCallbackDestroy(&holder);
+    return SameCode(closedBy, kOkButtonId) ? 0 : 1;
+}
+
+int __cdecl RunReport() {
+    alignas(4) unsigned char storage[sizeof(CExportVelmora)];
+    CExportVelmora* report = CExportVelmora::Construct(storage);
+    if (report->PrepareReport() == 0) {
+        report->WriteSalesFile();
+        report->WriteInventoryFile();
+    }
+    report->Destroy();
+    return 0;
+}

@@ -1,0 +1,266 @@
+// The report's run through the real velmora.dll: the host chooses the report from its
+// menu; the week question, the unattended flag and the options dialog decide whether
+// both export files are written.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "framework/host_interface.h"
+#include "hostsim/tarnok_control_dialog.h"
+#include "hostsim/tarnok_control_tables.h"
+#include "report/report_options.h"
+#include "test_support.h"
+
+namespace {
+
+using Handshake = int(__stdcall*)(void*, char*);
+using LoadCall = int(__stdcall*)(int);
+int g_hostValue = 1;
+
+// A small shop: one sales document of 10 November 2026 with one line, one product card
+// with stock in warehouse 1. Today is 18 December 2026 (the host's date form).
+constexpr char kShop[] = R"({
+  "today": "18122026",
+  "currentWarehouse": 3,
+  "headers": [ {"number": "FV 7/2026", "date": "10112026", "key": 5,
+                "lines": [ {"ean": "5901234123457", "quantity": 2500, "amount": 12345.99,
+                            "group": 2, "warehouse": 1} ] } ],
+  "cards": [ {"ean": "5901234123457", "group": 2, "stock": {"1": 4000}} ]
+})";
+
+constexpr char kSalesLine[] =
+    "R   2026111000007                                     5901234123457+000020000000123"
+    "JBA-7               2600000011\r\n";
+constexpr char kInventoryLine[] =
+    "R                                        5901234123457000042600000011"
+    "JBA-7      20261218\r\n";
+
+std::string ReadFile(const char* name) {
+    std::ifstream file(name, std::ios::binary);
+    if (!file) return "<missing>";
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+void WriteFile(const char* name, const std::string& bytes) {
+    std::ofstream file(name, std::ios::binary | std::ios::trunc);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Velmora.dat with the period from 1 November 2026 to `dateTo`, warehouse 1 and group 2 selected and
+// both counters at 10.
+std::string StoredOptions(const char* dateTo) {
+    ReportOptions options = {};
+    strcpy(options.DateFrom, "01112026");
+    strcpy(options.DateTo, dateTo);
+    strcpy(options.JbaNumber, "JBA-7");
+    options.WarehouseSelected[1] = 1;
+    options.GroupSelected[2] = 1;
+    options.SalesLineCounter = 10;
+    options.InventoryLineCounter = 10;
+    return std::string(reinterpret_cast<const char*>(&options), sizeof(options));
+}
+
+int32_t CounterAt(const std::string& options, size_t offset) {
+    int32_t value = 0;
+    if (options.size() >= offset + 4) memcpy(&value, options.data() + offset, 4);
+    return value;
+}
+
+// "Od ostatniego importu nie minął jeszcze tydzień! ..." as the host receives it.
+const std::string kWeekQuestion =
+    std::string("Od ostatniego importu nie min\x86\x92") + " jeszcze tydzie\xA4" + "!\nJe\x9E" +
+    "li zostan\x86" + " wys\x92" + "ane dane ju\xA7" + " raz wysy\x92" +
+    "ane uszkodzeniu ulegnie licznik pozycji z dokument\xA2" + "w!\n\nCzy chcesz kontynuowa\x8D" + "?";
+
+struct RunRow {
+    const char* label;
+    const char* dateTo;  // stored period end
+    int32_t unattended;
+    std::vector<int32_t> weekAnswers;  // scripted host box answers
+    const char* dialog;                // the user's session, or null when no dialog may run
+    bool missingLineTable;
+    bool questionShown;
+    bool dialogShown;
+    bool salesWritten;
+    bool inventoryWritten;
+};
+
+class ReportRun : public ::testing::TestWithParam<RunRow> {
+  protected:
+    void SetUp() override {
+        TarnokReset();
+        TarnokSetProfileFile((work_.path() + "\\TARNOK.PRF").c_str());
+        TarnokProfileWrite("RaportVelmora", "Pytaj", "1");
+        char error[256] = {};
+        ASSERT_EQ(TarnokLoadHostData(kShop, error, sizeof(error)), 1) << error;
+    }
+    void TearDown() override { TarnokReset(); }
+    test::ScopedWorkDir work_{std::string("ReportRun_") +
+                              ::testing::UnitTest::GetInstance()->current_test_info()->name()};
+};
+
+TEST_P(ReportRun, FollowsTheQuestionTheFlagAndTheDialog) {
+    const RunRow& row = GetParam();
+    const std::string before = StoredOptions(row.dateTo);
+    WriteFile("Velmora.dat", before);
+    TarnokSetUnattended(row.unattended);
+    if (!row.weekAnswers.empty()) {
+        TarnokScriptAnswers(kTarnokHostBox, row.weekAnswers.data(),
+                            static_cast<uint32_t>(row.weekAnswers.size()));
+    }
+    ASSERT_EQ(TarnokScriptDialog(row.dialog != nullptr ? row.dialog : "close 20481"), 1);
+
+    test::LoadedModule module;
+    ASSERT_TRUE(module.loaded());
+    ASSERT_EQ(module.Export<Handshake>(30001)(&g_hostValue, nullptr), 0);
+    ASSERT_EQ(module.Export<LoadCall>(30008)(0), 0);
+    ASSERT_EQ(TarnokMenuCount(), 1u);
+    // A table that goes missing after the handshake stops only the writer that needs it.
+    if (row.missingLineTable) TarnokSetTableMissing(45, 1);
+    const uint32_t callsBefore = TarnokCallCount();
+    EXPECT_EQ(TarnokMenuChoose(0), 0);
+
+    // The week question: caption, flags and text.
+    const auto boxes = test::Boxes();
+    bool asked = false;
+    for (const TarnokBox& box : boxes) {
+        if (box.kind == kTarnokHostBox && box.flags == 0x20006u) {
+            asked = true;
+            EXPECT_STREQ(box.caption, "UWAGA");
+            EXPECT_EQ(std::string(box.text), kWeekQuestion);
+        }
+    }
+    EXPECT_EQ(asked, row.questionShown) << row.label;
+    TarnokDialogRun run = {};
+    const bool shown = TarnokDialogLastRun(&run) == 1 && run.shown == 1;
+    EXPECT_EQ(shown, row.dialogShown) << row.label;
+
+    // The report object: built first, destroyed last, on every path.
+    const auto calls = test::Calls();
+    ASSERT_GT(calls.size(), callsBefore);
+    EXPECT_EQ(calls[callsBefore].ordinal, static_cast<uint32_t>(host::kWDialogBaseConstruct)) << row.label;
+    EXPECT_EQ(calls.back().ordinal, static_cast<uint32_t>(host::kWDialogBaseDestruct)) << row.label;
+    EXPECT_EQ(calls.back().ecx, calls[callsBefore].ecx);
+    EXPECT_EQ(test::CallsOf(host::kHostCallbackCreate).size(),
+              test::CallsOf(host::kHostCallbackDestroy).size());
+
+    const std::string sales = ReadFile("VELMORA\\SALES.TXT");
+    const std::string inventory = ReadFile("VELMORA\\INVENTORY.TXT");
+    EXPECT_EQ(sales, row.salesWritten ? std::string(kSalesLine) + "END" : "<missing>") << row.label;
+    EXPECT_EQ(inventory, row.inventoryWritten ? std::string(kInventoryLine) + "END" : "<missing>")
+        << row.label;
+    const std::string after = ReadFile("Velmora.dat");
+    if (!row.salesWritten && !row.inventoryWritten) {
+        EXPECT_EQ(after, before) << row.label << ": nothing saved";
+    } else {
+        ASSERT_EQ(after.size(), 1153u);
+        EXPECT_EQ(CounterAt(after, 1145), row.salesWritten ? 11 : 10) << row.label;
+        EXPECT_EQ(CounterAt(after, 1149), row.inventoryWritten ? 11 : 10) << row.label;
+    }
+    EXPECT_EQ(TarnokCurrentWarehouse(), 3) << "the host's current warehouse is put back";
+}
+
+constexpr int32_t kYes = 20482;
+constexpr int32_t kDeclined = 20483;
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, ReportRun,
+    ::testing::Values(
+        RunRow{
+            "SevenDaysNoQuestionDialogOk", "11122026", 0, {}, "close 20481", false, false, true, true, true},
+        RunRow{"SixDaysQuestionThenDialogOk",
+               "12122026",
+               0,
+               {kYes},
+               "close 20481",
+               false,
+               true,
+               true,
+               true,
+               true},
+        RunRow{"FutureDateAsksToo", "20122026", 0, {kYes}, "close 20481", false, true, true, true, true},
+        RunRow{
+            "QuestionDeclinedStops", "12122026", 0, {kDeclined}, nullptr, false, true, false, false, false},
+        RunRow{"UnattendedOldPeriodWritesWithoutDialog",
+               "18112026",
+               1,
+               {},
+               nullptr,
+               false,
+               false,
+               false,
+               true,
+               true},
+        RunRow{"UnattendedStillAsksAndMayStop",
+               "16122026",
+               1,
+               {kDeclined},
+               nullptr,
+               false,
+               true,
+               false,
+               false,
+               false},
+        RunRow{"UnattendedAskedAndGoesOn", "16122026", 1, {kYes}, nullptr, false, true, false, true, true},
+        RunRow{"DialogLeftWithEscWritesNothing", "11122026", 0, {}, "esc", false, false, true, false, false},
+        RunRow{"DialogClosedByAnotherControlWritesNothing",
+               "11122026",
+               0,
+               {},
+               "close 17166",
+               false,
+               false,
+               true,
+               false,
+               false},
+        RunRow{"SalesWriterStopsInventoryStillRuns",
+               "11122026",
+               0,
+               {},
+               "close 20481",
+               true,
+               false,
+               true,
+               false,
+               true}),
+    [](const auto& row) { return std::string(row.param.label); });
+
+TEST(ReportRunDialog, EditedPeriodAndNumberAreSavedAfterOk) {
+    test::ScopedWorkDir work("ReportRunDialog_Edited");
+    TarnokReset();
+    TarnokSetProfileFile((work.path() + "\\TARNOK.PRF").c_str());
+    TarnokProfileWrite("RaportVelmora", "Pytaj", "1");
+    char error[256] = {};
+    ASSERT_EQ(TarnokLoadHostData(kShop, error, sizeof(error)), 1) << error;
+    WriteFile("Velmora.dat", StoredOptions("11122026"));
+    ASSERT_EQ(TarnokScriptDialog("type 0 10112026\ntype 1 10112026\ntype 2 JBA-9\ncheck 0 on\nclose 20481\n"),
+              1);
+    {
+        test::LoadedModule module;
+        ASSERT_TRUE(module.loaded());
+        ASSERT_EQ(module.Export<Handshake>(30001)(&g_hostValue, nullptr), 0);
+        ASSERT_EQ(module.Export<LoadCall>(30008)(0), 0);
+        EXPECT_EQ(TarnokMenuChoose(0), 0);
+    }
+    ReportOptions saved = {};
+    const std::string bytes = ReadFile("Velmora.dat");
+    ASSERT_EQ(bytes.size(), sizeof(saved));
+    memcpy(&saved, bytes.data(), sizeof(saved));
+    EXPECT_STREQ(saved.DateFrom, "10112026");
+    EXPECT_STREQ(saved.DateTo, "10112026");
+    EXPECT_STREQ(saved.JbaNumber, "JBA-9");
+    EXPECT_NE(saved.EanOnly, 0);
+    // The dialog got the record inside the report object as its data area.
+    const auto runs = test::CallsOf(host::kHostRunDialog);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].args[2], 20008u);
+    EXPECT_EQ(runs[0].args[3], runs[0].args[0] + 8);
+    TarnokReset();
+}
+
+}  // namespace

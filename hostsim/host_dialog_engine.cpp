@@ -29,12 +29,14 @@ constexpr uint16_t kScreenRows = 25;
 // A check box's data place.
 constexpr uint32_t kCheckBoxPlaceSize = 2;
 
+// Little-endian words of the block.
 uint16_t Read16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 uint32_t Read32(const unsigned char* p) {
     return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
            (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
+// A refusal reason, printf-style.
 std::string Describe(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string Describe(const char* format, ...) {
     char text[200];
@@ -161,6 +163,7 @@ bool CheckControl(const Control& frame, const Control& control, int number, std:
 
 }  // namespace
 
+// Reads the header, the frame record and the control records, checking each.
 bool ParseTemplate(const void* blockAddress, Template* out, std::string* reason) {
     const auto* block = static_cast<const unsigned char*>(blockAddress);
     if (block == nullptr) {
@@ -204,6 +207,7 @@ bool ParseTemplate(const void* blockAddress, Template* out, std::string* reason)
     return true;
 }
 
+// Consecutive places from the data area's first byte, in template order.
 void AssignDataPlaces(Template* dialogTemplate) {
     uint32_t offset = 0;
     for (Control& control : dialogTemplate->controls) {
@@ -226,6 +230,7 @@ constexpr int32_t kLastGroup = 450;
 constexpr int32_t kFirstFunctionScan = 0x3B;
 constexpr int32_t kFunctionKeyCount = 10;
 
+// A whole word as a number (decimal, or hex with 0x).
 bool ParseNumber(const std::string& word, int32_t* value) {
     if (word.empty()) return false;
     char* end = nullptr;
@@ -235,6 +240,7 @@ bool ParseNumber(const std::string& word, int32_t* value) {
     return true;
 }
 
+// A key: F1..F10, or its 16-bit code.
 bool ParseKey(const std::string& word, int32_t* code) {
     if (word.size() >= 2 && (word[0] == 'F' || word[0] == 'f')) {
         int32_t n = 0;
@@ -265,6 +271,7 @@ bool Unescape(const std::string& text, std::string* out) {
     return true;
 }
 
+// The numbers of a selection line, each within 0..last.
 bool ParseSelection(std::istringstream& words, int32_t last, std::vector<int32_t>* out) {
     std::string word;
     out->clear();
@@ -342,6 +349,7 @@ bool ParseLine(const std::string& line, Script* script, std::string* reason) {
 
 }  // namespace
 
+// Reads the script line by line; the first bad line refuses the whole script.
 bool ParseScript(const char* text, Script* out, std::string* reason) {
     Script script;
     std::istringstream lines(text != nullptr ? text : "");
@@ -416,6 +424,7 @@ std::vector<std::string> DataCells(const unsigned char* text, uint32_t size) {
     return cells;
 }
 
+// The frame's character cells, each one UTF-8 glyph.
 class Screen {
   public:
     Screen(int columns, int rows)
@@ -444,6 +453,7 @@ class Screen {
 
 }  // namespace
 
+// Border and title, then every control in template order over it.
 std::string DrawScreen(const Template& dialogTemplate, const unsigned char* data) {
     const Control& frame = dialogTemplate.frame;
     const int width = frame.width;

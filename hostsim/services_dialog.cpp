@@ -63,14 +63,17 @@ bool g_ran = false;
 TarnokDialogRun g_lastRun = {};
 std::string g_screen;
 
+// Notes a fault for TarnokDialogFaultAt.
 void Fault(const std::string& text) { g_faults.push_back(text); }
 
+// An address for a fault's text.
 std::string Hex(const void* address) {
     char text[16];
     snprintf(text, sizeof(text), "%08X", static_cast<unsigned>(reinterpret_cast<uintptr_t>(address)));
     return text;
 }
 
+// 32-bit words of the caller's storage, wherever they sit.
 uint32_t ReadWord(const void* at) {
     uint32_t word = 0;
     memcpy(&word, at, sizeof(word));
@@ -79,6 +82,7 @@ uint32_t ReadWord(const void* at) {
 void WriteWord(void* at, uint32_t word) { memcpy(at, &word, sizeof(word)); }
 void WriteWord(void* at, const void* pointer) { WriteWord(at, tarnok::Word(pointer)); }
 
+// The live WDialogBase at an address, or null.
 LiveObject* FindObject(const void* object) {
     for (LiveObject& live : g_objects) {
         if (live.object == object) return &live;
@@ -86,6 +90,7 @@ LiveObject* FindObject(const void* object) {
     return nullptr;
 }
 
+// The live holder built in this storage, or null.
 Holder* FindHolderAt(const void* holder) {
     for (auto& live : g_holders) {
         if (live->holder == holder) return live.get();
@@ -93,6 +98,7 @@ Holder* FindHolderAt(const void* holder) {
     return nullptr;
 }
 
+// The live holder whose handler value this is, or null.
 Holder* FindHandler(const void* handler) {
     for (auto& live : g_holders) {
         if (live.get() == handler) return live.get();
@@ -216,6 +222,7 @@ Control* NthControl(Template& dialog, uint16_t type, int32_t n) {
     return nullptr;
 }
 
+// The control of a type whose key (or id) is the value, or null.
 Control* FindControl(Template& dialog, uint16_t type, bool byKey, int32_t value) {
     for (Control& control : dialog.controls) {
         if (control.type == type && (byKey ? control.key : control.id) == static_cast<uint16_t>(value)) {
@@ -225,6 +232,7 @@ Control* FindControl(Template& dialog, uint16_t type, bool byKey, int32_t value)
     return nullptr;
 }
 
+// A check box's word in the data area.
 void WriteCheckBox(const Control& box, unsigned char* data, bool ticked) {
     if (box.place < 0) return;
     const int16_t word = ticked ? kTickedMark : 0;
@@ -323,6 +331,7 @@ std::string CheckRun(void* object, const void* dialogTemplate, int number, void*
     return "";
 }
 
+// Copies text for a control function, cut to the buffer and NUL-terminated.
 void CopyOut(char* out, uint32_t size, const std::string& text) {
     if (out == nullptr || size == 0) return;
     const size_t length = std::min<size_t>(text.size(), size - 1);
@@ -360,11 +369,13 @@ void ResetDialog() {
 
 extern "C" {
 
+// Redraws the host's screen; here it is only recorded.
 int __attribute__((stdcall)) SimHostRefresh(int a, int b, int c) {
     tarnok::RecordCall(host::kHostRefresh, 0, a, b, c);
     return 0;
 }
 
+// Builds the host's callback object in the caller's 8-byte holder: its table and the object.
 void* __attribute__((thiscall)) SimHostCallbackCreate(void* holder, void* object, void* dispatch) {
     tarnok::RecordCall(host::kHostCallbackCreate, tarnok::Word(holder), object, dispatch);
     if (tarnok::RecordOnly()) return nullptr;
@@ -386,12 +397,14 @@ void* __attribute__((thiscall)) SimHostCallbackCreate(void* holder, void* object
     return holder;
 }
 
+// Destroys a callback holder; its storage is left with the host's dead marker.
 void __attribute__((thiscall)) SimHostCallbackDestroy(void* holder) {
     tarnok::RecordCall(host::kHostCallbackDestroy, tarnok::Word(holder));
     if (tarnok::RecordOnly()) return;
     DestroyHolder(holder);
 }
 
+// Builds the base part: the host's table and the host word; nothing past them.
 void* __attribute__((thiscall)) SimWDialogBaseConstruct(void* object) {
     tarnok::RecordCall(host::kWDialogBaseConstruct, tarnok::Word(object));
     if (tarnok::RecordOnly()) return nullptr;
@@ -411,6 +424,7 @@ void* __attribute__((thiscall)) SimWDialogBaseConstruct(void* object) {
     return object;
 }
 
+// Releases the base part, after checking the object is a live one with its host word intact.
 void __attribute__((thiscall)) SimWDialogBaseDestruct(void* object) {
     tarnok::RecordCall(host::kWDialogBaseDestruct, tarnok::Word(object));
     if (tarnok::RecordOnly()) return;
@@ -437,6 +451,7 @@ void* __attribute__((thiscall)) SimHostDialogDispatch(void* self) {
 #include "../framework/host_entry_list.h"
 #undef HOST_ENTRY
 
+// Runs a modal dialog: checks the objects and the template, then replays the user's session.
 int __attribute__((cdecl))
 SimHostRunDialog(void* object, const void* dialogTemplate, int number, void* data, void* handler) {
     tarnok::RecordCall(host::kHostRunDialog, 0, object, dialogTemplate, number, data, handler);
@@ -473,6 +488,7 @@ SimHostRunDialog(void* object, const void* dialogTemplate, int number, void* dat
     return result;
 }
 
+// The product group list: with its own button's open flag the user's choice is written.
 int __attribute__((stdcall)) SimHostSelectGroups(int16_t* groupSelected, int id, int open) {
     tarnok::RecordCall(host::kHostSelectGroups, 0, groupSelected, id, open);
     if (tarnok::RecordOnly()) return 0;
@@ -481,6 +497,7 @@ int __attribute__((stdcall)) SimHostSelectGroups(int16_t* groupSelected, int id,
     return 0;
 }
 
+// The warehouse list: with its own button's open flag the user's choice is written.
 int __attribute__((stdcall))
 SimHostSelectWarehouses(int id, int zero, int16_t* warehouseSelected, int open, int a, int b, int c, int d) {
     tarnok::RecordCall(host::kHostSelectWarehouses, 0, id, zero, warehouseSelected, open, a, b, c, d);

@@ -67,6 +67,7 @@ const TemplateRow kRows[] = {
 #undef ROW_TEXT
 #undef ROW_INPUT
 
+// Little-endian words onto the block being assembled.
 void Put16(std::vector<uint8_t>& out, uint32_t v) {
     out.push_back(static_cast<uint8_t>(v));
     out.push_back(static_cast<uint8_t>(v >> 8));
@@ -76,6 +77,7 @@ void Put32(std::vector<uint8_t>& out, uint32_t v) {
     Put16(out, v >> 16);
 }
 
+// The block from the rows above: header, then every record in its form.
 std::vector<uint8_t> AssembleTemplate() {
     std::vector<uint8_t> out;
     Put32(out, 499);
@@ -116,6 +118,7 @@ constexpr unsigned char kMarker = 0xEE;
 
 uint32_t Word(const void* address) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(address)); }
 
+// The dialog engine's faults, in order.
 std::vector<std::string> Faults() {
     std::vector<std::string> faults;
     char text[256];
@@ -123,6 +126,7 @@ std::vector<std::string> Faults() {
     return faults;
 }
 
+// The engine's account of the last run.
 TarnokDialogRun LastRun() {
     TarnokDialogRun run = {};
     EXPECT_EQ(TarnokDialogLastRun(&run), 1);
@@ -399,19 +403,80 @@ TEST_F(OptionsDialog, ConstructionRunsTheHostConstructorThenInstallsTheOwnTableA
     object_ = CExportVelmora::Construct(storage_);
 }
 
-TEST_F(OptionsDialog, VirtualDestructorRunsTheBaseDestructorAndNeverFreesTheStorage) {
-    for (unsigned flags : {0u, 1u}) {
+// Calls a slot as the host does, object in ECX and two stack words (a first), and
+// tells how many bytes of them the callee removed.
+uint32_t CallSlotMeasured(const void* slot, void* object, uint32_t a, uint32_t b, uint32_t* result) {
+    uint32_t eax = 0;
+    uint32_t left = 0;
+    __asm__ volatile(
+        "movl %%esp, %%esi\n\t"  // esi survives the call
+        "pushl %[b]\n\t"
+        "pushl %[a]\n\t"
+        "movl %[object], %%ecx\n\t"
+        "call *%[slot]\n\t"
+        "movl %%esi, %%edx\n\t"
+        "subl %%esp, %%edx\n\t"  // bytes the callee left on the stack
+        "movl %%esi, %%esp\n\t"
+        : "=a"(eax), "=d"(left)
+        : [slot] "r"(slot), [object] "r"(object), [a] "r"(a), [b] "r"(b)
+        : "ecx", "esi", "memory", "cc");
+    *result = eax;
+    return 8 - left;
+}
+
+TEST_F(OptionsDialog, OwnSlotsAreThiscallRemoveTheirArgumentsAndTheDestructorNeverFrees) {
+    struct Case {
+        const char* label;
+        int slot;
+        uint32_t a, b;
+        uint32_t removed;
+        int32_t result;    // 1: the object's address
+        uint32_t ordinal;  // the only host call the slot makes
+    };
+    const Case cases[] = {
+        {"destructor, storage kept", 0, 0, 0, 4, 1, host::kWDialogBaseDestruct},
+        {"destructor asked to free the storage: it stays (the object lives on a stack)", 0, 1, 0, 4, 1,
+         host::kWDialogBaseDestruct},
+        {"HandleEvent on an event it ignores", 1, 20481, 1, 8, 0, 0},
+        {"HandleEvent on the warehouse button", 1, 17166, 1, 8, -2, host::kHostSelectWarehouses},
+    };
+    for (const Case& c : cases) {
         TarnokReset();
-        const auto destructor = reinterpret_cast<DestructorSlot>(object_->vtable_[0]);
-        EXPECT_EQ(destructor(object_, flags), static_cast<void*>(object_)) << flags;
+        uint32_t result = 0;
+        EXPECT_EQ(CallSlotMeasured(object_->vtable_[c.slot], object_, c.a, c.b, &result), c.removed)
+            << c.label;
+        EXPECT_EQ(result, c.result == 1 ? Word(object_) : static_cast<uint32_t>(c.result)) << c.label;
         const std::vector<TarnokCall> calls = test::Calls();
-        ASSERT_EQ(calls.size(), 1u) << flags;
-        EXPECT_EQ(calls[0].ordinal, host::kWDialogBaseDestruct) << flags;
-        EXPECT_EQ(calls[0].ecx, Word(object_)) << flags;
-        // The stack storage is still the object's: it can be built again in place.
-        object_ = CExportVelmora::Construct(storage_);
+        if (c.ordinal == 0) {
+            EXPECT_EQ(calls.size(), 0u) << c.label;
+            continue;
+        }
+        ASSERT_FALSE(calls.empty()) << c.label;
+        EXPECT_EQ(calls[0].ordinal, c.ordinal) << c.label;
+        if (c.slot == 0) {
+            EXPECT_EQ(calls.size(), 1u) << c.label;
+            EXPECT_EQ(calls[0].ecx, Word(object_)) << c.label;
+            // The storage is still the object's to build again in place.
+            object_ = CExportVelmora::Construct(storage_);
+        } else {
+            EXPECT_EQ(calls[0].args[2], Word(&object_->options_) + offsetof(ReportOptions, WarehouseSelected))
+                << c.label;
+        }
     }
     EXPECT_EQ(Faults(), std::vector<std::string>{});
+}
+
+// Session scripts that the engine refuses leave the previous one in force.
+TEST_F(OptionsDialog, MalformedSessionScriptsAreRefused) {
+    ASSERT_EQ(TarnokScriptDialog("close 4242"), 1);
+    const char* const scripts[] = {
+        "dance 1",    "warehouses 0 101", "groups 451", "groups -1",   "key F11",   "check 0 maybe",
+        "type x abc", "type 0 \\xZZ",     "press",      "event 17166", "close 1 2",
+    };
+    for (const char* script : scripts) EXPECT_EQ(TarnokScriptDialog(script), 0) << script;
+    handler_ = BuildHolder(object_);
+    EXPECT_EQ(HostRunDialog(object_, DialogTemplate, kOptionsDialogNumber, &object_->options_, handler_),
+              4242);
 }
 
 TEST_F(OptionsDialog, InheritedSlotsAreTheVslotEntriesCallThunksAndReachTheHostWithTheObject) {

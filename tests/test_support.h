@@ -80,8 +80,30 @@ class LoadedModule {
     HMODULE module_;
 };
 
-// Runs a test in a directory of its own (files such as Velmora.dat stay apart when
-// tests run in parallel) and goes back afterwards.
+// Removes a folder with everything in it; nothing when it is not there.
+inline void RemoveTree(const std::string& path) {
+    WIN32_FIND_DATAA entry;
+    HANDLE find = FindFirstFileA((path + "\\*").c_str(), &entry);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            const std::string name = entry.cFileName;
+            if (name == "." || name == "..") continue;
+            const std::string child = path + "\\" + name;
+            if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                RemoveTree(child);
+            } else {
+                SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+                DeleteFileA(child.c_str());
+            }
+        } while (FindNextFileA(find, &entry));
+        FindClose(find);
+    }
+    RemoveDirectoryA(path.c_str());
+}
+
+// Runs a test in an empty directory of its own (files such as Velmora.dat stay apart
+// when tests run in parallel, and nothing is left from an earlier run) and goes back
+// afterwards.
 class ScopedWorkDir {
   public:
     explicit ScopedWorkDir(const std::string& name) {
@@ -94,6 +116,7 @@ class ScopedWorkDir {
         }
         path_ = previous_ + "\\work\\" + folder;
         CreateDirectoryA((previous_ + "\\work").c_str(), nullptr);
+        RemoveTree(path_);
         CreateDirectoryA(path_.c_str(), nullptr);
         SetCurrentDirectoryA(path_.c_str());
     }

@@ -1,0 +1,138 @@
+// hostsim as a tool: a whole scenario against the real module, the checker on the
+// files it wrote, and scenario files with errors.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <fstream>
+#include <string>
+
+#include "test_support.h"
+
+namespace {
+
+struct Outcome {
+    DWORD exitCode = 0xFFFFFFFF;
+    std::string output;  // standard output and standard error together
+};
+
+// Runs hostsim.exe (beside this program) with the arguments and waits for it.
+Outcome RunHostsim(const std::string& arguments) {
+    Outcome outcome;
+    char self[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, self, sizeof(self));
+    std::string program = self;
+    program = program.substr(0, program.find_last_of('\\') + 1) + "hostsim.exe";
+    SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return outcome;
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = writeEnd;
+    startup.hStdError = writeEnd;
+    PROCESS_INFORMATION process = {};
+    std::string commandLine = "\"" + program + "\" " + arguments;
+    if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                        &startup, &process)) {
+        CloseHandle(readEnd);
+        CloseHandle(writeEnd);
+        return outcome;
+    }
+    CloseHandle(writeEnd);
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(readEnd, buffer, sizeof(buffer), &got, nullptr) && got > 0)
+        outcome.output.append(buffer, got);
+    WaitForSingleObject(process.hProcess, INFINITE);
+    GetExitCodeProcess(process.hProcess, &outcome.exitCode);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    CloseHandle(readEnd);
+    return outcome;
+}
+
+std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
+
+void WriteText(const std::string& path, const std::string& text) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << text;
+}
+
+std::string ReadText(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+TEST(Hostsim, SampleShopSessionWritesFilesThatTheCheckerFindsUndamaged) {
+    test::ScopedWorkDir work("Hostsim_SampleShop");
+    const std::string out = work.path() + "\\out";
+    const Outcome run = RunHostsim("run " + Quoted(VELMORA_SOURCE_DIR "\\examples\\shop\\scenario.json") +
+                                   " --workdir " + Quoted(out));
+    ASSERT_EQ(run.exitCode, 0u) << run.output;
+    // What the user saw, decoded for the terminal.
+    for (const char* seen :
+         {"host: handshake: accepted, display name \"Raport Velmora\"",
+          "Zainstalowano wtyczkę do programu:", "Dane dodatkowe", "Okres",
+          "VELMORA\\SALES.TXT: 20 data lines, ends with END", "Velmora.dat after: sales line counter 20",
+          "Od ostatniego importu nie minął jeszcze tydzień!", "reports left on the menu: 0"}) {
+        EXPECT_NE(run.output.find(seen), std::string::npos) << seen << "\n" << run.output;
+    }
+    const Outcome check = RunHostsim("check " + Quoted(out));
+    EXPECT_EQ(check.exitCode, 0u) << check.output;
+    EXPECT_NE(check.output.find("result: undamaged"), std::string::npos) << check.output;
+
+    // One line end without its CR: the checker names the line and fails.
+    std::string inventory = ReadText(out + "\\VELMORA\\INVENTORY.TXT");
+    const size_t firstEnd = inventory.find("\r\n");
+    ASSERT_NE(firstEnd, std::string::npos);
+    inventory.erase(firstEnd, 1);
+    WriteText(out + "\\VELMORA\\INVENTORY.TXT", inventory);
+    const Outcome damaged = RunHostsim("check " + Quoted(out));
+    EXPECT_EQ(damaged.exitCode, 1u) << damaged.output;
+    EXPECT_NE(damaged.output.find("line 1"), std::string::npos) << damaged.output;
+}
+
+// A scenario with an error is reported with its file, the path inside it and the
+// reason; nothing runs and nothing is written.
+struct ScenarioRow {
+    const char* label;
+    const char* scenario;
+    const char* hostData;
+    const char* expected;  // in the output
+};
+
+TEST(Hostsim, ScenarioErrorsNameTheFileThePathAndTheReasonAndWriteNothing) {
+    const ScenarioRow rows[] = {
+        {"bad JSON", "{\"hostData\": \"data.json\",", "{}", "scenario.json: /: not valid JSON"},
+        {"unknown key", R"({"hostData": "data.json", "hots": {}})", "{}",
+         "scenario.json: /hots: unknown key"},
+        {"value out of range", R"({"hostData": "data.json", "options": {"warehouses": [1, 101]}})", "{}",
+         "scenario.json: /options/warehouses/1: out of range 0..100"},
+        {"wrong type", R"({"hostData": "data.json", "host": {"interfaceVersion": "112"}})", "{}",
+         "scenario.json: /host/interfaceVersion: expected an integer"},
+        {"bad dialog step", R"({"hostData": "data.json", "runs": [{"dialog": ["wave"]}]})", "{}",
+         "scenario.json: /runs/0/dialog/0: not a dialog step"},
+        {"host data field out of range", R"({"hostData": "data.json"})",
+         R"({"headers": [{"lines": [{"group": 40000}]}]})", "data.json: /headers/0/lines/0/group"},
+        {"host data missing", R"({"hostData": "nowhere.json"})", "{}",
+         "scenario.json: /hostData: cannot read"},
+    };
+    for (const ScenarioRow& row : rows) {
+        test::ScopedWorkDir work(std::string("Hostsim_Errors_") + row.label);
+        WriteText(work.path() + "\\scenario.json", row.scenario);
+        WriteText(work.path() + "\\data.json", row.hostData);
+        const std::string out = work.path() + "\\out";
+        const Outcome run =
+            RunHostsim("run " + Quoted(work.path() + "\\scenario.json") + " --workdir " + Quoted(out));
+        EXPECT_EQ(run.exitCode, 2u) << row.label << "\n" << run.output;
+        EXPECT_NE(run.output.find(row.expected), std::string::npos) << row.label << "\n" << run.output;
+        EXPECT_FALSE(Exists(out)) << row.label << ": nothing may be written";
+    }
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "tarnok_control_tables.h"
@@ -28,6 +29,11 @@ struct TableKey {
     int key;
 };
 constexpr TableKey kKeys[] = {{kHeaderTable, 24}, {kLineTable, 68}, {kCardTable, 4}};
+// A stored run's offset and length, each 16 bits, before its bytes.
+constexpr size_t kRunHeaderSize = 4;
+// Pattern bytes between two changed bytes that are stored with them rather than
+// starting another run: no more than a run header costs.
+constexpr size_t kRunMergeGap = kRunHeaderSize;
 
 // One table: its descriptor, its guarded record buffer and its state.
 struct Table {
@@ -39,18 +45,20 @@ struct Table {
     unsigned char descriptor[kDescriptorSize];
     void* region = nullptr;           // VirtualAlloc'd: buffer pages and one no-access page
     unsigned char* buffer = nullptr;  // the record ends where the no-access page starts
+    int64_t askedAt = 0;              // host clock of the last HostTable request
 };
 
 // An open cursor: which table it reads and which of its records come next.
 struct Cursor {
     Table* table;
-    std::vector<size_t> order;  // indices into the table's records
-    size_t next = 0;
+    const std::vector<uint32_t>* order;  // indices into the table's records; null: all, in order
+    size_t count;
+    size_t next;
 };
 
-Table g_tables[] = {{kHeaderTable, kHeaderSize, kHeaderSize, {}, {}, {}, {}, {}},
-                    {kLineTable, kLineSize, kLineSize, {}, {}, {}, {}, {}},
-                    {kCardTable, kCardSize, kCardSize, {}, {}, {}, {}, {}}};
+Table g_tables[] = {{kHeaderTable, kHeaderSize, kHeaderSize, {}, {}, {}, {}, {}, {}},
+                    {kLineTable, kLineSize, kLineSize, {}, {}, {}, {}, {}, {}},
+                    {kCardTable, kCardSize, kCardSize, {}, {}, {}, {}, {}, {}}};
 HostData g_data;
 std::map<void*, Cursor> g_cursors;
 int16_t g_currentWarehouse = kHostOwnWarehouse;
@@ -69,7 +77,7 @@ Table* TableOf(const void* descriptor) {
     }
     return nullptr;
 }
-const std::vector<StoredRecord>& RecordsOf(const Table& table) {
+const RecordStore& RecordsOf(const Table& table) {
     if (table.number == kHeaderTable) return g_data.headers;
     if (table.number == kLineTable) return g_data.lines;
     return g_data.cards;
@@ -103,17 +111,26 @@ void EnsureBuffers() {
 }
 
 // Places one record in the table's buffer, with the figures of the current warehouse.
-void Deliver(Table& table, const StoredRecord& record) {
-    std::vector<unsigned char> bytes = record.bytes;
-    if (table.number == kCardTable) {
-        const auto stock = record.stock.find(g_currentWarehouse);
-        const int32_t value = stock == record.stock.end() ? 0 : stock->second;
-        memcpy(bytes.data() + kCardStockOffset, &value, sizeof(value));
-        for (int i = record.fill.from; i >= 0 && i < kCardSize; ++i)
-            bytes[static_cast<size_t>(i)] = record.fill.byte;
+// A buffer shorter than the standard record takes the record's first bytes.
+void Deliver(Table& table, size_t index) {
+    static std::vector<unsigned char> scratch;
+    const RecordStore& records = RecordsOf(table);
+    const size_t size = static_cast<size_t>(records.recordSize());
+    const size_t n = std::min(size, static_cast<size_t>(table.recordSize));
+    unsigned char* bytes = table.buffer;
+    if (n < size) {
+        scratch.resize(size);
+        bytes = scratch.data();
     }
-    const size_t n = std::min(bytes.size(), static_cast<size_t>(table.recordSize));
-    memcpy(table.buffer, bytes.data(), n);
+    records.Build(index, bytes, size);
+    if (table.number == kCardTable) {
+        const CardFigures* figures = index < g_data.cardFigures.size() ? &g_data.cardFigures[index] : nullptr;
+        const int32_t value = figures != nullptr ? figures->StockIn(g_currentWarehouse) : 0;
+        memcpy(bytes + kCardStockOffset, &value, sizeof(value));
+        for (int i = figures != nullptr ? figures->fill.from : -1; i >= 0 && i < kCardSize; ++i)
+            bytes[static_cast<size_t>(i)] = figures->fill.byte;
+    }
+    if (bytes != table.buffer) memcpy(table.buffer, bytes, n);
 }
 
 // Counts an armed fault down; true when it fires now.
@@ -124,9 +141,84 @@ bool Fires(uint32_t* countdown) {
 
 }  // namespace
 
+RecordStore::RecordStore(int recordSize)
+    : recordSize_(recordSize), pattern_(static_cast<size_t>(recordSize)) {
+    for (size_t i = 0; i < pattern_.size(); ++i) pattern_[i] = GarbageByte(i);
+}
+
+void RecordStore::Reserve(size_t records, size_t bytesEach) {
+    starts_.reserve(starts_.size() + records);
+    runs_.reserve(runs_.size() + records * bytesEach);
+}
+
+// Stores the runs of changed bytes; pattern bytes inside a short gap go with them.
+size_t RecordStore::Add(const unsigned char* bytes) {
+    starts_.push_back(static_cast<uint32_t>(runs_.size()));
+    const size_t size = pattern_.size();
+    size_t at = 0;
+    while (at < size) {
+        if (bytes[at] == pattern_[at]) {
+            ++at;
+            continue;
+        }
+        size_t end = at + 1;
+        for (size_t probe = end; probe < size && probe - end <= kRunMergeGap; ++probe) {
+            if (bytes[probe] != pattern_[probe]) end = probe + 1;
+        }
+        const uint16_t offset = static_cast<uint16_t>(at);
+        const uint16_t length = static_cast<uint16_t>(end - at);
+        unsigned char head[kRunHeaderSize];
+        memcpy(head, &offset, sizeof(offset));
+        memcpy(head + sizeof(offset), &length, sizeof(length));
+        runs_.insert(runs_.end(), head, head + kRunHeaderSize);
+        runs_.insert(runs_.end(), bytes + at, bytes + end);
+        at = end;
+    }
+    return starts_.size() - 1;
+}
+
+void RecordStore::Build(size_t index, unsigned char* out, size_t count) const {
+    count = std::min(count, pattern_.size());
+    memcpy(out, pattern_.data(), count);
+    const unsigned char* run = runs_.data() + starts_[index];
+    const unsigned char* last =
+        runs_.data() + (index + 1 < starts_.size() ? starts_[index + 1] : runs_.size());
+    while (run < last) {
+        uint16_t offset = 0;
+        uint16_t length = 0;
+        memcpy(&offset, run, sizeof(offset));
+        memcpy(&length, run + sizeof(offset), sizeof(length));
+        run += kRunHeaderSize;
+        if (offset < count) memcpy(out + offset, run, std::min<size_t>(length, count - offset));
+        run += length;
+    }
+}
+
+void CardFigures::SetStock(int16_t warehouse, int32_t value) {
+    for (WarehouseStock& entry : stock) {
+        if (entry.warehouse == warehouse) {
+            entry.stock = value;
+            return;
+        }
+    }
+    stock.push_back({warehouse, value});
+}
+
+int32_t CardFigures::StockIn(int16_t warehouse) const {
+    for (const WarehouseStock& entry : stock) {
+        if (entry.warehouse == warehouse) return entry.stock;
+    }
+    return 0;
+}
+
 void* TableDescriptor(int tableNumber) {
     EnsureBuffers();
     Table* table = FindTable(tableNumber);
+    if (table != nullptr) {
+        LARGE_INTEGER now;
+        QueryPerformanceCounter(&now);
+        table->askedAt = now.QuadPart;
+    }
     return table == nullptr || table->missing ? nullptr : table->descriptor;
 }
 
@@ -166,14 +258,13 @@ int OpenCursor(void* cursor, void* descriptor, int keyNumber, void* keyRecord) {
     bool keyFits = false;
     for (const TableKey& k : kKeys) keyFits = keyFits || (k.table == table->number && k.key == keyNumber);
     if (magic != kKeyMagic || preparedKey != keyNumber || !keyFits) return 0;
-    Cursor state{table, {}, 0};
+    Cursor state{table, nullptr, RecordsOf(*table).size(), 0};
     if (table->number == kLineTable) {
         const auto lines = g_data.linesByKey.find(keyValue);
-        if (lines != g_data.linesByKey.end()) state.order = lines->second;
-    } else {
-        for (size_t i = 0; i < RecordsOf(*table).size(); ++i) state.order.push_back(i);
+        state.order = lines != g_data.linesByKey.end() ? &lines->second : nullptr;
+        state.count = state.order != nullptr ? state.order->size() : 0;
     }
-    g_cursors[cursor] = std::move(state);
+    g_cursors[cursor] = state;
     memcpy(cursor, &kCursorMagic, 4);
     return 1;
 }
@@ -183,14 +274,21 @@ int NextRecord(void* cursor) {
     const auto found = g_cursors.find(cursor);
     if (found == g_cursors.end()) return kCursorEnd;
     Cursor& state = found->second;
-    if (state.next >= state.order.size()) return kCursorEnd;
-    Deliver(*state.table, RecordsOf(*state.table)[state.order[state.next++]]);
+    if (state.next >= state.count) return kCursorEnd;
+    const size_t index = state.order != nullptr ? (*state.order)[state.next] : state.next;
+    ++state.next;
+    Deliver(*state.table, index);
     return 1;
 }
 
 int CloseCursor(void* cursor) {
     g_cursors.erase(cursor);
     return 0;
+}
+
+int64_t TableAskedAt(int tableNumber) {
+    const Table* table = FindTable(tableNumber);
+    return table != nullptr ? table->askedAt : 0;
 }
 
 }  // namespace tarnok

@@ -23,20 +23,64 @@ struct RecordFill {
     unsigned char byte = 0;
 };
 
-// One stored record and what the host adds when it delivers it.
-struct StoredRecord {
-    std::vector<unsigned char> bytes;  // the table's standard record size
-    std::map<int, int32_t> stock;      // cards: stock per warehouse number
+// Table numbers and standard record sizes; byte offsets of the fields the host fills.
+inline constexpr int kHeaderTable = 44;
+inline constexpr int kLineTable = 45;
+inline constexpr int kCardTable = 49;
+inline constexpr int kHeaderSize = 1268;
+inline constexpr int kLineSize = 515;
+inline constexpr int kCardSize = 1024;
+inline constexpr int kCardStockOffset = 175;
+
+// One table's records. Each is kept as the runs of bytes in which it differs from the
+// fill pattern (GarbageByte of every position) and is rebuilt byte for byte when a
+// cursor delivers it: a million sales lines take tens of megabytes, not hundreds.
+class RecordStore {
+  public:
+    explicit RecordStore(int recordSize);
+    int recordSize() const { return recordSize_; }
+    size_t size() const { return starts_.size(); }
+    // Bytes held for the records' runs and their index.
+    size_t storedBytes() const { return runs_.size() + starts_.size() * sizeof(uint32_t); }
+    // Room for `records` more records of about `bytesEach` stored bytes each.
+    void Reserve(size_t records, size_t bytesEach);
+    // Adds one record of recordSize bytes; returns its index.
+    size_t Add(const unsigned char* bytes);
+    // The first `count` bytes (at most recordSize) of a record into out.
+    void Build(size_t index, unsigned char* out, size_t count) const;
+
+  private:
+    int recordSize_;
+    std::vector<unsigned char> pattern_;
+    std::vector<uint32_t> starts_;     // where each record's runs begin in runs_
+    std::vector<unsigned char> runs_;  // per run: offset (uint16), length (uint16), its bytes
+};
+
+// Stock of a product card in one warehouse.
+struct WarehouseStock {
+    int16_t warehouse;
+    int32_t stock;
+};
+
+// What the host adds to a product card when it delivers it: the stock of the current
+// warehouse, then the damage fill.
+struct CardFigures {
+    std::vector<WarehouseStock> stock;  // one entry per warehouse number
     RecordFill fill;
+    // Sets (or replaces) the stock of a warehouse.
+    void SetStock(int16_t warehouse, int32_t value);
+    // The stock of a warehouse; 0 where none is kept.
+    int32_t StockIn(int16_t warehouse) const;
 };
 
 // The whole sample data of the host's tables.
 struct HostData {
-    std::vector<StoredRecord> headers;
-    std::vector<StoredRecord> lines;
-    std::vector<StoredRecord> cards;
-    std::map<int32_t, std::vector<size_t>> linesByKey;  // document key -> its lines, in order
-    std::string today;                                  // empty: leave today as it is
+    RecordStore headers{kHeaderSize};
+    RecordStore lines{kLineSize};
+    RecordStore cards{kCardSize};
+    std::vector<CardFigures> cardFigures;                 // one per card, in card order
+    std::map<int32_t, std::vector<uint32_t>> linesByKey;  // document key -> its lines, in order
+    std::string today;                                    // empty: leave today as it is
     bool hasCurrentWarehouse = false;
     int16_t currentWarehouse = 0;
 };
@@ -46,15 +90,6 @@ bool ParseHostData(const std::string& text, HostData* data, std::string* error);
 // Replaces the tables' records (and today and the current warehouse when given) with
 // data built elsewhere (parsed sample data, generated or random records).
 void InstallHostData(HostData data);
-
-// Table numbers and standard record sizes; byte offsets of the fields the host fills.
-inline constexpr int kHeaderTable = 44;
-inline constexpr int kLineTable = 45;
-inline constexpr int kCardTable = 49;
-inline constexpr int kHeaderSize = 1268;
-inline constexpr int kLineSize = 515;
-inline constexpr int kCardSize = 1024;
-inline constexpr int kCardStockOffset = 175;
 
 // The day number of a host date DDMMYYYY (days from 1 January of year 1, counted from
 // 1), or 0 for any other text: empty, short, non-digit or no such day.
@@ -81,5 +116,8 @@ int PrepareCursorKey(int keyNumber, void* keyRecord, int32_t keyValue);
 int OpenCursor(void* cursor, void* descriptor, int keyNumber, void* keyRecord);
 int NextRecord(void* cursor);
 int CloseCursor(void* cursor);
+// The host clock (QueryPerformanceCounter ticks) at the last HostTable request for a
+// table; 0 when it was never asked for.
+int64_t TableAskedAt(int tableNumber);
 
 }  // namespace tarnok

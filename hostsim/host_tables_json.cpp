@@ -59,6 +59,12 @@ bool HostBytes(const std::string& utf8, std::string* out) {
     return true;
 }
 
+// One record being built: its bytes and its damage fill.
+struct Record {
+    std::vector<unsigned char> bytes;
+    RecordFill fill;
+};
+
 // Builds records from parsed values; the first refusal wins.
 class Loader {
   public:
@@ -167,7 +173,7 @@ class Loader {
 
     bool Header(const Value& v, const std::string& path, HostData* data) {
         if (!CheckKeys(v, path, {"number", "date", "key", "fill", "lines"})) return false;
-        StoredRecord record;
+        Record record;
         record.bytes = Garbage(kHeaderSize);
         std::string number;
         std::string date;
@@ -184,13 +190,13 @@ class Loader {
         ApplyFill(record);
         int32_t finalKey = 0;
         memcpy(&finalKey, record.bytes.data() + 1264, sizeof(finalKey));
-        data->headers.push_back(std::move(record));
+        data->headers.Add(record.bytes.data());
         const Value* lines = Member(v, "lines");
         if (lines == nullptr) return true;
         if (!lines->is_array()) return Fail(path + "/lines", "expected an array");
         for (size_t i = 0; i < lines->size(); ++i) {
             if (!Line((*lines)[i], path + "/lines/" + std::to_string(i), data)) return false;
-            data->linesByKey[finalKey].push_back(data->lines.size() - 1);
+            data->linesByKey[finalKey].push_back(static_cast<uint32_t>(data->lines.size() - 1));
         }
         return true;
     }
@@ -200,7 +206,7 @@ class Loader {
                 {"ean", "quantity", "amount", "lineFlags", "group", "warehouse", "flagWord", "fill"})) {
             return false;
         }
-        StoredRecord record;
+        Record record;
         record.bytes = Garbage(kLineSize);
         std::string ean;
         long long quantity = 0, lineFlags = 0, group = 0, warehouse = 0, flagWord = 0;
@@ -223,7 +229,7 @@ class Loader {
         Put(record.bytes, 509, static_cast<int16_t>(warehouse));
         Put(record.bytes, 511, static_cast<uint16_t>(flagWord));
         ApplyFill(record);
-        data->lines.push_back(std::move(record));
+        data->lines.Add(record.bytes.data());
         return true;
     }
     bool Amount(const Value& v, const std::string& path, double* out) {
@@ -245,15 +251,16 @@ class Loader {
     }
     bool Card(const Value& v, const std::string& path, HostData* data) {
         if (!CheckKeys(v, path, {"ean", "group", "flagWord", "stock", "fill"})) return false;
-        StoredRecord record;
+        Record record;
         record.bytes = Garbage(kCardSize);
+        CardFigures figures;
         std::string ean;
         long long group = 0, flagWord = 0;
         // The EAN ends before the stock at 175.
         if (!Text(v, path, "ean", kCardStockOffset - 123 - 1, &ean) ||
             !Integer(v, path, "group", INT16_MIN, INT16_MAX, 1, &group) ||
             !Integer(v, path, "flagWord", INT16_MIN, UINT16_MAX, 1, &flagWord) ||
-            !Fill(v, path, kCardSize, &record.fill)) {
+            !Fill(v, path, kCardSize, &figures.fill)) {
             return false;
         }
         PutText(record.bytes, 123, ean);
@@ -272,13 +279,14 @@ class Loader {
                 if (!AsInteger(member.value(), &value) || value < INT32_MIN || value > INT32_MAX) {
                     return Fail(at, "a stock is an integer -2147483648..2147483647");
                 }
-                record.stock[static_cast<int>(number)] = static_cast<int32_t>(value);
+                figures.SetStock(static_cast<int16_t>(number), static_cast<int32_t>(value));
             }
         }
-        data->cards.push_back(std::move(record));  // the fill is applied at delivery, after the stock
+        data->cards.Add(record.bytes.data());
+        data->cardFigures.push_back(std::move(figures));  // the fill is applied at delivery, after the stock
         return true;
     }
-    static void ApplyFill(StoredRecord& record) {
+    static void ApplyFill(Record& record) {
         if (record.fill.from < 0) return;
         for (size_t i = static_cast<size_t>(record.fill.from); i < record.bytes.size(); ++i) {
             record.bytes[i] = record.fill.byte;

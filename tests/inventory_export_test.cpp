@@ -33,19 +33,6 @@ const std::string kWriteFailed =
     "B\x92\x86"
     "d zapisu pliku VELMORA\\INVENTORY.TXT!\nOperacja niekompletna!";
 
-std::string ReadAll(const char* name) {
-    std::string bytes;
-    FILE* file = fopen(name, "rb");
-    if (file == nullptr) return "<no file>";
-    char chunk[4096];
-    size_t n = 0;
-    while ((n = fread(chunk, 1, sizeof(chunk), file)) > 0) bytes.append(chunk, n);
-    fclose(file);
-    return bytes;
-}
-
-bool Exists(const char* name) { return GetFileAttributesA(name) != INVALID_FILE_ATTRIBUTES; }
-
 std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string Printf(const char* format, ...) {
     char buffer[2048];
@@ -149,7 +136,7 @@ TEST_F(InventoryExport, EveryColumnComesFromItsSource) {
         options().WarehouseSelected[1] = 1;
         Set(options().JbaNumber, c.jba);
         ASSERT_EQ(report().WriteInventoryFile(), 0);
-        EXPECT_EQ(ReadAll(kInventoryFile),
+        EXPECT_EQ(test::FileBytes(kInventoryFile),
                   Line(c.ean, c.stockColumn, c.yearColumn, 1, c.jbaColumn, c.dateColumn) + "END");
     }
 }
@@ -162,7 +149,7 @@ TEST_F(InventoryExport, FullWidthLineIs88CharactersAnd87In2009) {
         Load(std::string("{\"today\": \"") + today + "\", \"cards\": [{\"stock\": {\"0\": 1000}}]}");
         options().WarehouseSelected[0] = 1;
         ASSERT_EQ(report().WriteInventoryFile(), 0);
-        const std::string bytes = ReadAll(kInventoryFile);
+        const std::string bytes = test::FileBytes(kInventoryFile);
         const size_t length = today[7] == '9' && today[6] == '0' && today[5] == '0' ? 87 : 88;
         ASSERT_EQ(bytes.size(), length + 2 + 3);
         EXPECT_EQ(bytes.substr(length), "\r\nEND");
@@ -256,12 +243,12 @@ TEST_F(InventoryExport, CardsPassTheFiltersWarehouseByWarehouse) {
         for (const Expected& e : c.expected)
             expected += Line(e.ean, e.stockColumn, "19", ++counter, "JBA0001", "20190605");
         ASSERT_EQ(report().WriteInventoryFile(), 0);
-        EXPECT_EQ(ReadAll(kInventoryFile), expected + "END");
+        EXPECT_EQ(test::FileBytes(kInventoryFile), expected + "END");
         EXPECT_EQ(options().InventoryLineCounter, counter);
         EXPECT_EQ(static_cast<int>(test::CallsOf(host::kHostCursorOpen).size()), c.cursorOpens);
         ExpectEveryCursorClosed();
         EXPECT_EQ(TarnokCurrentWarehouse(), 42);
-        EXPECT_EQ(ReadAll("Velmora.dat"),
+        EXPECT_EQ(test::FileBytes("Velmora.dat"),
                   std::string(reinterpret_cast<const char*>(&options()), sizeof(ReportOptions)));
         EXPECT_TRUE(test::Boxes().empty());
     }
@@ -305,8 +292,9 @@ TEST_F(InventoryExport, CountersContinueAcrossRunsThroughTheOptionsFile) {
     EXPECT_EQ(second.options().InventoryLineCounter, 2);
     EXPECT_EQ(second.options().SalesLineCounter, 17);
     ASSERT_EQ(second.WriteInventoryFile(), 0);
-    EXPECT_EQ(ReadAll(kInventoryFile), Line("A1", "00001", "19", 3, "JBA0001", "20190605") +
-                                           Line("A2", "00002", "19", 4, "JBA0001", "20190605") + "END");
+    EXPECT_EQ(test::FileBytes(kInventoryFile), Line("A1", "00001", "19", 3, "JBA0001", "20190605") +
+                                                   Line("A2", "00002", "19", 4, "JBA0001", "20190605") +
+                                                   "END");
 }
 
 TEST_F(InventoryExport, AMissingTableIsReportedAndNothingIsTouched) {
@@ -318,8 +306,8 @@ TEST_F(InventoryExport, AMissingTableIsReportedAndNothingIsTouched) {
     EXPECT_EQ(boxes[0].caption, kCaption);
     EXPECT_EQ(boxes[0].text, kTableMissing);
     EXPECT_EQ(boxes[0].flags, 1u);
-    EXPECT_FALSE(Exists("VELMORA"));
-    EXPECT_FALSE(Exists("Velmora.dat"));
+    EXPECT_FALSE(test::FileExists("VELMORA"));
+    EXPECT_FALSE(test::FileExists("Velmora.dat"));
     EXPECT_TRUE(test::CallsOf(host::kHostCurrentWarehouse).empty());
     EXPECT_EQ(TarnokCurrentWarehouse(), 42);
 }
@@ -331,8 +319,8 @@ TEST_F(InventoryExport, AnUnopenableFileLeavesTheWarehouseAndSavesNothing) {
     TarnokFailOpenAt(kInventoryFile, 1);
     EXPECT_EQ(report().WriteInventoryFile(), 1);
     EXPECT_TRUE(test::Boxes().empty());
-    EXPECT_FALSE(Exists(kInventoryFile));
-    EXPECT_FALSE(Exists("Velmora.dat"));
+    EXPECT_FALSE(test::FileExists(kInventoryFile));
+    EXPECT_FALSE(test::FileExists("Velmora.dat"));
     EXPECT_TRUE(test::CallsOf(host::kHostCursorOpen).empty());
     EXPECT_EQ(TarnokCurrentWarehouse(), 42);
 }
@@ -362,13 +350,13 @@ TEST_F(InventoryExport, AFailedWriteIsReportedAndNothingIsCounted) {
         EXPECT_EQ(report().WriteInventoryFile(), 1);
         EXPECT_EQ(options().InventoryLineCounter, 7);
         EXPECT_EQ(TarnokCurrentWarehouse(), 42);
-        EXPECT_FALSE(Exists("Velmora.dat"));
+        EXPECT_FALSE(test::FileExists("Velmora.dat"));
         const auto boxes = test::Boxes();
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].caption, kCaption);
         EXPECT_EQ(boxes[0].text, kWriteFailed);
         EXPECT_EQ(boxes[0].flags, 1u);
-        EXPECT_EQ(ReadAll(kInventoryFile), c.kept);
+        EXPECT_EQ(test::FileBytes(kInventoryFile), c.kept);
         ExpectEveryCursorClosed();
         TarnokClearFileFaults();
     }

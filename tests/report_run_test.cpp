@@ -5,8 +5,6 @@
 #include <windows.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -39,17 +37,6 @@ constexpr char kSalesLine[] =
 constexpr char kInventoryLine[] =
     "R                                        5901234123457000042600000011"
     "JBA-7      20261218\r\n";
-
-std::string ReadFile(const char* name) {
-    std::ifstream file(name, std::ios::binary);
-    if (!file) return "<missing>";
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
-void WriteFile(const char* name, const std::string& bytes) {
-    std::ofstream file(name, std::ios::binary | std::ios::trunc);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 // Velmora.dat with the period from 1 November 2026 to `dateTo`, warehouse 1 and group 2 selected and
 // both counters at 10.
@@ -107,7 +94,7 @@ class ReportRun : public ::testing::TestWithParam<RunRow> {
 TEST_P(ReportRun, FollowsTheQuestionTheFlagAndTheDialog) {
     const RunRow& row = GetParam();
     const std::string before = StoredOptions(row.dateTo);
-    WriteFile("Velmora.dat", before);
+    test::WriteFileBytes("Velmora.dat", before);
     TarnokSetUnattended(row.unattended);
     if (!row.weekAnswers.empty()) {
         TarnokScriptAnswers(kTarnokHostBox, row.weekAnswers.data(),
@@ -149,12 +136,12 @@ TEST_P(ReportRun, FollowsTheQuestionTheFlagAndTheDialog) {
     EXPECT_EQ(test::CallsOf(host::kHostCallbackCreate).size(),
               test::CallsOf(host::kHostCallbackDestroy).size());
 
-    const std::string sales = ReadFile("VELMORA\\SALES.TXT");
-    const std::string inventory = ReadFile("VELMORA\\INVENTORY.TXT");
+    const std::string sales = test::FileBytes("VELMORA\\SALES.TXT");
+    const std::string inventory = test::FileBytes("VELMORA\\INVENTORY.TXT");
     EXPECT_EQ(sales, row.salesWritten ? std::string(kSalesLine) + "END" : "<missing>") << row.label;
     EXPECT_EQ(inventory, row.inventoryWritten ? std::string(kInventoryLine) + "END" : "<missing>")
         << row.label;
-    const std::string after = ReadFile("Velmora.dat");
+    const std::string after = test::FileBytes("Velmora.dat");
     if (!row.salesWritten && !row.inventoryWritten) {
         EXPECT_EQ(after, before) << row.label << ": nothing saved";
     } else {
@@ -237,7 +224,7 @@ TEST(ReportRunDialog, EditedPeriodAndNumberAreSavedAfterOk) {
     TarnokProfileWrite("RaportVelmora", "Pytaj", "1");
     char error[256] = {};
     ASSERT_EQ(TarnokLoadHostData(kShop, error, sizeof(error)), 1) << error;
-    WriteFile("Velmora.dat", StoredOptions("11122026"));
+    test::WriteFileBytes("Velmora.dat", StoredOptions("11122026"));
     ASSERT_EQ(TarnokScriptDialog("type 0 10112026\ntype 1 10112026\ntype 2 JBA-9\ncheck 0 on\nclose 20481\n"),
               1);
     {
@@ -248,7 +235,7 @@ TEST(ReportRunDialog, EditedPeriodAndNumberAreSavedAfterOk) {
         EXPECT_EQ(TarnokMenuChoose(0), 0);
     }
     ReportOptions saved = {};
-    const std::string bytes = ReadFile("Velmora.dat");
+    const std::string bytes = test::FileBytes("Velmora.dat");
     ASSERT_EQ(bytes.size(), sizeof(saved));
     memcpy(&saved, bytes.data(), sizeof(saved));
     EXPECT_STREQ(saved.DateFrom, "10112026");

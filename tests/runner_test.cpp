@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <fstream>
 #include <string>
 
 #include "test_support.h"
@@ -56,18 +55,6 @@ Outcome RunHostsim(const std::string& arguments) {
 
 std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
-void WriteText(const std::string& path, const std::string& text) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << text;
-}
-
-std::string ReadText(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
-bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
 TEST(Hostsim, SampleShopSessionWritesFilesThatTheCheckerFindsUndamaged) {
     test::ScopedWorkDir work("Hostsim_SampleShop");
     const std::string out = work.path() + "\\out";
@@ -87,11 +74,11 @@ TEST(Hostsim, SampleShopSessionWritesFilesThatTheCheckerFindsUndamaged) {
     EXPECT_NE(check.output.find("result: undamaged"), std::string::npos) << check.output;
 
     // One line end without its CR: the checker names the line and fails.
-    std::string inventory = ReadText(out + "\\VELMORA\\INVENTORY.TXT");
+    std::string inventory = test::FileBytes(out + "\\VELMORA\\INVENTORY.TXT");
     const size_t firstEnd = inventory.find("\r\n");
     ASSERT_NE(firstEnd, std::string::npos);
     inventory.erase(firstEnd, 1);
-    WriteText(out + "\\VELMORA\\INVENTORY.TXT", inventory);
+    test::WriteFileBytes(out + "\\VELMORA\\INVENTORY.TXT", inventory);
     const Outcome damaged = RunHostsim("check " + Quoted(out));
     EXPECT_EQ(damaged.exitCode, 1u) << damaged.output;
     EXPECT_NE(damaged.output.find("line 1"), std::string::npos) << damaged.output;
@@ -124,14 +111,14 @@ TEST(Hostsim, ScenarioErrorsNameTheFileThePathAndTheReasonAndWriteNothing) {
     };
     for (const ScenarioRow& row : rows) {
         test::ScopedWorkDir work(std::string("Hostsim_Errors_") + row.label);
-        WriteText(work.path() + "\\scenario.json", row.scenario);
-        WriteText(work.path() + "\\data.json", row.hostData);
+        test::WriteFileBytes(work.path() + "\\scenario.json", row.scenario);
+        test::WriteFileBytes(work.path() + "\\data.json", row.hostData);
         const std::string out = work.path() + "\\out";
         const Outcome run =
             RunHostsim("run " + Quoted(work.path() + "\\scenario.json") + " --workdir " + Quoted(out));
         EXPECT_EQ(run.exitCode, 2u) << row.label << "\n" << run.output;
         EXPECT_NE(run.output.find(row.expected), std::string::npos) << row.label << "\n" << run.output;
-        EXPECT_FALSE(Exists(out)) << row.label << ": nothing may be written";
+        EXPECT_FALSE(test::FileExists(out)) << row.label << ": nothing may be written";
     }
 }
 

@@ -33,19 +33,6 @@ const std::string kWriteFailed =
     "B\x92\x86"
     "d zapisu pliku VELMORA\\SALES.TXT!\nOperacja niekompletna!";
 
-std::string ReadAll(const char* name) {
-    std::string bytes;
-    FILE* file = fopen(name, "rb");
-    if (file == nullptr) return "<no file>";
-    char chunk[4096];
-    size_t n = 0;
-    while ((n = fread(chunk, 1, sizeof(chunk), file)) > 0) bytes.append(chunk, n);
-    fclose(file);
-    return bytes;
-}
-
-bool Exists(const char* name) { return GetFileAttributesA(name) != INVALID_FILE_ATTRIBUTES; }
-
 std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string Printf(const char* format, ...) {
     char buffer[2048];
@@ -199,9 +186,9 @@ TEST_F(SalesExport, EveryColumnComesFromItsFieldAsTheReceiverReadsIt) {
         Set(options().JbaNumber, c.jba);
         ASSERT_EQ(report().WriteSalesFile(), 0);
         const std::string quantity = c.quantityColumns;
-        EXPECT_EQ(ReadAll(kSalesFile), Line(c.dateColumn, HostBytes(c.numberColumn), HostBytes(c.ean),
-                                            quantity, c.amountColumn, c.jbaColumn, c.yearColumn, 1) +
-                                           "END");
+        EXPECT_EQ(test::FileBytes(kSalesFile), Line(c.dateColumn, HostBytes(c.numberColumn), HostBytes(c.ean),
+                                                    quantity, c.amountColumn, c.jbaColumn, c.yearColumn, 1) +
+                                                   "END");
     }
 }
 
@@ -211,7 +198,7 @@ TEST_F(SalesExport, FullWidthLinesAre113And112CharactersBeforeCrLf) {
                          {"number": "2/1", "date": "01012009", "key": 2, "lines": [{}]}]})");
     Set(options().DateFrom, "01012000");
     ASSERT_EQ(report().WriteSalesFile(), 0);
-    const std::string bytes = ReadAll(kSalesFile);
+    const std::string bytes = test::FileBytes(kSalesFile);
     ASSERT_EQ(bytes.size(), 113u + 2 + 112 + 2 + 3);
     EXPECT_EQ(bytes.substr(113, 2), "\r\n");
     EXPECT_EQ(bytes.substr(113 + 2 + 112, 2), "\r\n");
@@ -348,7 +335,7 @@ TEST_F(SalesExport, LinesPassTheFiltersInTheHostsOrder) {
                              e.date[2] == '2' ? "20" : "19", ++counter);
         }
         ASSERT_EQ(report().WriteSalesFile(), 0);
-        EXPECT_EQ(ReadAll(kSalesFile), expected + "END");
+        EXPECT_EQ(test::FileBytes(kSalesFile), expected + "END");
         EXPECT_EQ(options().SalesLineCounter, counter);
         EXPECT_EQ(LineCursorOpens(), c.lineCursorOpens);
         ExpectEveryCursorClosed();
@@ -366,7 +353,7 @@ TEST_F(SalesExport, DocumentNumberRunningToTheHeadersEndKeeps255Digits) {
     ASSERT_EQ(report().WriteSalesFile(), 0);
     EXPECT_EQ(test::CallsOf(host::kHostCursorKey).back().args[3], 0x37373737u);
     EXPECT_EQ(
-        ReadAll(kSalesFile),
+        test::FileBytes(kSalesFile),
         Line("00000000", std::string(255, '7'), "", "+00001", "0000000000", "JBA0001", "-2000", 1) + "END");
 }
 
@@ -374,8 +361,8 @@ TEST_F(SalesExport, AnEmptyPeriodGivesExactlyEndAndStillSaves) {
     test::ScopedWorkDir dir("sales_empty");
     options().SalesLineCounter = 41;
     ASSERT_EQ(report().WriteSalesFile(), 0);
-    EXPECT_EQ(ReadAll(kSalesFile), "END");
-    EXPECT_EQ(ReadAll("Velmora.dat"),
+    EXPECT_EQ(test::FileBytes(kSalesFile), "END");
+    EXPECT_EQ(test::FileBytes("Velmora.dat"),
               std::string(reinterpret_cast<const char*>(&options()), sizeof(ReportOptions)));
 }
 
@@ -391,7 +378,7 @@ TEST_F(SalesExport, CountersContinueAcrossRunsThroughTheOptionsFile) {
     second.LoadReportOptions();
     EXPECT_EQ(second.options().SalesLineCounter, 7);
     ASSERT_EQ(second.WriteSalesFile(), 0);
-    EXPECT_EQ(ReadAll(kSalesFile),
+    EXPECT_EQ(test::FileBytes(kSalesFile),
               Line("20190315", "00000", "", "+00001", "0000000000", "JBA0001", "19", 8) +
                   Line("20190315", "00000", "", "+00002", "0000000000", "JBA0001", "19", 9) + "END");
     second.LoadReportOptions();
@@ -449,8 +436,8 @@ TEST_F(SalesExport, AMissingTableIsReportedOnceAndTouchesNoFile) {
         EXPECT_EQ(boxes[0].caption, kCaption);
         EXPECT_EQ(boxes[0].text, kTableMissing);
         EXPECT_EQ(boxes[0].flags, 1u);
-        EXPECT_FALSE(Exists("VELMORA"));
-        EXPECT_FALSE(Exists("Velmora.dat"));
+        EXPECT_FALSE(test::FileExists("VELMORA"));
+        EXPECT_FALSE(test::FileExists("Velmora.dat"));
         EXPECT_TRUE(test::CallsOf(host::kHostTableSetup).empty());
     }
 }
@@ -461,8 +448,8 @@ TEST_F(SalesExport, AnUnopenableFileStopsWithoutMessageOrSave) {
     TarnokFailOpenAt(kSalesFile, 1);
     EXPECT_EQ(report().WriteSalesFile(), 1);
     EXPECT_TRUE(test::Boxes().empty());
-    EXPECT_FALSE(Exists(kSalesFile));
-    EXPECT_FALSE(Exists("Velmora.dat"));
+    EXPECT_FALSE(test::FileExists(kSalesFile));
+    EXPECT_FALSE(test::FileExists("Velmora.dat"));
     EXPECT_TRUE(test::CallsOf(host::kHostCursorOpen).empty());
     EXPECT_EQ(options().SalesLineCounter, 0);
 }
@@ -490,13 +477,13 @@ TEST_F(SalesExport, AFailedWriteIsReportedAndNothingIsCounted) {
         c.arm();
         EXPECT_EQ(report().WriteSalesFile(), 1);
         EXPECT_EQ(options().SalesLineCounter, 10);
-        EXPECT_FALSE(Exists("Velmora.dat"));
+        EXPECT_FALSE(test::FileExists("Velmora.dat"));
         const auto boxes = test::Boxes();
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].caption, kCaption);
         EXPECT_EQ(boxes[0].text, kWriteFailed);
         EXPECT_EQ(boxes[0].flags, 1u);
-        EXPECT_EQ(ReadAll(kSalesFile), c.kept);
+        EXPECT_EQ(test::FileBytes(kSalesFile), c.kept);
         EXPECT_EQ(test::CallsOf(host::kHostFileClose).size(), 1u);
         ExpectEveryCursorClosed();
         TarnokClearFileFaults();
@@ -532,8 +519,8 @@ TEST_F(SalesExport, FailingCursorsCloseEveryOpenAndKeepGoingWhereTheyMay) {
                 Line(date, "00000", "", Printf("+%05d", thousands), "0000000000", "JBA0001", "19", ++counter);
         }
         ASSERT_EQ(report().WriteSalesFile(), 0);
-        EXPECT_EQ(ReadAll(kSalesFile), expected + "END");
-        EXPECT_TRUE(Exists("Velmora.dat"));
+        EXPECT_EQ(test::FileBytes(kSalesFile), expected + "END");
+        EXPECT_TRUE(test::FileExists("Velmora.dat"));
         ExpectEveryCursorClosed();
     }
 }

@@ -4,7 +4,9 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -79,6 +81,23 @@ class LoadedModule {
   private:
     HMODULE module_;
 };
+
+// A file's bytes, or "<missing>" when there is no such file.
+inline std::string FileBytes(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return "<missing>";
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+// Writes the bytes as the whole file.
+inline void WriteFileBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline bool FileExists(const std::string& path) {
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 // Removes a folder with everything in it; nothing when it is not there.
 inline void RemoveTree(const std::string& path) {

@@ -53,9 +53,8 @@ int CExportVelmora::PrepareReport() {
     HostToday(today);
     // The stored period end, as a terminated host date string even when the loaded
     // record's field lacks its NUL.
-    char dateTo[sizeof(options_.DateTo) + 1];
-    memcpy(dateTo, options_.DateTo, sizeof(options_.DateTo));
-    dateTo[sizeof(options_.DateTo)] = '\0';
+    char dateTo[sizeof(options_.DateTo)];
+    CopyTextField(dateTo, options_.DateTo);
     if (HostDateDiff(today, dateTo) < kWeekDays) {
         const int answer = HostMessageBox(kAttention, kWeekQuestion, kWeekQuestionFlags);
         if (SameCode(answer, kDeclined)) return 1;

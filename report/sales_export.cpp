@@ -68,6 +68,11 @@ int CExportVelmora::WriteSalesFile() {
     if (file == nullptr) return kWriterStopped;
 
     const int32_t counterOnEntry = options_.SalesLineCounter;
+    // The period's ends as terminated host dates, also from a damaged options file.
+    char dateFrom[sizeof(options_.DateFrom)];
+    char dateTo[sizeof(options_.DateTo)];
+    CopyTextField(dateFrom, options_.DateFrom);
+    CopyTextField(dateTo, options_.DateTo);
     char jbaNumber[kJbaNumberSize];
     CopyJbaNumber(options_.JbaNumber, jbaNumber);
     alignas(4) unsigned char headerCursor[kCursorRecordSize];
@@ -86,8 +91,8 @@ int CExportVelmora::WriteSalesFile() {
         while (!writeFailed && HostCursorNext(headerCursor) == kCursorDelivered) {
             const char* date = records::FieldAddress(header, records::header::kDocumentDate);
             // Both ends of the period are inclusive; lines of other documents are not read.
-            if (HostDateDiff(options_.DateFrom, date) > 0) continue;
-            if (HostDateDiff(options_.DateTo, date) < 0) continue;
+            if (HostDateDiff(dateFrom, date) > 0) continue;
+            if (HostDateDiff(dateTo, date) < 0) continue;
             HostCursorKey(kLineKey, 0, lineKey, records::ReadI32(header, records::header::kDocumentKey));
             if (HostCursorOpen(lineCursor, lineTable, kLineKey, lineKey, 0, 0) != 0) {
                 while (HostCursorNext(lineCursor) == kCursorDelivered) {

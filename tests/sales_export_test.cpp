@@ -366,6 +366,22 @@ TEST_F(SalesExport, AnEmptyPeriodGivesExactlyEndAndStillSaves) {
               std::string(reinterpret_cast<const char*>(&options()), sizeof(ReportOptions)));
 }
 
+TEST_F(SalesExport, UnterminatedPeriodFieldsReachTheHostAsTheirEightCharacters) {
+    test::ScopedWorkDir dir("sales_unterminated_period");
+    // A damaged options file: both dates fill their nine bytes, without a NUL. Read on,
+    // "01012019" would run into "31122019..." and the host would take no date at all
+    // (day 0), letting the document of 1 December 2018 through.
+    memcpy(options().DateFrom, "01012019X", 9);
+    memcpy(options().DateTo, "31122019Y", 9);
+    Load(R"({"headers": [
+        {"number": "FV 1/2018", "date": "01122018", "key": 1, "lines": [{}]},
+        {"number": "FV 2/2019", "date": "02012019", "key": 2, "lines": [{}]}]})");
+    ASSERT_EQ(report().WriteSalesFile(), 0);
+    const std::string bytes = test::FileBytes(kSalesFile);
+    EXPECT_EQ(bytes.find("20181201"), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find("2019010200002"), std::string::npos) << bytes;
+}
+
 TEST_F(SalesExport, CountersContinueAcrossRunsThroughTheOptionsFile) {
     test::ScopedWorkDir dir("sales_two_runs");
     Load(

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "report/host_records.h"
+
 namespace exportfile {
 
 namespace {
@@ -84,11 +86,12 @@ bool IsSelected(const void* flags, int entries, int number) {
     return flag != 0;
 }
 
-// JbaNumber copied with at most 20 characters and its NUL.
+// JbaNumber copied with at most 20 characters and its NUL; line feeds and carriage
+// returns become spaces, so that the number cannot split a data line.
 void CopyJbaNumber(const char* field, char* out) {
     int n = 0;
     while (n < kJbaNumberSize - 1 && field[n] != '\0') {
-        out[n] = field[n];
+        out[n] = records::LineByte(static_cast<unsigned char>(field[n]));
         ++n;
     }
     out[n] = '\0';

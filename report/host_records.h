@@ -118,14 +118,25 @@ inline double ReadDouble(View record, Field field) {
     return value;
 }
 
+// Bytes of a text field that would end a line of a text-mode export file in its middle.
+inline constexpr unsigned char kLineFeed = 0x0A;
+inline constexpr unsigned char kCarriageReturn = 0x0D;
+// What stands in their place: the line keeps its columns and stays one line.
+inline constexpr char kLineBreakStandIn = ' ';
+
+// One byte of a text field as an export line carries it.
+constexpr char LineByte(unsigned char byte) {
+    return byte == kLineFeed || byte == kCarriageReturn ? kLineBreakStandIn : static_cast<char>(byte);
+}
+
 // A text field copied into out (size bytes, at least 1) with its NUL: it ends at its
 // own NUL, at the record's end, or after size - 1 characters, whichever comes first.
-// Returns the number of characters copied.
+// Line feeds and carriage returns become spaces. Returns the number of characters copied.
 inline int ReadText(View record, Field field, char* out, int size) {
     int n = 0;
     if (record.bytes != nullptr && field.offset >= 0) {
         for (int at = field.offset; at < record.size && n < size - 1 && record.bytes[at] != 0; ++at) {
-            out[n++] = static_cast<char>(record.bytes[at]);
+            out[n++] = LineByte(record.bytes[at]);
         }
     }
     out[n] = '\0';

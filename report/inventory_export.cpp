@@ -18,6 +18,16 @@ using namespace exportfile;
 constexpr int kCardKey = 4;
 // Warehouses visited: 0 up to, not including, this number.
 constexpr int kWarehouseLimit = 100;
+// The highest running number: a counter that holds it numbers no further line, which
+// would otherwise carry a number below those already delivered.
+constexpr int32_t kLastLineNumber = INT32_MAX;
+
+}  // namespace
+
+// Shows the notice that options read from Velmora.dat are reset (report_options.cpp).
+void AnnounceOptionsReset();
+
+namespace {
 
 // Whether a product card passes the card tests, in their order.
 bool CardPasses(CExportVelmora& report, records::View card, const char* ean) {
@@ -55,6 +65,12 @@ int CExportVelmora::WriteInventoryFile() {
     void* file = HostFileOpen(kInventoryFileName, kFileMode, kShareDenyNone, kOpenArgB, kOpenArgC);
     if (file == nullptr) return kWriterStopped;
 
+    // The counter only ever rises from 0: a negative one comes from a damaged options
+    // file and would number lines below 1; it starts again at 0, announced.
+    if (options_.InventoryLineCounter < 0) {
+        AnnounceOptionsReset();
+        options_.InventoryLineCounter = 0;
+    }
     const int32_t counterOnEntry = options_.InventoryLineCounter;
     char jbaNumber[kJbaNumberSize];
     CopyJbaNumber(options_.JbaNumber, jbaNumber);
@@ -76,6 +92,10 @@ int CExportVelmora::WriteInventoryFile() {
                     if (goOn != kCursorDelivered) break;
                     records::ReadText(card, records::card::kEan, ean, sizeof(ean));
                     if (!CardPasses(*this, card, ean)) continue;
+                    if (options_.InventoryLineCounter >= kLastLineNumber) {
+                        writeFailed = true;
+                        break;
+                    }
                     options_.InventoryLineCounter = options_.InventoryLineCounter + 1;
                     const int written = HostFilePrintF(
                         file, kInventoryLineFormat, kRecordType, ean,

@@ -2,6 +2,8 @@
 // content of Velmora.dat, in the record's own byte layout.
 #include "report/report_options.h"
 
+#include <io.h>
+
 #include <cstring>
 
 #include "framework/host_interface.h"
@@ -44,17 +46,32 @@ constexpr char kSaveFailedText[] =
     "re opcje nie zostan\x86"
     " zapisane!";
 
+// Mode of _access that asks only whether a file exists.
+constexpr int kAccessExists = 0;
+
+// Set by a load that found Velmora.dat but could not open it: the record holds zeros,
+// not the file's counters, so no save of this run may replace the file.
+bool g_fileUnread = false;
+
 // The host's close result for a file that was closed cleanly.
 constexpr int kCloseDone = 0;
 
 }  // namespace
 
+// Tells the user that options read from Velmora.dat are being reset.
+void AnnounceOptionsReset() { HostMessageBox(kNoticeCaption, kReadFailedText, kNoticeFlags); }
+
 // Fills the record from Velmora.dat; zeros when there is no file or it is too short.
+// A file that exists but cannot be opened leaves zeros too, and is kept from the saves.
 void CExportVelmora::LoadReportOptions() {
     memset(&options_, 0, sizeof(options_));
+    g_fileUnread = false;
     void* file =
         HostFileOpen(kOptionsFileName, kReadMode, kOpenShareDenyNone, kOpenArgument4, kOpenArgument5);
-    if (file == nullptr) return;
+    if (file == nullptr) {
+        g_fileUnread = _access(kOptionsFileName, kAccessExists) == 0;
+        return;
+    }
     const int bytesRead = HostFileRead(&options_, kReadItemSize, kRecordSize, file);
     if (bytesRead != kRecordSize) {
         HostMessageBox(kNoticeCaption, kReadFailedText, kNoticeFlags);
@@ -64,8 +81,13 @@ void CExportVelmora::LoadReportOptions() {
 }
 
 // Writes the whole record to Velmora.dat, replacing its content; tells the user when
-// the file cannot be opened, written or closed.
+// the file cannot be opened, written or closed, or was there but could not be read
+// (its counters would otherwise be replaced by ones that started again from 0).
 void CExportVelmora::SaveReportOptions() {
+    if (g_fileUnread) {
+        HostMessageBox(kNoticeCaption, kSaveFailedText, kNoticeFlags);
+        return;
+    }
     void* file =
         HostFileOpen(kOptionsFileName, kWriteMode, kOpenShareDenyNone, kOpenArgument4, kOpenArgument5);
     if (file == nullptr) {

@@ -19,6 +19,16 @@ constexpr int kHeaderKey = 24;
 constexpr int kLineKey = 68;
 // The document number ends at the first '/' of its text.
 constexpr unsigned char kNumberEnd = '/';
+// The highest running number: a counter that holds it numbers no further line, which
+// would otherwise carry a number below those already delivered.
+constexpr int32_t kLastLineNumber = INT32_MAX;
+
+}  // namespace
+
+// Shows the notice that options read from Velmora.dat are reset (report_options.cpp).
+void AnnounceOptionsReset();
+
+namespace {
 
 // Whether a sales line passes the line tests, in their order.
 bool LinePasses(CExportVelmora& report, records::View line, const char* ean) {
@@ -67,6 +77,12 @@ int CExportVelmora::WriteSalesFile() {
     void* file = HostFileOpen(kSalesFileName, kFileMode, kShareDenyNone, kOpenArgB, kOpenArgC);
     if (file == nullptr) return kWriterStopped;
 
+    // The counter only ever rises from 0: a negative one comes from a damaged options
+    // file and would number lines below 1; it starts again at 0, announced.
+    if (options_.SalesLineCounter < 0) {
+        AnnounceOptionsReset();
+        options_.SalesLineCounter = 0;
+    }
     const int32_t counterOnEntry = options_.SalesLineCounter;
     // The period's ends as terminated host dates, also from a damaged options file.
     char dateFrom[sizeof(options_.DateFrom)];
@@ -106,6 +122,10 @@ int CExportVelmora::WriteSalesFile() {
                     FormatDocumentNumber(digits, DocumentDigits(header, digits), number);
                     const int32_t quantity = records::ReadI32(line, records::line::kQuantity);
                     FormatAmount(records::ReadDouble(line, records::line::kAmount), amount);
+                    if (options_.SalesLineCounter >= kLastLineNumber) {
+                        writeFailed = true;
+                        break;
+                    }
                     options_.SalesLineCounter = options_.SalesLineCounter + 1;
                     const int written = HostFilePrintF(
                         file, kSalesLineFormat, kRecordType, dateText, number, ean, quantity <= 0 ? '-' : '+',

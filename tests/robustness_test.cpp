@@ -1,0 +1,594 @@
+// The whole report through the real velmora.dll on hostile host data and damaged
+// options files: random records in every table, random options, Velmora.dat missing,
+// short, exact or long, with or without terminated texts. Each case is one seed; a
+// failing case names its seed, and
+//   VELMORA_ROBUSTNESS_SEED=<seed> VELMORA_ROBUSTNESS_CASES=1
+// runs that case alone (scripts/robustness.sh runs longer series).
+//
+// Every case is checked against a model of the two files built here from the records
+// that the host delivers: both export files byte for byte, the boxes shown (caption,
+// text, flags), and Velmora.dat afterwards.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "hostsim/check/export_check.h"
+#include "hostsim/tarnok_control_random.h"
+#include "hostsim/tarnok_control_tables.h"
+#include "report/report_options.h"
+#include "test_support.h"
+
+namespace {
+
+using Handshake = int(__stdcall*)(void*, char*);
+using LoadCall = int(__stdcall*)(int);
+int g_hostValue = 1;
+
+// Cases per run of the test suite, split over the shards; the first seed.
+constexpr uint32_t kDefaultCases = 1600;
+constexpr uint32_t kDefaultFirstSeed = 1;
+constexpr int kShards = 8;
+
+uint32_t EnvNumber(const char* name, uint32_t fallback) {
+    const char* text = getenv(name);
+    if (text == nullptr || *text == '\0') return fallback;
+    return static_cast<uint32_t>(strtoul(text, nullptr, 0));
+}
+
+// Record sizes and field offsets of the host's tables.
+constexpr int kHeaderSize = 1268;
+constexpr int kLineSize = 515;
+constexpr int kCardSize = 1024;
+constexpr int kOptionsSize = static_cast<int>(sizeof(ReportOptions));
+
+constexpr int32_t kDeclined = 20483;
+constexpr uint32_t kWeekFlags = 0x20006;
+
+// "UWAGA" and the options file's notices, as the host receives them.
+const std::string kReadNotice = std::string("B\x92\x86") + "d podczas czytania opcji raportu!\n Niekt\xA2" +
+                                "re opcje zostan\x86" + " zresetowane!";
+const std::string kWeekQuestion =
+    std::string("Od ostatniego importu nie min\x86\x92") + " jeszcze tydzie\xA4" + "!\nJe\x9E" +
+    "li zostan\x86" + " wys\x92" + "ane dane ju\xA7" + " raz wysy\x92" +
+    "ane uszkodzeniu ulegnie licznik pozycji z dokument\xA2" + "w!\n\nCzy chcesz kontynuowa\x8D" + "?";
+
+// The writers' messages: caption "Błąd", and the failed write of each file.
+const char kErrorCaption[] =
+    "B\x92\x86"
+    "d";
+const std::string kSalesWriteFailed =
+    std::string("B\x92\x86") + "d zapisu pliku VELMORA\\SALES.TXT!\nOperacja niekompletna!";
+const std::string kInventoryWriteFailed =
+    std::string("B\x92\x86") + "d zapisu pliku VELMORA\\INVENTORY.TXT!\nOperacja niekompletna!";
+// Largest line number that fits the eight columns.
+constexpr int64_t kWidestEightDigits = 99999999;
+
+std::string ReadFile(const char* name) {
+    std::ifstream file(name, std::ios::binary);
+    if (!file) return "<missing>";
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+void WriteFile(const char* name, const std::string& bytes) {
+    std::ofstream file(name, std::ios::binary | std::ios::trunc);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// ---- The model: what the host's services give, as this host gives it ----
+
+// Day number of a host date DDMMYYYY as the host counts it; 0 for no date. The host
+// reads at most nine characters to find the end.
+int32_t DayNumber(const char* date, int32_t* year = nullptr, int32_t* month = nullptr,
+                  int32_t* day = nullptr) {
+    if (year != nullptr) *year = *month = *day = 0;
+    int length = 0;
+    while (length <= 8 && date[length] != '\0') ++length;
+    if (length != 8) return 0;
+    for (int i = 0; i < 8; ++i) {
+        if (date[i] < '0' || date[i] > '9') return 0;
+    }
+    const auto number = [&](int from, int count) {
+        int value = 0;
+        for (int i = from; i < from + count; ++i) value = value * 10 + (date[i] - '0');
+        return value;
+    };
+    const int d = number(0, 2), m = number(2, 2), y = number(4, 4);
+    static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const auto leap = [](int yy) { return (yy % 4 == 0 && yy % 100 != 0) || yy % 400 == 0; };
+    const auto inMonth = [&](int mm) { return mm == 2 && leap(y) ? 29 : kDays[mm - 1]; };
+    if (y < 1 || m < 1 || m > 12 || d < 1 || d > inMonth(m)) return 0;
+    if (year != nullptr) *year = y, *month = m, *day = d;
+    const int before = y - 1;
+    int32_t days = before * 365 + before / 4 - before / 100 + before / 400;
+    for (int mm = 1; mm < m; ++mm) days += inMonth(mm);
+    return days + d;
+}
+
+// The EAN rule: the first 29 characters, leading zeros dropped, 6 or more left, all
+// digits, no leading 2, and the GS1 check digit of the rest last.
+bool ModelEan(const std::string& code) {
+    std::string text = code.substr(0, 29);
+    const size_t first = text.find_first_not_of('0');
+    text = first == std::string::npos ? "" : text.substr(first);
+    if (text.size() < 6 || text[0] == '2') return false;
+    int sum = 0;
+    int weight = 3;
+    for (size_t i = text.size() - 1; i-- > 0; weight = 4 - weight) {
+        if (text[i] < '0' || text[i] > '9') return false;
+        sum += (text[i] - '0') * weight;
+    }
+    return text.back() == static_cast<char>('0' + (10 - sum % 10) % 10);
+}
+
+template <typename T>
+T Field(const unsigned char* record, int offset) {
+    T value;
+    memcpy(&value, record + offset, sizeof(value));
+    return value;
+}
+
+// A text as an export line carries it: a line feed or carriage return inside it would
+// split the line, so each stands as a space.
+std::string LineSafe(std::string text) {
+    for (char& c : text) {
+        if (c == '\n' || c == '\r') c = ' ';
+    }
+    return text;
+}
+
+// A NUL-terminated text of a record, ending at the record's end at the latest.
+std::string Text(const unsigned char* record, int size, int offset) {
+    std::string text;
+    for (int at = offset; at < size && record[at] != 0; ++at) text += static_cast<char>(record[at]);
+    return LineSafe(text);
+}
+
+bool Selected(const int16_t* flags, int entries, int number) {
+    return number >= 0 && number < entries && flags[number] != 0;
+}
+
+// The document number column: the digits before the first '/', without leading
+// zeros, zero-filled to five.
+std::string DocumentNumber(const unsigned char* header) {
+    std::string digits;
+    for (int at = 19; at < kHeaderSize && header[at] != 0 && header[at] != '/'; ++at) {
+        if (header[at] >= '0' && header[at] <= '9' && digits.size() < 255)
+            digits += static_cast<char>(header[at]);
+    }
+    const size_t first = digits.find_first_not_of('0');
+    digits = first == std::string::npos ? (digits.empty() ? "" : "0") : digits.substr(first);
+    if (digits.size() < 5) digits.insert(0, 5 - digits.size(), '0');
+    return digits;
+}
+
+// The amount column: the integer part in 64 bits (NaN 0, beyond the range clamped),
+// divided by 100, as "%010lld".
+std::string Amount(double amount) {
+    long long whole = 0;
+    if (std::isfinite(amount)) {
+        if (amount >= 9223372036854775808.0) {
+            whole = std::numeric_limits<long long>::max();
+        } else if (amount < -9223372036854775808.0) {
+            whole = std::numeric_limits<long long>::min();
+        } else {
+            whole = static_cast<long long>(amount);
+        }
+    }
+    char text[32];
+    snprintf(text, sizeof(text), "%010lld", whole / 100);
+    return text;
+}
+
+std::string JbaText(const ReportOptions& options) {
+    return LineSafe(std::string(options.JbaNumber, static_cast<size_t>(FieldLength(options.JbaNumber))));
+}
+
+// One line text as "%..." prints it, with the CR LF of a text-mode file.
+template <typename... A>
+std::string Printed(const char* format, A... values) {
+    std::vector<char> buffer(4096);
+    const int n = snprintf(buffer.data(), buffer.size(), format, values...);
+    return std::string(buffer.data(), static_cast<size_t>(n)) + "\r\n";
+}
+
+// What the model expects of one run.
+struct Expected {
+    std::string sales;  // file bytes
+    std::string inventory;
+    int32_t salesCounter = 0;  // what each writer leaves in the record
+    int32_t inventoryCounter = 0;
+    bool salesDone = true;  // the writer reached its end and saved
+    bool inventoryDone = true;
+    bool salesReset = false;  // a negative counter was started again at 0
+    bool inventoryReset = false;
+};
+
+// The highest running number; no line is numbered beyond it.
+constexpr int64_t kLastLineNumber = INT32_MAX;
+
+// Both files of a run with these options, from the records the host delivers.
+Expected Model(const ReportOptions& options, const TarnokRandomShape& shape, const char* today) {
+    Expected out;
+    const std::string jba = JbaText(options);
+    const int32_t from = DayNumber(options.DateFrom);
+    const int32_t to = DayNumber(options.DateTo);
+    out.salesReset = options.SalesLineCounter < 0;
+    const int64_t salesEntry = out.salesReset ? 0 : options.SalesLineCounter;
+    int64_t counter = salesEntry;
+    std::vector<unsigned char> header(kHeaderSize), line(kLineSize), card(kCardSize);
+    for (uint32_t h = 0; h < shape.headers; ++h) {
+        TarnokRandomRecord(44, h, 0, header.data(), kHeaderSize);
+        int32_t year = 0, month = 0, day = 0;
+        const int32_t date =
+            DayNumber(reinterpret_cast<const char*>(header.data()) + 230, &year, &month, &day);
+        if (from - date > 0 || to - date < 0) continue;
+        std::vector<uint32_t> lines(64);
+        const uint32_t count = TarnokRandomLinesOfKey(Field<int32_t>(header.data(), 1264), lines.data(), 64);
+        for (uint32_t i = 0; i < count && i < 64 && out.salesDone; ++i) {
+            TarnokRandomRecord(45, lines[i], 0, line.data(), kLineSize);
+            const std::string ean = Text(line.data(), kLineSize, 123);
+            const int32_t quantity = Field<int32_t>(line.data(), 140);
+            if (Field<int16_t>(line.data(), 511) == 0 || (line[200] & 1) != 0 || quantity == 0) continue;
+            if (options.EanOnly != 0 && !ModelEan(ean)) continue;
+            if (!Selected(options.GroupSelected, 451, Field<int16_t>(line.data(), 214))) continue;
+            if (!Selected(options.WarehouseSelected, 101, Field<int16_t>(line.data(), 509))) continue;
+            if (counter >= kLastLineNumber) {
+                out.salesDone = false;
+                break;
+            }
+            ++counter;
+            char dateText[16];
+            snprintf(dateText, sizeof(dateText), "%04d%02d%02d", year, month, day);
+            out.sales +=
+                Printed("%-4s%s%s%50s%c%05d%s%-20s%d%08d", "R", dateText,
+                        DocumentNumber(header.data()).c_str(), ean.c_str(), quantity <= 0 ? '-' : '+',
+                        quantity / 1000, Amount(Field<double>(line.data(), 158)).c_str(), jba.c_str(),
+                        year - 2000, static_cast<int>(counter));
+        }
+    }
+    if (out.salesDone) out.sales += "END";
+    out.salesCounter = static_cast<int32_t>(out.salesDone ? counter : salesEntry);
+
+    int32_t year = 0, month = 0, day = 0;
+    DayNumber(today, &year, &month, &day);
+    char dateText[16];
+    snprintf(dateText, sizeof(dateText), "%04d%02d%02d", year, month, day);
+    out.inventoryReset = options.InventoryLineCounter < 0;
+    const int64_t inventoryEntry = out.inventoryReset ? 0 : options.InventoryLineCounter;
+    counter = inventoryEntry;
+    for (int warehouse = 0; warehouse < 100 && out.inventoryDone; ++warehouse) {
+        if (!Selected(options.WarehouseSelected, 101, warehouse)) continue;
+        for (uint32_t c = 0; c < shape.cards; ++c) {
+            TarnokRandomRecord(49, c, warehouse, card.data(), kCardSize);
+            const std::string ean = Text(card.data(), kCardSize, 123);
+            if (Field<int16_t>(card.data(), 1022) == 0) continue;
+            if (options.EanOnly != 0 && !ModelEan(ean)) continue;
+            if (!Selected(options.GroupSelected, 451, Field<int16_t>(card.data(), 524))) continue;
+            if (counter >= kLastLineNumber) {
+                out.inventoryDone = false;
+                break;
+            }
+            ++counter;
+            out.inventory += Printed("%-4s%50s%05d%d%08d%-11s%s", "R", ean.c_str(),
+                                     Field<int32_t>(card.data(), 175) / 1000, year - 2000,
+                                     static_cast<int>(counter), jba.c_str(), dateText);
+        }
+    }
+    if (out.inventoryDone) out.inventory += "END";
+    out.inventoryCounter = static_cast<int32_t>(out.inventoryDone ? counter : inventoryEntry);
+    return out;
+}
+
+// ---- The case's own random choices: options file, today, the user ----
+
+// A host date DDMMYYYY in the last months of 2026, or a text that is no date.
+void RandomDate(std::mt19937& rng, char (&field)[9]) {
+    auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); };
+    memset(field, 0, sizeof(field));
+    const int kind = pick(0, 9);
+    if (kind == 0) return;  // empty
+    if (kind == 1) {        // nine bytes without a NUL
+        for (char& c : field) c = static_cast<char>(pick(1, 255));
+        return;
+    }
+    if (kind == 2) {
+        for (int i = 0, n = pick(1, 8); i < n; ++i) field[i] = static_cast<char>(pick(1, 255));
+        return;
+    }
+    snprintf(field, sizeof(field), "%02d%02d%04d", pick(1, 28), pick(9, 12),
+             kind == 3 ? pick(1995, 2099) : 2026);
+}
+
+// A record with random options and counters; text fields sometimes without a NUL.
+ReportOptions RandomOptions(std::mt19937& rng) {
+    auto pick = [&](int64_t low, int64_t high) {
+        return std::uniform_int_distribution<int64_t>(low, high)(rng);
+    };
+    ReportOptions options;
+    auto* bytes = reinterpret_cast<unsigned char*>(&options);
+    for (int i = 0; i < kOptionsSize; ++i) bytes[i] = static_cast<unsigned char>(pick(0, 255));
+    RandomDate(rng, options.DateFrom);
+    RandomDate(rng, options.DateTo);
+    if (pick(0, 3) == 0 && DayNumber(options.DateFrom) > DayNumber(options.DateTo)) {
+        std::swap(options.DateFrom, options.DateTo);
+    }
+    memset(options.JbaNumber, 0, sizeof(options.JbaNumber));
+    const int jba = static_cast<int>(pick(0, 21));  // 21: no NUL at all
+    for (int i = 0; i < jba; ++i) options.JbaNumber[i] = static_cast<char>(pick(1, 255));
+    options.EanOnly = pick(0, 1) == 0 ? 0 : static_cast<int16_t>(pick(INT16_MIN, INT16_MAX) | 1);
+    // Few warehouses and groups, so that lines pass and the runs stay short.
+    const int percent = static_cast<int>(pick(0, 20));
+    for (int16_t& flag : options.WarehouseSelected) {
+        flag = pick(0, 99) < percent || (pick(0, 9) == 0 && &flag - options.WarehouseSelected < 8)
+                   ? static_cast<int16_t>(pick(1, 0xFFFF))
+                   : 0;
+    }
+    for (int16_t& flag : options.GroupSelected) {
+        flag = pick(0, 99) < 3 * percent || (&flag - options.GroupSelected < 8 && pick(0, 2) == 0)
+                   ? static_cast<int16_t>(pick(1, 0xFFFF))
+                   : 0;
+    }
+    const auto counter = [&]() -> int32_t {
+        switch (pick(0, 5)) {
+            case 0:
+                return 0;
+            case 1:
+                return static_cast<int32_t>(pick(INT32_MAX - 40, INT32_MAX));
+            case 2:
+                return static_cast<int32_t>(pick(INT32_MIN, -1));
+            case 3:
+                return static_cast<int32_t>(pick(0, INT32_MAX));
+            default:
+                return static_cast<int32_t>(pick(0, 100000));
+        }
+    };
+    options.SalesLineCounter = counter();
+    options.InventoryLineCounter = counter();
+    return options;
+}
+
+std::string Bytes(const ReportOptions& options) {
+    return std::string(reinterpret_cast<const char*>(&options), sizeof(options));
+}
+
+// What the test checks a run against.
+struct Case {
+    uint32_t seed;
+    TarnokRandomShape shape{};
+    std::string datBefore;  // "<missing>" when there is no file
+    std::string today;
+    bool askWeek = false;
+    int32_t weekAnswer = 0;
+};
+
+// What a box showed, for comparison.
+std::string Describe(const TarnokBox& box) {
+    std::ostringstream out;
+    out << box.caption << " | " << box.text << " | flags 0x" << std::hex << box.flags;
+    return out.str();
+}
+std::string Describe(const char* caption, const std::string& text, uint32_t flags) {
+    std::ostringstream out;
+    out << caption << " | " << text << " | flags 0x" << std::hex << flags;
+    return out.str();
+}
+
+// The counter that a run continues from: what was loaded.
+ReportOptions Loaded(const std::string& dat) {
+    ReportOptions options = {};
+    if (dat != "<missing>" && dat.size() >= sizeof(options)) memcpy(&options, dat.data(), sizeof(options));
+    return options;
+}
+
+class Robustness : public ::testing::TestWithParam<int> {
+  protected:
+    // Sets up the host and the options file of one seed; returns what to expect.
+    Case Prepare(uint32_t seed) {
+        Case c;
+        c.seed = seed;
+        std::mt19937 rng(seed * 2654435761u + 17);
+        auto pick = [&](int64_t low, int64_t high) {
+            return std::uniform_int_distribution<int64_t>(low, high)(rng);
+        };
+        TarnokResetTables();
+        TarnokInstallRandomHostData(seed, &c.shape);
+        c.today = "18122026";
+        if (pick(0, 4) == 0) {
+            char today[16];
+            snprintf(today, sizeof(today), "%02d%02d%04d", static_cast<int>(pick(1, 28)),
+                     static_cast<int>(pick(1, 12)),
+                     static_cast<int>(pick(0, 1) == 0 ? 2009 : pick(2000, 2099)));
+            c.today = today;
+            EXPECT_EQ(TarnokSetToday(today), 1);
+        }
+        TarnokSetCurrentWarehouse(static_cast<int32_t>(pick(INT16_MIN, INT16_MAX)));
+        TarnokSetUnattended(static_cast<int32_t>(pick(1, 0xFFFFFFFF)));
+
+        DeleteFileA("VELMORA\\SALES.TXT");
+        DeleteFileA("VELMORA\\INVENTORY.TXT");
+        SetFileAttributesA("Velmora.dat", FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA("Velmora.dat");
+        const std::string record = Bytes(RandomOptions(rng));
+        switch (pick(0, 19)) {
+            case 0:
+            case 1:
+            case 2:
+                c.datBefore = "<missing>";
+                break;
+            case 3:
+            case 4:
+            case 5: {  // short: damaged
+                c.datBefore = record.substr(0, static_cast<size_t>(pick(0, kOptionsSize - 1)));
+                break;
+            }
+            case 6:
+            case 7: {  // long: the first 1153 bytes count
+                c.datBefore = record;
+                for (int64_t i = 0, n = pick(1, 2000); i < n; ++i)
+                    c.datBefore += static_cast<char>(pick(0, 255));
+                break;
+            }
+            default:
+                c.datBefore = record;
+        }
+        if (c.datBefore != "<missing>") WriteFile("Velmora.dat", c.datBefore);
+
+        // The week question follows the loaded period end.
+        const ReportOptions loaded = Loaded(c.datBefore);
+        c.askWeek = DayNumber(c.today.c_str()) - DayNumber(loaded.DateTo) < 7;
+        const bool notice = c.datBefore != "<missing>" && c.datBefore.size() < sizeof(ReportOptions);
+        std::vector<int32_t> answers;
+        if (notice) answers.push_back(static_cast<int32_t>(pick(0, 0xFFFF)));
+        if (c.askWeek) {
+            c.weekAnswer = pick(0, 2) == 0 ? kDeclined : static_cast<int32_t>(pick(0, 0x5002));
+            answers.push_back(c.weekAnswer);
+        }
+        TarnokScriptAnswers(kTarnokHostBox, answers.data(), static_cast<uint32_t>(answers.size()));
+        return c;
+    }
+
+    // Checks one run of the report against the model.
+    void Check(const Case& c, uint32_t boxesBefore) {
+        const ReportOptions loaded = Loaded(c.datBefore);
+        const bool declined =
+            c.askWeek && static_cast<int16_t>(c.weekAnswer) == static_cast<int16_t>(kDeclined);
+        const Expected expected = Model(loaded, c.shape, c.today.c_str());
+        std::vector<std::string> expectedBoxes;
+        if (c.datBefore != "<missing>" && c.datBefore.size() < sizeof(ReportOptions)) {
+            expectedBoxes.push_back(Describe("UWAGA", kReadNotice, 1));
+        }
+        if (c.askWeek) expectedBoxes.push_back(Describe("UWAGA", kWeekQuestion, kWeekFlags));
+        if (!declined) {
+            if (expected.salesReset) expectedBoxes.push_back(Describe("UWAGA", kReadNotice, 1));
+            if (!expected.salesDone) expectedBoxes.push_back(Describe(kErrorCaption, kSalesWriteFailed, 1));
+            if (expected.inventoryReset) expectedBoxes.push_back(Describe("UWAGA", kReadNotice, 1));
+            if (!expected.inventoryDone) {
+                expectedBoxes.push_back(Describe(kErrorCaption, kInventoryWriteFailed, 1));
+            }
+        }
+        std::vector<std::string> boxes;
+        for (uint32_t i = boxesBefore; i < TarnokBoxCount(); ++i) {
+            TarnokBox box = {};
+            TarnokBoxAt(i, &box);
+            boxes.push_back(Describe(box));
+        }
+        EXPECT_EQ(boxes, expectedBoxes);
+
+        const std::string sales = ReadFile("VELMORA\\SALES.TXT");
+        const std::string inventory = ReadFile("VELMORA\\INVENTORY.TXT");
+        const std::string dat = ReadFile("Velmora.dat");
+        if (declined) {
+            EXPECT_EQ(sales, "<missing>");
+            EXPECT_EQ(inventory, "<missing>");
+            EXPECT_EQ(dat, c.datBefore) << "a declined run saves nothing";
+            return;
+        }
+        EXPECT_EQ(sales, expected.sales);
+        EXPECT_EQ(inventory, expected.inventory);
+        if (!expected.salesDone && !expected.inventoryDone) {
+            EXPECT_EQ(dat, c.datBefore) << "neither writer saved";
+        } else {
+            ReportOptions after = loaded;
+            after.SalesLineCounter = expected.salesCounter;
+            after.InventoryLineCounter = expected.inventoryCounter;
+            ASSERT_EQ(dat.size(), sizeof(ReportOptions));
+            EXPECT_EQ(dat, Bytes(after)) << "Velmora.dat: the loaded record with both counters advanced";
+            // Nothing stored goes backwards but a counter that was negative.
+            if (loaded.SalesLineCounter >= 0) {
+                EXPECT_GE(after.SalesLineCounter, loaded.SalesLineCounter);
+            }
+            if (loaded.InventoryLineCounter >= 0) {
+                EXPECT_GE(after.InventoryLineCounter, loaded.InventoryLineCounter);
+            }
+        }
+        CheckParsed(sales, expected.salesDone, expected.salesReset ? 0 : loaded.SalesLineCounter, true, "");
+        CheckParsed(inventory, expected.inventoryDone,
+                    expected.inventoryReset ? 0 : loaded.InventoryLineCounter, false, JbaText(loaded));
+    }
+
+    // Every data line parses by its column layout, its number follows the counter that
+    // the writer started from, and END closes a complete file.
+    void CheckParsed(const std::string& file, bool complete, int32_t entry, bool salesFile,
+                     const std::string& jba) {
+        std::string body = file;
+        if (complete) {
+            ASSERT_GE(body.size(), 3u);
+            ASSERT_EQ(body.substr(body.size() - 3), "END");
+            body.resize(body.size() - 3);
+        }
+        int64_t number = entry;
+        std::istringstream lines(body);
+        for (std::string text; std::getline(lines, text);) {
+            ASSERT_FALSE(text.empty());
+            ASSERT_EQ(text.back(), '\r');
+            text.pop_back();
+            // Past eight digits the number widens its column, which the parser's fixed end
+            // cannot follow; the model's bytes cover those lines.
+            if (++number > kWidestEightDigits) break;
+            std::string fault;
+            int32_t parsed = 0;
+            if (salesFile) {
+                // A document whose date the host cannot split is dated 00000000 by the host.
+                if (text.compare(4, 8, "00000000") == 0) continue;
+                exportcheck::SalesLine line;
+                ASSERT_TRUE(exportcheck::ParseSalesLine(text, &line, &fault)) << fault << "\n" << text;
+                parsed = line.lineNumber;
+            } else {
+                exportcheck::InventoryLine line;
+                ASSERT_TRUE(exportcheck::ParseInventoryLine(text, jba, &line, &fault)) << fault << "\n"
+                                                                                       << text;
+                parsed = line.lineNumber;
+            }
+            EXPECT_EQ(parsed, number) << text;
+        }
+    }
+};
+
+TEST_P(Robustness, WholeReportOnRandomHostDataAndOptionsFiles) {
+    const int shard = GetParam();
+    test::ScopedWorkDir work("Robustness_" + std::to_string(shard));
+    TarnokReset();
+    TarnokSetProfileFile((work.path() + "\\TARNOK.PRF").c_str());
+    TarnokProfileWrite("RaportVelmora", "Pytaj", "1");
+    TarnokSetRecording(0);
+    test::LoadedModule module;
+    ASSERT_TRUE(module.loaded());
+    ASSERT_EQ(module.Export<Handshake>(30001)(&g_hostValue, nullptr), 0);
+    ASSERT_EQ(module.Export<LoadCall>(30008)(0), 0);
+    ASSERT_EQ(TarnokMenuCount(), 1u);
+
+    const uint32_t cases = EnvNumber("VELMORA_ROBUSTNESS_CASES", kDefaultCases);
+    const uint32_t firstSeed = EnvNumber("VELMORA_ROBUSTNESS_SEED", kDefaultFirstSeed);
+    uint32_t run = 0;
+    for (uint32_t i = static_cast<uint32_t>(shard); i < cases; i += kShards, ++run) {
+        const uint32_t seed = firstSeed + i;
+        SCOPED_TRACE("replay: VELMORA_ROBUSTNESS_SEED=" + std::to_string(seed) +
+                     " VELMORA_ROBUSTNESS_CASES=1");
+        const uint32_t boxesBefore = TarnokBoxCount();
+        const Case c = Prepare(seed);
+        ASSERT_EQ(TarnokMenuChoose(0), 0);
+        Check(c, boxesBefore);
+        if (HasFailure()) {
+            fprintf(stderr, "failing seed %u\n", seed);
+            break;  // one case's report is enough to replay it
+        }
+    }
+    RecordProperty("cases", static_cast<int>(run));
+    TarnokReset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, Robustness, ::testing::Range(0, kShards));
+
+}  // namespace

@@ -1,0 +1,224 @@
+// The host's own export baseline: the same walk over the sales and product tables
+// through the host's cursor services, and the same HostFilePrintF calls with the same
+// formats and values as the report's writers, done by the host without the module.
+// What the module adds on top of this is its own cost (tarnok_control_bench.h).
+#include <cstdio>
+#include <cstring>
+
+#include "tarnok_control_bench.h"
+#include "tarnok_services.h"
+
+namespace {
+
+// The formats that the report's writers print their lines with, and the last line.
+constexpr char kSalesLineFormat[] = "%-4s%s%s%50s%c%05d%s%-20s%d%08d\n";
+constexpr char kInventoryLineFormat[] = "%-4s%50s%05d%d%08d%-11s%s\n";
+constexpr char kEndLine[] = "END";
+constexpr char kRecordType[] = "R";
+constexpr char kFileMode[] = "wt";
+constexpr int kShareDenyNone = 64;
+// Tables, key numbers, the set-up value and the cursor result that delivers a record.
+constexpr int kHeaderTable = 44;
+constexpr int kLineTable = 45;
+constexpr int kCardTable = 49;
+constexpr int kHeaderKey = 24;
+constexpr int kLineKey = 68;
+constexpr int kCardKey = 4;
+constexpr int kSetUpAll = 255;
+constexpr int kDelivered = 1;
+// Storage of cursor and key records, as the writers give it.
+constexpr size_t kCursorRecordSize = 188;
+constexpr size_t kKeyRecordSize = 260;
+// Record-buffer pointer in a table descriptor.
+constexpr size_t kBufferPointerOffset = 8;
+// Field offsets.
+constexpr size_t kNumberText = 19;
+constexpr size_t kDocumentDate = 230;
+constexpr size_t kDocumentKey = 1264;
+constexpr size_t kEan = 123;
+constexpr size_t kQuantity = 140;
+constexpr size_t kAmount = 158;
+constexpr size_t kLineFlags = 200;
+constexpr size_t kLineGroup = 214;
+constexpr size_t kLineWarehouse = 509;
+constexpr size_t kLineFlagWord = 511;
+constexpr size_t kStock = 175;
+constexpr size_t kCardGroup = 524;
+constexpr size_t kCardFlagWord = 1022;
+constexpr unsigned char kSkipBit = 0x01;
+// Selection arrays and the warehouses visited.
+constexpr int kWarehouseEntries = 101;
+constexpr int kGroupEntries = 451;
+constexpr int kWarehouseLimit = 100;
+// Divisors, the year base and the minimum widths of the columns built as text.
+constexpr int kQuantityDivisor = 1000;
+constexpr int kAmountDivisor = 100;
+constexpr int kYearBase = 2000;
+constexpr int kAmountWidth = 10;
+constexpr size_t kTextSize = 32;
+
+template <typename T>
+T Read(const unsigned char* record, size_t offset) {
+    T value;
+    memcpy(&value, record + offset, sizeof(value));
+    return value;
+}
+
+const unsigned char* BufferOf(const void* descriptor) {
+    return Read<const unsigned char*>(static_cast<const unsigned char*>(descriptor), kBufferPointerOffset);
+}
+
+bool Selected(const int16_t* flags, int entries, int number) {
+    return number >= 0 && number < entries && flags[number] != 0;
+}
+
+// A host date's parts as YYYYMMDD, and the year.
+int DateText(const char* date, char* out) {
+    int16_t year = 0, month = 0, day = 0;
+    SimHostSplitDate(date, &year, &month, &day, nullptr);
+    snprintf(out, kTextSize, "%04d%02d%02d", year, month, day);
+    return year;
+}
+
+// The document number column: the digits before the first '/', as "%05d" prints them.
+void NumberText(const unsigned char* header, char* out) {
+    long long value = 0;
+    for (const unsigned char* c = header + kNumberText; *c != 0 && *c != '/'; ++c) {
+        if (*c >= '0' && *c <= '9') value = value * 10 + (*c - '0');
+    }
+    snprintf(out, kTextSize, "%05lld", value);
+}
+
+// The amount column: the whole part divided by 100, zero-filled to ten columns after
+// its sign.
+void AmountText(double amount, char* out) {
+    const long long whole =
+        amount == amount && amount < 9.2e18 && amount > -9.2e18 ? static_cast<long long>(amount) : 0;
+    long long value = whole / kAmountDivisor;
+    char digits[kTextSize];
+    int n = 0;
+    const bool negative = value < 0;
+    unsigned long long magnitude =
+        negative ? 0 - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+    do {
+        digits[n++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    int at = 0;
+    if (negative) out[at++] = '-';
+    for (int pad = n + (negative ? 1 : 0); pad < kAmountWidth; ++pad) out[at++] = '0';
+    while (n > 0) out[at++] = digits[--n];
+    out[at] = '\0';
+}
+
+// Opens the baseline's file; null when it cannot.
+void* OpenFile(const TarnokBaselineOptions* options) {
+    if (options == nullptr || options->fileName == nullptr) return nullptr;
+    return SimHostFileOpen(options->fileName, kFileMode, kShareDenyNone, 0, -1);
+}
+
+}  // namespace
+
+extern "C" {
+
+int32_t TarnokBaselineSales(const TarnokBaselineOptions* options) {
+    void* headerTable = SimHostTable(kHeaderTable);
+    void* lineTable = SimHostTable(kLineTable);
+    if (headerTable == nullptr || lineTable == nullptr) return -1;
+    SimHostTableSetup(headerTable, kSetUpAll);
+    SimHostTableSetup(lineTable, kSetUpAll);
+    const unsigned char* header = BufferOf(headerTable);
+    const unsigned char* line = BufferOf(lineTable);
+    void* file = OpenFile(options);
+    if (file == nullptr) return -1;
+
+    alignas(4) unsigned char headerCursor[kCursorRecordSize];
+    alignas(4) unsigned char headerKey[kKeyRecordSize];
+    alignas(4) unsigned char lineCursor[kCursorRecordSize];
+    alignas(4) unsigned char lineKey[kKeyRecordSize];
+    char dateText[kTextSize];
+    char number[kTextSize];
+    char amount[kTextSize];
+    int32_t lineNumber = options->firstLineNumber;
+    SimHostCursorKey(kHeaderKey, 0, headerKey, 0);
+    if (SimHostCursorOpen(headerCursor, headerTable, kHeaderKey, headerKey, 0, 0) != 0) {
+        while (SimHostCursorNext(headerCursor) == kDelivered) {
+            const char* date = reinterpret_cast<const char*>(header + kDocumentDate);
+            if (SimHostDateDiff(options->dateFrom, date) > 0 || SimHostDateDiff(options->dateTo, date) < 0)
+                continue;
+            // The header's columns, once per document.
+            const int year = DateText(date, dateText);
+            NumberText(header, number);
+            SimHostCursorKey(kLineKey, 0, lineKey, Read<int32_t>(header, kDocumentKey));
+            if (SimHostCursorOpen(lineCursor, lineTable, kLineKey, lineKey, 0, 0) != 0) {
+                while (SimHostCursorNext(lineCursor) == kDelivered) {
+                    const int32_t quantity = Read<int32_t>(line, kQuantity);
+                    if (Read<int16_t>(line, kLineFlagWord) == 0 || (line[kLineFlags] & kSkipBit) != 0 ||
+                        quantity == 0 ||
+                        !Selected(options->groupSelected, kGroupEntries, Read<int16_t>(line, kLineGroup)) ||
+                        !Selected(options->warehouseSelected, kWarehouseEntries,
+                                  Read<int16_t>(line, kLineWarehouse))) {
+                        continue;
+                    }
+                    AmountText(Read<double>(line, kAmount), amount);
+                    ++lineNumber;
+                    if (options->walkOnly != 0) continue;
+                    SimHostFilePrintF(file, kSalesLineFormat, kRecordType, dateText, number,
+                                      reinterpret_cast<const char*>(line + kEan), quantity <= 0 ? '-' : '+',
+                                      quantity / kQuantityDivisor, amount, options->jbaNumber,
+                                      year - kYearBase, lineNumber);
+                }
+            }
+            SimHostCursorClose(lineCursor);
+        }
+    }
+    SimHostCursorClose(headerCursor);
+    SimHostFilePrintF(file, kEndLine);
+    SimHostFileClose(file);
+    return lineNumber - options->firstLineNumber;
+}
+
+int32_t TarnokBaselineInventory(const TarnokBaselineOptions* options) {
+    void* cardTable = SimHostTable(kCardTable);
+    if (cardTable == nullptr) return -1;
+    SimHostTableSetup(cardTable, kSetUpAll);
+    const unsigned char* card = BufferOf(cardTable);
+    int16_t* current = SimHostCurrentWarehouse();
+    const int16_t onEntry = *current;
+    char today[256] = {};
+    SimHostToday(today);
+    char dateText[kTextSize];
+    const int year = DateText(today, dateText);
+    void* file = OpenFile(options);
+    if (file == nullptr) return -1;
+
+    alignas(4) unsigned char cursor[kCursorRecordSize];
+    alignas(4) unsigned char key[kKeyRecordSize];
+    int32_t lineNumber = options->firstLineNumber;
+    for (int warehouse = 0; warehouse < kWarehouseLimit; ++warehouse) {
+        if (!Selected(options->warehouseSelected, kWarehouseEntries, warehouse)) continue;
+        *current = static_cast<int16_t>(warehouse);
+        SimHostCursorKey(kCardKey, 0, key, 0);
+        if (SimHostCursorOpen(cursor, cardTable, kCardKey, key, 0, 0) != 0) {
+            while (SimHostCursorNext(cursor) == kDelivered) {
+                if (Read<int16_t>(card, kCardFlagWord) == 0 ||
+                    !Selected(options->groupSelected, kGroupEntries, Read<int16_t>(card, kCardGroup))) {
+                    continue;
+                }
+                ++lineNumber;
+                if (options->walkOnly != 0) continue;
+                SimHostFilePrintF(file, kInventoryLineFormat, kRecordType,
+                                  reinterpret_cast<const char*>(card + kEan),
+                                  Read<int32_t>(card, kStock) / kQuantityDivisor, year - kYearBase,
+                                  lineNumber, options->jbaNumber, dateText);
+            }
+        }
+        SimHostCursorClose(cursor);
+    }
+    *current = onEntry;
+    SimHostFilePrintF(file, kEndLine);
+    SimHostFileClose(file);
+    return lineNumber - options->firstLineNumber;
+}
+
+}  // extern "C"

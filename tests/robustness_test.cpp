@@ -37,7 +37,7 @@ using LoadCall = int(__stdcall*)(int);
 int g_hostValue = 1;
 
 // Cases per run of the test suite, split over the shards; the first seed.
-constexpr uint32_t kDefaultCases = 1600;
+constexpr uint32_t kDefaultCases = 2000;
 constexpr uint32_t kDefaultFirstSeed = 1;
 constexpr int kShards = 8;
 
@@ -213,7 +213,15 @@ struct Expected {
     bool inventoryDone = true;
     bool salesReset = false;  // a negative counter was started again at 0
     bool inventoryReset = false;
+    // Per line: its EAN is wider than its column and begins with a space, so that no
+    // reader can tell where the column starts (the model's bytes still cover it).
+    std::vector<bool> salesAmbiguous;
+    std::vector<bool> inventoryAmbiguous;
 };
+
+// Whether an EAN leaves the line's columns ambiguous: printed whole past its 50
+// columns, with a space first that reads as the column's fill.
+bool Ambiguous(const std::string& ean) { return ean.size() > 50 && ean[0] == ' '; }
 
 // The highest running number; no line is numbered beyond it.
 constexpr int64_t kLastLineNumber = INT32_MAX;
@@ -249,6 +257,7 @@ Expected Model(const ReportOptions& options, const TarnokRandomShape& shape, con
                 break;
             }
             ++counter;
+            out.salesAmbiguous.push_back(Ambiguous(ean));
             char dateText[16];
             snprintf(dateText, sizeof(dateText), "%04d%02d%02d", year, month, day);
             out.sales +=
@@ -281,6 +290,7 @@ Expected Model(const ReportOptions& options, const TarnokRandomShape& shape, con
                 break;
             }
             ++counter;
+            out.inventoryAmbiguous.push_back(Ambiguous(ean));
             out.inventory += Printed("%-4s%50s%05d%d%08d%-11s%s", "R", ean.c_str(),
                                      Field<int32_t>(card.data(), 175) / 1000, year - 2000,
                                      static_cast<int>(counter), jba.c_str(), dateText);
@@ -513,15 +523,17 @@ class Robustness : public ::testing::TestWithParam<int> {
                 EXPECT_GE(after.InventoryLineCounter, loaded.InventoryLineCounter);
             }
         }
-        CheckParsed(sales, expected.salesDone, expected.salesReset ? 0 : loaded.SalesLineCounter, true, "");
+        CheckParsed(sales, expected.salesDone, expected.salesReset ? 0 : loaded.SalesLineCounter,
+                    expected.salesAmbiguous, true, "");
         CheckParsed(inventory, expected.inventoryDone,
-                    expected.inventoryReset ? 0 : loaded.InventoryLineCounter, false, JbaText(loaded));
+                    expected.inventoryReset ? 0 : loaded.InventoryLineCounter, expected.inventoryAmbiguous,
+                    false, JbaText(loaded));
     }
 
     // Every data line parses by its column layout, its number follows the counter that
     // the writer started from, and END closes a complete file.
-    void CheckParsed(const std::string& file, bool complete, int32_t entry, bool salesFile,
-                     const std::string& jba) {
+    void CheckParsed(const std::string& file, bool complete, int32_t entry,
+                     const std::vector<bool>& ambiguous, bool salesFile, const std::string& jba) {
         std::string body = file;
         if (complete) {
             ASSERT_GE(body.size(), 3u);
@@ -537,6 +549,8 @@ class Robustness : public ::testing::TestWithParam<int> {
             // Past eight digits the number widens its column, which the parser's fixed end
             // cannot follow; the model's bytes cover those lines.
             if (++number > kWidestEightDigits) break;
+            const size_t index = static_cast<size_t>(number - entry - 1);
+            if (index < ambiguous.size() && ambiguous[index]) continue;
             std::string fault;
             int32_t parsed = 0;
             if (salesFile) {

@@ -1,0 +1,616 @@
+// Faults of the host, its files and its tables, injected one per row into a whole
+// report run through the real velmora.dll: what the user is told, which files exist
+// with which bytes, and what Velmora.dat holds afterwards. No row may lose a line: no
+// line is numbered that was not delivered, and no stored counter goes backwards except
+// through a reset that the module announces.
+//
+// Also every host entry missing in turn, answered with Abort, with Retry then Abort,
+// and with Ignore; a module that loads on stubs must go through its whole life.
+#include <gtest/gtest.h>
+#include <share.h>
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "framework/host_entries.h"
+#include "framework/host_interface.h"
+#include "hostsim/tarnok_control_files.h"
+#include "hostsim/tarnok_control_tables.h"
+#include "report/report_options.h"
+#include "test_support.h"
+
+namespace {
+
+using Handshake = int(__stdcall*)(void*, char*);
+using LoadCall = int(__stdcall*)(int);
+int g_hostValue = 1;
+
+// One sales document of 10 November 2026 with three equal lines, three equal product
+// cards with stock in warehouse 1. Today is 18 December 2026 (the host's date form).
+constexpr char kShop[] = R"({
+  "today": "18122026",
+  "currentWarehouse": 3,
+  "headers": [ {"number": "FV 7/2026", "date": "10112026", "key": 5,
+                "lines": [ {"ean": "5901234123457", "quantity": 2500, "amount": 12345.99, "group": 2, "warehouse": 1},
+                           {"ean": "5901234123457", "quantity": 2500, "amount": 12345.99, "group": 2, "warehouse": 1},
+                           {"ean": "5901234123457", "quantity": 2500, "amount": 12345.99, "group": 2, "warehouse": 1} ] } ],
+  "cards": [ {"ean": "5901234123457", "group": 2, "stock": {"1": 4000}},
+             {"ean": "5901234123457", "group": 2, "stock": {"1": 4000}},
+             {"ean": "5901234123457", "group": 2, "stock": {"1": 4000}} ]
+})";
+
+// The columns of the shop's lines before the JBA number, and the year column.
+const std::string kEan = "5901234123457";
+const std::string kSalesFront = "R   " + std::string("20261110") + "00007" +
+                                std::string(50 - kEan.size(), ' ') + kEan + "+" + "00002" + "0000000123";
+const std::string kInventoryFront = "R   " + std::string(50 - kEan.size(), ' ') + kEan + "00004" + "26";
+constexpr char kDefaultJba[] = "JBA-7";
+
+// Messages, as the host receives them.
+constexpr char kNotice[] = "UWAGA";
+const std::string kReadNotice = std::string("B\x92\x86") + "d podczas czytania opcji raportu!\n Niekt\xA2" +
+                                "re opcje zostan\x86" + " zresetowane!";
+const std::string kSaveNotice = std::string("Nie mo\xA7") +
+                                "na otworzyc pliku z opcjami raportu!\n Niekt\xA2" +
+                                "re opcje nie zostan\x86" + " zapisane!";
+const std::string kErrorCaption = std::string("B\x92\x86") + "d";
+const std::string kTableMissing =
+    std::string("B\x92\x86") + "d operacji dyskowej-WczytajWskaznikiDoPamieci!\nOperacja niekompletna!";
+const std::string kSalesWriteFailed =
+    std::string("B\x92\x86") + "d zapisu pliku VELMORA\\SALES.TXT!\nOperacja niekompletna!";
+const std::string kInventoryWriteFailed =
+    std::string("B\x92\x86") + "d zapisu pliku VELMORA\\INVENTORY.TXT!\nOperacja niekompletna!";
+
+constexpr char kMissing[] = "<missing>";
+constexpr char kOptionsFile[] = "Velmora.dat";
+constexpr char kSalesFile[] = "VELMORA\\SALES.TXT";
+constexpr char kInventoryFile[] = "VELMORA\\INVENTORY.TXT";
+
+std::string ReadFile(const char* name) {
+    std::ifstream file(name, std::ios::binary);
+    if (!file) return kMissing;
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+void WriteFile(const char* name, const std::string& bytes) {
+    std::ofstream file(name, std::ios::binary | std::ios::trunc);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A box as caption | text | flags.
+std::string Box(const std::string& caption, const std::string& text) {
+    return caption + " | " + text + " | 1";
+}
+
+// The JBA number as a line carries it: padded to its width.
+std::string Padded(const std::string& jba, size_t width) {
+    return jba.size() < width ? jba + std::string(width - jba.size(), ' ') : jba;
+}
+
+// Sales lines numbered first..last, then END when the file is complete.
+std::string Sales(int64_t first, int64_t last, bool end, const std::string& jba = kDefaultJba) {
+    std::string out;
+    for (int64_t n = first; n <= last; ++n) {
+        char number[16];
+        snprintf(number, sizeof(number), "%08lld", static_cast<long long>(n));
+        out += kSalesFront + Padded(jba, 20) + "26" + number + "\r\n";
+    }
+    return end ? out + "END" : out;
+}
+std::string Inventory(int64_t first, int64_t last, bool end, const std::string& jba = kDefaultJba) {
+    std::string out;
+    for (int64_t n = first; n <= last; ++n) {
+        char number[16];
+        snprintf(number, sizeof(number), "%08lld", static_cast<long long>(n));
+        out += kInventoryFront + number + Padded(jba, 11) + "20261218\r\n";
+    }
+    return end ? out + "END" : out;
+}
+
+// Velmora.dat of the shop: November 2026, warehouse 1 and group 2, the given counters.
+ReportOptions StoredOptions(int32_t sales, int32_t inventory, const char* jba) {
+    ReportOptions options = {};
+    strcpy(options.DateFrom, "01112026");
+    strcpy(options.DateTo, "30112026");
+    memcpy(options.JbaNumber, jba, strlen(jba));
+    options.WarehouseSelected[1] = 1;
+    options.GroupSelected[2] = 1;
+    options.SalesLineCounter = sales;
+    options.InventoryLineCounter = inventory;
+    return options;
+}
+std::string Bytes(const ReportOptions& options) {
+    return std::string(reinterpret_cast<const char*>(&options), sizeof(options));
+}
+
+// What Velmora.dat holds after the run.
+enum class After {
+    kUnchanged,  // byte for byte what it was
+    kSaved,      // the stored record with the row's counters
+    kEmpty,      // opened for writing, then nothing written
+};
+
+class FaultTable;
+
+// One injected fault and everything it leads to.
+struct FaultRow {
+    const char* label;
+    void (*arm)(FaultTable&);  // injects the fault; null for none
+    std::vector<std::string> boxes;
+    std::string sales;
+    std::string inventory;
+    After after;
+    int32_t salesCounter;  // saved counters, for After::kSaved
+    int32_t inventoryCounter;
+    int32_t storedSales = 10;  // counters in Velmora.dat before the run
+    int32_t storedInventory = 20;
+    const char* jba = kDefaultJba;
+};
+
+void PrintTo(const FaultRow& row, std::ostream* out) { *out << row.label; }
+
+class FaultTable : public ::testing::TestWithParam<FaultRow> {
+  public:
+    ~FaultTable() override {
+        if (lock_ != nullptr) fclose(lock_);
+    }
+    // Holds Velmora.dat open with no sharing for the whole run.
+    void Lock() { lock_ = _fsopen(kOptionsFile, "rb", _SH_DENYRW); }
+    // Marks Velmora.dat read-only for the whole run.
+    void ReadOnly() { readOnly_ = SetFileAttributesA(kOptionsFile, FILE_ATTRIBUTE_READONLY) != 0; }
+    TarnokFileFaults faults;
+
+  protected:
+    void SetUp() override {
+        TarnokReset();
+        TarnokSetProfileFile((work_.path() + "\\TARNOK.PRF").c_str());
+        TarnokProfileWrite("RaportVelmora", "Pytaj", "1");
+        char error[256] = {};
+        ASSERT_EQ(TarnokLoadHostData(kShop, error, sizeof(error)), 1) << error;
+        TarnokSetUnattended(1);
+        DeleteFileA(kSalesFile);
+        DeleteFileA(kInventoryFile);
+    }
+    void TearDown() override {
+        if (readOnly_) SetFileAttributesA(kOptionsFile, FILE_ATTRIBUTE_NORMAL);
+        TarnokReset();
+    }
+    FILE* lock_ = nullptr;
+    bool readOnly_ = false;
+    test::ScopedWorkDir work_{std::string("FaultTable_") +
+                              ::testing::UnitTest::GetInstance()->current_test_info()->name()};
+};
+
+TEST_P(FaultTable, TellsTheUserAndLosesNoLine) {
+    const FaultRow& row = GetParam();
+    const ReportOptions stored = StoredOptions(row.storedSales, row.storedInventory, row.jba);
+    WriteFile(kOptionsFile, Bytes(stored));
+
+    test::LoadedModule module;
+    ASSERT_TRUE(module.loaded());
+    ASSERT_EQ(module.Export<Handshake>(30001)(&g_hostValue, nullptr), 0);
+    ASSERT_EQ(module.Export<LoadCall>(30008)(0), 0);
+    ASSERT_EQ(TarnokMenuCount(), 1u);
+    if (row.arm != nullptr) row.arm(*this);
+    const uint32_t boxesBefore = TarnokBoxCount();
+    EXPECT_EQ(TarnokMenuChoose(0), 0);
+    if (lock_ != nullptr) fclose(lock_), lock_ = nullptr;
+    if (readOnly_) SetFileAttributesA(kOptionsFile, FILE_ATTRIBUTE_NORMAL), readOnly_ = false;
+
+    std::vector<std::string> boxes;
+    for (uint32_t i = boxesBefore; i < TarnokBoxCount(); ++i) {
+        TarnokBox box = {};
+        TarnokBoxAt(i, &box);
+        EXPECT_EQ(box.kind, kTarnokHostBox);
+        boxes.push_back(std::string(box.caption) + " | " + box.text + " | " + std::to_string(box.flags));
+    }
+    EXPECT_EQ(boxes, row.boxes);
+    EXPECT_EQ(ReadFile(kSalesFile), row.sales);
+    EXPECT_EQ(ReadFile(kInventoryFile), row.inventory);
+    const std::string dat = ReadFile(kOptionsFile);
+    switch (row.after) {
+        case After::kUnchanged:
+            EXPECT_EQ(dat, Bytes(stored));
+            break;
+        case After::kEmpty:
+            EXPECT_EQ(dat, "");
+            break;
+        case After::kSaved: {
+            ReportOptions saved = stored;
+            saved.SalesLineCounter = row.salesCounter;
+            saved.InventoryLineCounter = row.inventoryCounter;
+            EXPECT_EQ(dat, Bytes(saved));
+            // Nothing stored goes backwards, but a negative (damaged) counter, announced.
+            if (row.storedSales >= 0) {
+                EXPECT_GE(row.salesCounter, row.storedSales);
+            }
+            if (row.storedInventory >= 0) {
+                EXPECT_GE(row.inventoryCounter, row.storedInventory);
+            }
+            break;
+        }
+    }
+    EXPECT_EQ(TarnokCurrentWarehouse(), 3) << "the host's current warehouse is put back";
+}
+
+const std::string kReset = Box(kNotice, kReadNotice);
+const std::string kNotSaved = Box(kNotice, kSaveNotice);
+const std::string kSalesBroken = Box(kErrorCaption, kSalesWriteFailed);
+const std::string kInventoryBroken = Box(kErrorCaption, kInventoryWriteFailed);
+const std::string kNoTable = Box(kErrorCaption, kTableMissing);
+const std::string kAllSales = Sales(11, 13, true);
+const std::string kAllInventory = Inventory(21, 23, true);
+constexpr int32_t kMax = INT32_MAX;
+
+// Opens of Velmora.dat in a run: 1 the load, 2 the sales writer's save, 3 the
+// inventory writer's. Formatted writes: 1-3 the sales lines, 4 its END, 5-7 the
+// inventory lines, 8 its END. Closes: 1 the load, 2 SALES.TXT, 3 the first save,
+// 4 INVENTORY.TXT, 5 the second save. Cursor opens: 1 headers, 2 the document's lines,
+// 3 warehouse 1.
+INSTANTIATE_TEST_SUITE_P(
+    Rows, FaultTable,
+    ::testing::Values(FaultRow{"NoFault", nullptr, {}, kAllSales, kAllInventory, After::kSaved, 13, 23},
+                      // Every open in turn.
+                      FaultRow{"OptionsLoadOpenFails",
+                               [](FaultTable& run) { run.faults.FailOpen(kOptionsFile, 1); },
+                               {kNotSaved, kNotSaved},
+                               "END",
+                               "END",
+                               After::kUnchanged,
+                               0,
+                               0},
+                      FaultRow{"SalesOpenFails",
+                               [](FaultTable& run) { run.faults.FailOpen(kSalesFile, 1); },
+                               {},
+                               kMissing,
+                               kAllInventory,
+                               After::kSaved,
+                               10,
+                               23},
+                      FaultRow{"FirstSaveOpenFails",
+                               [](FaultTable& run) { run.faults.FailOpen(kOptionsFile, 2); },
+                               {kNotSaved},
+                               kAllSales,
+                               kAllInventory,
+                               After::kSaved,
+                               13,
+                               23},
+                      FaultRow{"InventoryOpenFails",
+                               [](FaultTable& run) { run.faults.FailOpen(kInventoryFile, 1); },
+                               {},
+                               kAllSales,
+                               kMissing,
+                               After::kSaved,
+                               13,
+                               20},
+                      FaultRow{"SecondSaveOpenFails",
+                               [](FaultTable& run) { run.faults.FailOpen(kOptionsFile, 3); },
+                               {kNotSaved},
+                               kAllSales,
+                               kAllInventory,
+                               After::kSaved,
+                               13,
+                               20},
+                      // A formatted write failing at the first, a middle and the last line and at END.
+                      FaultRow{"SalesFirstLineWriteFails",
+                               [](FaultTable& run) { run.faults.FailPrintF(1); },
+                               {kSalesBroken},
+                               "",
+                               kAllInventory,
+                               After::kSaved,
+                               10,
+                               23},
+                      FaultRow{"SalesMiddleLineWriteFails",
+                               [](FaultTable& run) { run.faults.FailPrintF(2); },
+                               {kSalesBroken},
+                               Sales(11, 11, false),
+                               kAllInventory,
+                               After::kSaved,
+                               10,
+                               23},
+                      FaultRow{"SalesLastLineWriteFails",
+                               [](FaultTable& run) { run.faults.FailPrintF(3); },
+                               {kSalesBroken},
+                               Sales(11, 12, false),
+                               kAllInventory,
+                               After::kSaved,
+                               10,
+                               23},
+                      FaultRow{"SalesEndWriteFails",
+                               [](FaultTable& run) { run.faults.FailPrintF(4); },
+                               {kSalesBroken},
+                               Sales(11, 13, false),
+                               kAllInventory,
+                               After::kSaved,
+                               10,
+                               23},
+                      FaultRow{"InventoryFirstLineWriteFails",
+                               [](FaultTable& run) { run.faults.FailPrintF(5); },
+                               {kInventoryBroken},
+                               kAllSales,
+                               "",
+                               After::kSaved,
+                               13,
+                               20},
+                      FaultRow{"InventoryMiddleLineWriteFails",
+                               [](FaultTable& run) { run.faults.FailPrintF(6); },
+                               {kInventoryBroken},
+                               kAllSales,
+                               Inventory(21, 21, false),
+                               After::kSaved,
+                               13,
+                               20},
+                      FaultRow{"InventoryLastLineWriteFails",
+                               [](FaultTable& run) { run.faults.FailPrintF(7); },
+                               {kInventoryBroken},
+                               kAllSales,
+                               Inventory(21, 22, false),
+                               After::kSaved,
+                               13,
+                               20},
+                      FaultRow{"InventoryEndWriteFails",
+                               [](FaultTable& run) { run.faults.FailPrintF(8); },
+                               {kInventoryBroken},
+                               kAllSales,
+                               Inventory(21, 23, false),
+                               After::kSaved,
+                               13,
+                               20},
+                      // Closes.
+                      FaultRow{"OptionsLoadCloseFails",
+                               [](FaultTable& run) { run.faults.FailClose(1); },
+                               {},
+                               kAllSales,
+                               kAllInventory,
+                               After::kSaved,
+                               13,
+                               23},
+                      FaultRow{"SalesCloseFails",
+                               [](FaultTable& run) { run.faults.FailClose(2); },
+                               {kSalesBroken},
+                               kAllSales,
+                               kAllInventory,
+                               After::kSaved,
+                               10,
+                               23},
+                      FaultRow{"FirstSaveCloseFails",
+                               [](FaultTable& run) { run.faults.FailClose(3); },
+                               {kNotSaved},
+                               kAllSales,
+                               kAllInventory,
+                               After::kSaved,
+                               13,
+                               23},
+                      FaultRow{"InventoryCloseFails",
+                               [](FaultTable& run) { run.faults.FailClose(4); },
+                               {kInventoryBroken},
+                               kAllSales,
+                               kAllInventory,
+                               After::kSaved,
+                               13,
+                               20},
+                      FaultRow{"SecondSaveCloseFails",
+                               [](FaultTable& run) { run.faults.FailClose(5); },
+                               {kNotSaved},
+                               kAllSales,
+                               kAllInventory,
+                               After::kSaved,
+                               13,
+                               23},
+                      // The record's own write.
+                      FaultRow{"FirstSaveWritesNothing",
+                               [](FaultTable& run) { run.faults.ShortWrite(1, 0); },
+                               {kNotSaved},
+                               kAllSales,
+                               kAllInventory,
+                               After::kSaved,
+                               13,
+                               23},
+                      // The last save of the run truncates the file and writes nothing: the user is
+                      // told, and the next run announces the reset of the damaged file.
+                      FaultRow{"SecondSaveWritesNothing",
+                               [](FaultTable& run) { run.faults.ShortWrite(2, 0); },
+                               {kNotSaved},
+                               kAllSales,
+                               kAllInventory,
+                               After::kEmpty,
+                               0,
+                               0},
+                      // The options file itself.
+                      FaultRow{"OptionsFileReadOnly",
+                               [](FaultTable& run) { run.ReadOnly(); },
+                               {kNotSaved, kNotSaved},
+                               kAllSales,
+                               kAllInventory,
+                               After::kUnchanged,
+                               0,
+                               0},
+                      FaultRow{"OptionsFileLocked",
+                               [](FaultTable& run) { run.Lock(); },
+                               {kNotSaved, kNotSaved},
+                               "END",
+                               "END",
+                               After::kUnchanged,
+                               0,
+                               0},
+                      // Tables gone after the handshake.
+                      FaultRow{"HeaderTableMissing",
+                               [](FaultTable&) { TarnokSetTableMissing(44, 1); },
+                               {kNoTable},
+                               kMissing,
+                               kAllInventory,
+                               After::kSaved,
+                               10,
+                               23},
+                      FaultRow{"LineTableMissing",
+                               [](FaultTable&) { TarnokSetTableMissing(45, 1); },
+                               {kNoTable},
+                               kMissing,
+                               kAllInventory,
+                               After::kSaved,
+                               10,
+                               23},
+                      FaultRow{"CardTableMissing",
+                               [](FaultTable&) { TarnokSetTableMissing(49, 1); },
+                               {kNoTable},
+                               kAllSales,
+                               kMissing,
+                               After::kSaved,
+                               13,
+                               20},
+                      // Cursors that do not open.
+                      FaultRow{"HeaderCursorFails",
+                               [](FaultTable&) { TarnokFailCursorOpenAt(1); },
+                               {},
+                               "END",
+                               kAllInventory,
+                               After::kSaved,
+                               10,
+                               23},
+                      FaultRow{"LinesCursorFails",
+                               [](FaultTable&) { TarnokFailCursorOpenAt(2); },
+                               {},
+                               "END",
+                               kAllInventory,
+                               After::kSaved,
+                               10,
+                               23},
+                      FaultRow{"WarehouseCursorFails",
+                               [](FaultTable&) { TarnokFailCursorOpenAt(3); },
+                               {},
+                               kAllSales,
+                               "END",
+                               After::kSaved,
+                               13,
+                               20},
+                      // Damaged counters and texts.
+                      FaultRow{"NegativeCountersStartAgainAnnounced",
+                               nullptr,
+                               {kReset, kReset},
+                               Sales(1, 3, true),
+                               Inventory(1, 3, true),
+                               After::kSaved,
+                               3,
+                               3,
+                               -5,
+                               INT32_MIN},
+                      FaultRow{"CountersAtTheirMaximumNumberNoFurtherLine",
+                               nullptr,
+                               {kSalesBroken, kInventoryBroken},
+                               Sales(kMax, kMax, false),
+                               Inventory(kMax - 1, kMax, false),
+                               After::kUnchanged,
+                               0,
+                               0,
+                               kMax - 1,
+                               kMax - 2},
+                      FaultRow{"LineBreaksInTheJbaNumberBecomeSpaces",
+                               nullptr,
+                               {},
+                               Sales(11, 13, true, "JB A 7"),
+                               Inventory(21, 23, true, "JB A 7"),
+                               After::kSaved,
+                               13,
+                               23,
+                               10,
+                               20,
+                               "JB\rA\n7"}),
+    [](const auto& row) { return std::string(row.param.label); });
+
+// A missing host entry, answered in one way: the box, the load, and on stubs the
+// module's whole life in the host.
+enum class Answer { kAbort, kRetryThenAbort, kIgnore };
+
+class MissingEntryAnswered : public ::testing::TestWithParam<Answer> {
+  protected:
+    void TearDown() override { TarnokReset(); }
+    test::ScopedWorkDir work_{std::string("MissingEntryAnswered_") +
+                              std::to_string(static_cast<int>(GetParam()))};
+};
+
+// Whether Ignore gives an entry a stub: the ordinal's last two digits name its argument
+// bytes (a multiple of 4 up to 56; 99 for caller-cleans), and the stub is installed only
+// where the entry's real argument size is known to match a stub.
+bool IgnoreGivesStub(const host::EntryInfo& entry) {
+    const uint32_t digits = entry.ordinal % 100;
+    const bool ruleGivesOne = digits == 99 || (digits % 4 == 0 && digits <= 56);
+    return ruleGivesOne && entry.calleeBytes >= 0 && entry.calleeBytes <= 56 && entry.calleeBytes % 4 == 0;
+}
+
+TEST_P(MissingEntryAnswered, EachEntryInTurn) {
+    const Answer answer = GetParam();
+    int loadedOnStubs = 0;
+    for (const host::EntryInfo& entry : host::kEntries) {
+        SCOPED_TRACE("entry " + std::to_string(entry.ordinal) + " " + entry.name);
+        TarnokReset();
+        TarnokSetProfileFile((work_.path() + "\\TARNOK.PRF").c_str());
+        TarnokProfileWrite("RaportVelmora", "Pytaj", "1");
+        char error[256] = {};
+        ASSERT_EQ(TarnokLoadHostData(kShop, error, sizeof(error)), 1) << error;
+        TarnokSetUnattended(1);
+        WriteFile(kOptionsFile, Bytes(StoredOptions(10, 20, kDefaultJba)));
+        ASSERT_EQ(TarnokHideExport(entry.ordinal), 1);
+        if (answer == Answer::kAbort) test::ScriptPlatformAnswers({IDABORT});
+        if (answer == Answer::kRetryThenAbort) test::ScriptPlatformAnswers({IDRETRY, IDABORT});
+        if (answer == Answer::kIgnore) test::ScriptPlatformAnswers({IDIGNORE});
+        const bool expectLoad = answer == Answer::kIgnore && IgnoreGivesStub(entry);
+        {
+            test::LoadedModule module;
+            EXPECT_EQ(module.loaded(), expectLoad);
+            const auto boxes = test::Boxes();
+            ASSERT_EQ(boxes.size(), answer == Answer::kRetryThenAbort ? 2u : 1u);
+            for (const TarnokBox& box : boxes) {
+                EXPECT_EQ(box.kind, kTarnokPlatformBox);
+                EXPECT_EQ(box.buttons, 7u) << "Abort, Retry and Ignore";
+                const std::string named = "brak wpisu  " + std::to_string(entry.ordinal) + " \n";
+                EXPECT_NE(std::string(box.text).find(named), std::string::npos) << box.text;
+            }
+            if (!module.loaded()) continue;
+            // On its stub the module goes through its whole life without a fault.
+            ++loadedOnStubs;
+            char name[32] = {};
+            const int accepted = module.Export<Handshake>(30001)(&g_hostValue, name);
+            module.Export<LoadCall>(30008)(accepted == 0 ? 0 : 1);
+            for (uint32_t i = 0; i < TarnokMenuCount(); ++i) EXPECT_EQ(TarnokMenuChoose(i), 0);
+            module.Export<Handshake>(30001)(nullptr, nullptr);
+            EXPECT_EQ(TarnokMenuCount(), 0u) << "the report is withdrawn before the unload";
+            for (size_t i = 1; i < test::Boxes().size(); ++i) {
+                EXPECT_NE(test::Boxes()[i].kind, kTarnokPlatformBox) << "one missing-entry box only";
+            }
+            // Whatever a stub made of the files: an export file is whole or absent.
+            for (const char* file : {kSalesFile, kInventoryFile}) {
+                const std::string bytes = ReadFile(file);
+                if (bytes != kMissing && !bytes.empty()) {
+                    EXPECT_EQ(bytes.substr(bytes.size() - 3), "END") << file;
+                }
+            }
+        }
+        DeleteFileA(kSalesFile);
+        DeleteFileA(kInventoryFile);
+    }
+    if (answer == Answer::kIgnore) {
+        EXPECT_GT(loadedOnStubs, 0) << "some entries load on their stubs";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, MissingEntryAnswered,
+                         ::testing::Values(Answer::kAbort, Answer::kRetryThenAbort, Answer::kIgnore),
+                         [](const auto& row) {
+                             switch (row.param) {
+                                 case Answer::kAbort:
+                                     return std::string("Abort");
+                                 case Answer::kRetryThenAbort:
+                                     return std::string("RetryThenAbort");
+                                 default:
+                                     return std::string("Ignore");
+                             }
+                         });
+
+}  // namespace

@@ -528,6 +528,10 @@ INSTANTIATE_TEST_SUITE_P(
 // module's whole life in the host.
 enum class Answer { kAbort, kRetryThenAbort, kIgnore };
 
+void PrintTo(Answer answer, std::ostream* out) {
+    *out << (answer == Answer::kAbort ? "Abort" : answer == Answer::kIgnore ? "Ignore" : "Retry, Abort");
+}
+
 class MissingEntryAnswered : public ::testing::TestWithParam<Answer> {
   protected:
     void TearDown() override { TarnokReset(); }

@@ -194,8 +194,8 @@ struct Times {
     int32_t inventoryLines = 0;
 };
 
-// One baseline run and one module run; false when either fails.
-bool MeasureOnce(bool eanOnly, Times* best) {
+// The baseline's walk without writes, then its two writers; false when one fails.
+bool MeasureBaseline(Times* best) {
     TarnokBaselineOptions sales = BaselineOptions(kBaselineSalesFile);
     TarnokBaselineOptions inventory = BaselineOptions(kBaselineInventoryFile);
     sales.walkOnly = inventory.walkOnly = 1;
@@ -212,11 +212,15 @@ bool MeasureOnce(bool eanOnly, Times* best) {
     const int64_t t1 = Now();
     best->inventoryLines = TarnokBaselineInventory(&inventory);
     const int64_t t2 = Now();
-    if (best->salesLines < 0 || best->inventoryLines < 0 || !WriteOptionsFile(eanOnly)) return false;
+    if (best->salesLines < 0 || best->inventoryLines < 0) return false;
     best->baselineSales = std::min(best->baselineSales, Seconds(t1 - t0));
     best->baselineInventory = std::min(best->baselineInventory, Seconds(t2 - t1));
+    return true;
+}
 
-    if (TarnokMenuChoose(0) != 0) return false;
+// The module's report run from the host's menu; false when it fails.
+bool MeasureModule(bool eanOnly, Times* best) {
+    if (!WriteOptionsFile(eanOnly) || TarnokMenuChoose(0) != 0) return false;
     const int64_t end = Now();
     // Each writer begins with its HostTable request: sales 44, inventory 49.
     const int64_t salesStart = TarnokTableAskedAt(44);
@@ -225,6 +229,13 @@ bool MeasureOnce(bool eanOnly, Times* best) {
     best->moduleSales = std::min(best->moduleSales, Seconds(inventoryStart - salesStart));
     best->moduleInventory = std::min(best->moduleInventory, Seconds(end - inventoryStart));
     return true;
+}
+
+// One baseline run and one module run, the module first on every second call, so that
+// neither always meets the page cache the other left; false when either fails.
+bool MeasureOnce(bool eanOnly, bool moduleFirst, Times* best) {
+    if (moduleFirst) return MeasureModule(eanOnly, best) && MeasureBaseline(best);
+    return MeasureBaseline(best) && MeasureModule(eanOnly, best);
 }
 
 void PrintRow(uint32_t size, const char* writer, bool eanOnly, int32_t lines, double module, double baseline,
@@ -320,7 +331,7 @@ int main(int argc, char** argv) {
         for (const bool eanOnly : {false, true}) {
             Times best;
             for (int r = 0; r < g_repeats; ++r) {
-                if (!MeasureOnce(eanOnly, &best)) {
+                if (!MeasureOnce(eanOnly, r % 2 == 1, &best)) {
                     fprintf(stderr, "velmora_bench: a run failed\n");
                     return 1;
                 }

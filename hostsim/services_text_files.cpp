@@ -130,11 +130,29 @@ int __attribute__((cdecl)) SimHostFilePrintF(void* file, const char* format, ...
     tarnok::RecordCall(host::kHostFilePrintF, 0, file, format);
     if (tarnok::RecordOnly() || file == nullptr || format == nullptr) return kFailedPrintFResult;
     if (FaultFires(g_printFaults, nullptr, nullptr)) return kFailedPrintFResult;
+    // Formatted in memory and handed to the stream in one write: the C runtime's own
+    // vfprintf passes the stream one character at a time.
+    char local[1024];
     va_list args;
     va_start(args, format);
-    const int written = vfprintf(static_cast<FILE*>(file), format, args);
+    va_list again;
+    va_copy(again, args);
+    const int length = vsnprintf(local, sizeof(local), format, args);
     va_end(args);
-    return written;
+    if (length < 0) {
+        va_end(again);
+        return kFailedPrintFResult;
+    }
+    std::vector<char> large;
+    const char* text = local;
+    if (static_cast<size_t>(length) >= sizeof(local)) {
+        large.resize(static_cast<size_t>(length) + 1);
+        vsnprintf(large.data(), large.size(), format, again);
+        text = large.data();
+    }
+    va_end(again);
+    const size_t written = fwrite(text, 1, static_cast<size_t>(length), static_cast<FILE*>(file));
+    return written == static_cast<size_t>(length) ? length : kFailedPrintFResult;
 }
 
 void TarnokFailOpenAt(const char* name, uint32_t nth) { Arm(g_openFaults, nth, 0, name); }

@@ -110,16 +110,22 @@ int CExportVelmora::WriteSalesFile() {
             if (HostDateDiff(dateFrom, date) > 0) continue;
             if (HostDateDiff(dateTo, date) < 0) continue;
             HostCursorKey(kLineKey, 0, lineKey, records::ReadI32(header, records::header::kDocumentKey));
+            // The document's columns (date, year, number) are the same on all its lines:
+            // they are made once, for its first line that passes.
+            bool documentColumnsMade = false;
+            int16_t year = 0;
             if (HostCursorOpen(lineCursor, lineTable, kLineKey, lineKey, 0, 0) != 0) {
                 while (HostCursorNext(lineCursor) == kCursorDelivered) {
                     records::ReadText(line, records::line::kEan, ean, sizeof(ean));
                     if (!LinePasses(*this, line, ean)) continue;
-                    int16_t year = 0;
-                    int16_t month = 0;
-                    int16_t day = 0;
-                    HostSplitDate(date, &year, &month, &day, nullptr);
-                    FormatDateText(year, month, day, dateText);
-                    FormatDocumentNumber(digits, DocumentDigits(header, digits), number);
+                    if (!documentColumnsMade) {
+                        int16_t month = 0;
+                        int16_t day = 0;
+                        HostSplitDate(date, &year, &month, &day, nullptr);
+                        FormatDateText(year, month, day, dateText);
+                        FormatDocumentNumber(digits, DocumentDigits(header, digits), number);
+                        documentColumnsMade = true;
+                    }
                     const int32_t quantity = records::ReadI32(line, records::line::kQuantity);
                     FormatAmount(records::ReadDouble(line, records::line::kAmount), amount);
                     if (options_.SalesLineCounter >= kLastLineNumber) {

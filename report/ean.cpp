@@ -3,7 +3,6 @@
 // check digit of the digits before it.
 #include "report/ean.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "framework/host_interface.h"
@@ -54,9 +53,19 @@ char* SetCheckDigit(char* text, int length, bool alignRight) {
     const int fieldChars = length - 1;
     if (static_cast<int>(strlen(text)) > fieldChars) text[fieldChars] = '\0';
 
-    // "%*s" with a negative width fills on the right: the field is left-aligned.
+    // The text in a field of fieldChars characters, as "%*s" lays it out: filled with
+    // spaces on the left when right-aligned, on the right when left-aligned. (Done here
+    // rather than by the runtime's formatting: the writers test every card and line.)
     char work[kMaxCheckDigitLength + 1];
-    _snprintf(work, sizeof(work), "%*s", alignRight ? fieldChars : -fieldChars, text);
+    const int textChars = static_cast<int>(strlen(text));
+    const int fill = fieldChars - textChars;
+    if (alignRight) {
+        memset(work, ' ', static_cast<size_t>(fill));
+        memcpy(work + fill, text, static_cast<size_t>(textChars));
+    } else {
+        memcpy(work, text, static_cast<size_t>(textChars));
+        memset(work + textChars, ' ', static_cast<size_t>(fill));
+    }
     work[fieldChars] = '\0';
 
     int sumOdd = 0;   // weight 3: positions length - 2, length - 4, ...

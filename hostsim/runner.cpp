@@ -89,7 +89,7 @@ void PrintBoxes(uint32_t* seen) {
         TarnokBox box = {};
         TarnokBoxAt(*seen, &box);
         const bool platform = box.kind == kTarnokPlatformBox;
-        const char* kind = platform ? "message box" : box.kind == kTarnokForm ? "host form" : "host message";
+        const char* kind = platform ? "message box" : box.kind == kTarnokForm ? "host" : "host message";
         std::string answer = std::to_string(box.answer);
         if (box.kind == kTarnokForm)
             answer = box.answer < 0 ? "flag left as it was" : "flag set to " + answer;

@@ -64,8 +64,9 @@ TEST(Hostsim, SampleShopSessionWritesFilesThatTheCheckerFindsUndamaged) {
     // What the user saw, decoded for the terminal.
     for (const char* seen :
          {"host: handshake: accepted, display name \"Raport Velmora\"",
-          "Zainstalowano wtyczkę do programu:", "Dane dodatkowe", "Okres",
-          "VELMORA\\SALES.TXT: 20 data lines, ends with END", "Velmora.dat after: sales line counter 20",
+          "host form 1668 (flag set to 1):", "Zainstalowano wtyczkę do programu:", "Dane dodatkowe", "Okres",
+          "VELMORA\\SALES.TXT: 20 data lines, ends with END",
+          "Velmora.dat after: sales line counter 138, inventory line counter 291",
           "Od ostatniego importu nie minął jeszcze tydzień!", "reports left on the menu: 0"}) {
         EXPECT_NE(run.output.find(seen), std::string::npos) << seen << "\n" << run.output;
     }

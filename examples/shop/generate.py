@@ -71,5 +71,5 @@ for month in (10, 11):
             "lines": lines,
         })
 
-data = {"today": "18122026", "currentWarehouse": 1, "headers": headers, "cards": cards}
+data = {"today": "04122026", "currentWarehouse": 1, "headers": headers, "cards": cards}
 Path(__file__).with_name("host_data.json").write_text(json.dumps(data, indent=1) + "\n")

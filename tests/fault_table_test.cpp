@@ -21,12 +21,15 @@
 
 #include "framework/host_entries.h"
 #include "framework/host_interface.h"
+#include "host_texts.h"
 #include "hostsim/tarnok_control_files.h"
 #include "hostsim/tarnok_control_tables.h"
 #include "report/report_options.h"
 #include "test_support.h"
 
 namespace {
+
+using namespace texts;
 
 using Handshake = int(__stdcall*)(void*, char*);
 using LoadCall = int(__stdcall*)(int);
@@ -52,21 +55,6 @@ const std::string kSalesFront = "R   " + std::string("20261110") + "00007" +
                                 std::string(50 - kEan.size(), ' ') + kEan + "+" + "00002" + "0000000123";
 const std::string kInventoryFront = "R   " + std::string(50 - kEan.size(), ' ') + kEan + "00004" + "26";
 constexpr char kDefaultJba[] = "JBA-7";
-
-// Messages, as the host receives them.
-constexpr char kNotice[] = "UWAGA";
-const std::string kReadNotice = std::string("B\x92\x86") + "d podczas czytania opcji raportu!\n Niekt\xA2" +
-                                "re opcje zostan\x86" + " zresetowane!";
-const std::string kSaveNotice = std::string("Nie mo\xA7") +
-                                "na otworzyc pliku z opcjami raportu!\n Niekt\xA2" +
-                                "re opcje nie zostan\x86" + " zapisane!";
-const std::string kErrorCaption = std::string("B\x92\x86") + "d";
-const std::string kTableMissing =
-    std::string("B\x92\x86") + "d operacji dyskowej-WczytajWskaznikiDoPamieci!\nOperacja niekompletna!";
-const std::string kSalesWriteFailed =
-    std::string("B\x92\x86") + "d zapisu pliku VELMORA\\SALES.TXT!\nOperacja niekompletna!";
-const std::string kInventoryWriteFailed =
-    std::string("B\x92\x86") + "d zapisu pliku VELMORA\\INVENTORY.TXT!\nOperacja niekompletna!";
 
 constexpr char kMissing[] = "<missing>";
 constexpr char kOptionsFile[] = "Velmora.dat";
@@ -240,8 +228,8 @@ TEST_P(FaultTable, TellsTheUserAndLosesNoLine) {
     EXPECT_EQ(TarnokCurrentWarehouse(), 3) << "the host's current warehouse is put back";
 }
 
-const std::string kReset = Box(kNotice, kReadNotice);
-const std::string kNotSaved = Box(kNotice, kSaveNotice);
+const std::string kReset = Box(kNoticeCaption, kReadNotice);
+const std::string kNotSaved = Box(kNoticeCaption, kSaveNotice);
 const std::string kSalesBroken = Box(kErrorCaption, kSalesWriteFailed);
 const std::string kInventoryBroken = Box(kErrorCaption, kInventoryWriteFailed);
 const std::string kNoTable = Box(kErrorCaption, kTableMissing);

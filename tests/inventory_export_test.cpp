@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "framework/host_interface.h"
+#include "host_texts.h"
 #include "hostsim/tarnok_control_files.h"
 #include "hostsim/tarnok_control_tables.h"
 #include "report/options_dialog.h"
@@ -20,18 +21,6 @@
 namespace {
 
 constexpr char kInventoryFile[] = "VELMORA\\INVENTORY.TXT";
-// "Błąd"
-const std::string kCaption =
-    "B\x92\x86"
-    "d";
-// "Błąd operacji dyskowej-WczytajWskaznikiDoPamieci!\nOperacja niekompletna!"
-const std::string kTableMissing =
-    "B\x92\x86"
-    "d operacji dyskowej-WczytajWskaznikiDoPamieci!\nOperacja niekompletna!";
-// "Błąd zapisu pliku VELMORA\INVENTORY.TXT!\nOperacja niekompletna!"
-const std::string kWriteFailed =
-    "B\x92\x86"
-    "d zapisu pliku VELMORA\\INVENTORY.TXT!\nOperacja niekompletna!";
 
 std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string Printf(const char* format, ...) {
@@ -303,8 +292,8 @@ TEST_F(InventoryExport, AMissingTableIsReportedAndNothingIsTouched) {
     EXPECT_EQ(report().WriteInventoryFile(), 1);
     const auto boxes = test::Boxes();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].caption, kCaption);
-    EXPECT_EQ(boxes[0].text, kTableMissing);
+    EXPECT_EQ(boxes[0].caption, texts::kErrorCaption);
+    EXPECT_EQ(boxes[0].text, texts::kTableMissing);
     EXPECT_EQ(boxes[0].flags, 1u);
     EXPECT_FALSE(test::FileExists("VELMORA"));
     EXPECT_FALSE(test::FileExists("Velmora.dat"));
@@ -353,8 +342,8 @@ TEST_F(InventoryExport, AFailedWriteIsReportedAndNothingIsCounted) {
         EXPECT_FALSE(test::FileExists("Velmora.dat"));
         const auto boxes = test::Boxes();
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].caption, kCaption);
-        EXPECT_EQ(boxes[0].text, kWriteFailed);
+        EXPECT_EQ(boxes[0].caption, texts::kErrorCaption);
+        EXPECT_EQ(boxes[0].text, texts::kInventoryWriteFailed);
         EXPECT_EQ(boxes[0].flags, 1u);
         EXPECT_EQ(test::FileBytes(kInventoryFile), c.kept);
         ExpectEveryCursorClosed();

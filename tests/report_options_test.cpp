@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "framework/host_interface.h"
+#include "host_texts.h"
 #include "hostsim/tarnok_control_files.h"
 #include "report/options_dialog.h"
 #include "test_support.h"
@@ -23,19 +24,6 @@ using Bytes = std::vector<unsigned char>;
 
 constexpr size_t kRecordSize = 1153;
 constexpr char kFileName[] = "Velmora.dat";
-// "Błąd podczas czytania opcji raportu!\n Niektóre opcje zostaną zresetowane!"
-const std::string kReadFailed =
-    "B\x92"
-    "\x86"
-    "d podczas czytania opcji raportu!\n Niekt\xA2"
-    "re opcje zostan\x86"
-    " zresetowane!";
-// "Nie można otworzyc pliku z opcjami raportu!\n Niektóre opcje nie zostaną zapisane!"
-const std::string kSaveFailed =
-    "Nie mo\xA7"
-    "na otworzyc pliku z opcjami raportu!\n Niekt\xA2"
-    "re opcje nie zostan\x86"
-    " zapisane!";
 
 // A record's worth of bytes in which no two neighbours are equal and no text field
 // holds a NUL: every byte position shows up in a comparison.
@@ -214,7 +202,7 @@ TEST_P(LoadOptions, FillsTheRecordAndClosesWhatItOpened) {
         c.recordIsFile ? Bytes(content.begin(), content.begin() + kRecordSize) : Bytes(kRecordSize, 0);
     EXPECT_EQ(Record(), expected);
     EXPECT_EQ(Bytes(storage_, storage_ + 8), Bytes(8, 0xCC)) << "the host's part is not the record";
-    ExpectNotices(kReadFailed, c.notice ? 1 : 0);
+    ExpectNotices(texts::kReadNotice, c.notice ? 1 : 0);
     ExpectOpens("rb", 1);
     const bool opened = c.fileSize && !c.openFails;
     EXPECT_EQ(test::CallsOf(host::kHostFileRead).size(), opened ? 1u : 0u);
@@ -243,7 +231,7 @@ TEST_F(OptionsFile, ShortFileIsWholeAgainAfterTheNextSave) {
     Bytes expected(kRecordSize, 0);
     expected[1145] = 1;
     EXPECT_EQ(ReadBytes(), expected);
-    ExpectNotices(kReadFailed, 1);
+    ExpectNotices(texts::kReadNotice, 1);
 }
 
 TEST_F(OptionsFile, LongerFileIsShortenedToTheRecordByTheNextSave) {
@@ -285,7 +273,7 @@ TEST_P(SaveFailure, IsReportedOnceAndLeavesNoFileOpen) {
     SetRecord(Pattern(kRecordSize, 29));
     report.SaveReportOptions();
 
-    ExpectNotices(kSaveFailed, 1);
+    ExpectNotices(texts::kSaveNotice, 1);
     ExpectOpens("wb", 1);
     EXPECT_EQ(test::CallsOf(host::kHostFileClose).size(), c.closes);
     readOnly.reset();
@@ -313,7 +301,7 @@ TEST_F(OptionsFile, EachFailedSaveOfARunIsReported) {
     CExportVelmora& report = Report(0);
     report.SaveReportOptions();  // after the sales file
     report.SaveReportOptions();  // after the inventory file
-    ExpectNotices(kSaveFailed, 2);
+    ExpectNotices(texts::kSaveNotice, 2);
 }
 
 // The text fields of a damaged record are read within their bytes.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/host_interface.h"
+#include "host_texts.h"
 #include "hostsim/tarnok_control_dialog.h"
 #include "hostsim/tarnok_control_tables.h"
 #include "report/report_options.h"
@@ -57,12 +58,6 @@ int32_t CounterAt(const std::string& options, size_t offset) {
     if (options.size() >= offset + 4) memcpy(&value, options.data() + offset, 4);
     return value;
 }
-
-// "Od ostatniego importu nie minął jeszcze tydzień! ..." as the host receives it.
-const std::string kWeekQuestion =
-    std::string("Od ostatniego importu nie min\x86\x92") + " jeszcze tydzie\xA4" + "!\nJe\x9E" +
-    "li zostan\x86" + " wys\x92" + "ane dane ju\xA7" + " raz wysy\x92" +
-    "ane uszkodzeniu ulegnie licznik pozycji z dokument\xA2" + "w!\n\nCzy chcesz kontynuowa\x8D" + "?";
 
 struct RunRow {
     const char* label;
@@ -119,7 +114,7 @@ TEST_P(ReportRun, FollowsTheQuestionTheFlagAndTheDialog) {
         if (box.kind == kTarnokHostBox && box.flags == 0x20006u) {
             asked = true;
             EXPECT_STREQ(box.caption, "UWAGA");
-            EXPECT_EQ(std::string(box.text), kWeekQuestion);
+            EXPECT_EQ(std::string(box.text), texts::kWeekQuestion);
         }
     }
     EXPECT_EQ(asked, row.questionShown) << row.label;

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "host_texts.h"
 #include "hostsim/check/export_check.h"
 #include "hostsim/tarnok_control_random.h"
 #include "hostsim/tarnok_control_tables.h"
@@ -31,6 +32,8 @@
 #include "test_support.h"
 
 namespace {
+
+using namespace texts;
 
 using Handshake = int(__stdcall*)(void*, char*);
 using LoadCall = int(__stdcall*)(int);
@@ -56,22 +59,6 @@ constexpr int kOptionsSize = static_cast<int>(sizeof(ReportOptions));
 constexpr int32_t kDeclined = 20483;
 constexpr uint32_t kWeekFlags = 0x20006;
 
-// "UWAGA" and the options file's notices, as the host receives them.
-const std::string kReadNotice = std::string("B\x92\x86") + "d podczas czytania opcji raportu!\n Niekt\xA2" +
-                                "re opcje zostan\x86" + " zresetowane!";
-const std::string kWeekQuestion =
-    std::string("Od ostatniego importu nie min\x86\x92") + " jeszcze tydzie\xA4" + "!\nJe\x9E" +
-    "li zostan\x86" + " wys\x92" + "ane dane ju\xA7" + " raz wysy\x92" +
-    "ane uszkodzeniu ulegnie licznik pozycji z dokument\xA2" + "w!\n\nCzy chcesz kontynuowa\x8D" + "?";
-
-// The writers' messages: caption "Błąd", and the failed write of each file.
-const char kErrorCaption[] =
-    "B\x92\x86"
-    "d";
-const std::string kSalesWriteFailed =
-    std::string("B\x92\x86") + "d zapisu pliku VELMORA\\SALES.TXT!\nOperacja niekompletna!";
-const std::string kInventoryWriteFailed =
-    std::string("B\x92\x86") + "d zapisu pliku VELMORA\\INVENTORY.TXT!\nOperacja niekompletna!";
 // Largest line number that fits the eight columns.
 constexpr int64_t kWidestEightDigits = 99999999;
 
@@ -482,10 +469,11 @@ class Robustness : public ::testing::TestWithParam<int> {
         if (c.askWeek) expectedBoxes.push_back(Describe("UWAGA", kWeekQuestion, kWeekFlags));
         if (!declined) {
             if (expected.salesReset) expectedBoxes.push_back(Describe("UWAGA", kReadNotice, 1));
-            if (!expected.salesDone) expectedBoxes.push_back(Describe(kErrorCaption, kSalesWriteFailed, 1));
+            if (!expected.salesDone)
+                expectedBoxes.push_back(Describe(kErrorCaption.c_str(), kSalesWriteFailed, 1));
             if (expected.inventoryReset) expectedBoxes.push_back(Describe("UWAGA", kReadNotice, 1));
             if (!expected.inventoryDone) {
-                expectedBoxes.push_back(Describe(kErrorCaption, kInventoryWriteFailed, 1));
+                expectedBoxes.push_back(Describe(kErrorCaption.c_str(), kInventoryWriteFailed, 1));
             }
         }
         std::vector<std::string> boxes;

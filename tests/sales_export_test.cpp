@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "framework/host_interface.h"
+#include "host_texts.h"
 #include "hostsim/tarnok_control_files.h"
 #include "hostsim/tarnok_control_tables.h"
 #include "report/options_dialog.h"
@@ -20,18 +21,6 @@
 namespace {
 
 constexpr char kSalesFile[] = "VELMORA\\SALES.TXT";
-// "Błąd"
-const std::string kCaption =
-    "B\x92\x86"
-    "d";
-// "Błąd operacji dyskowej-WczytajWskaznikiDoPamieci!\nOperacja niekompletna!"
-const std::string kTableMissing =
-    "B\x92\x86"
-    "d operacji dyskowej-WczytajWskaznikiDoPamieci!\nOperacja niekompletna!";
-// "Błąd zapisu pliku VELMORA\SALES.TXT!\nOperacja niekompletna!"
-const std::string kWriteFailed =
-    "B\x92\x86"
-    "d zapisu pliku VELMORA\\SALES.TXT!\nOperacja niekompletna!";
 
 std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string Printf(const char* format, ...) {
@@ -449,8 +438,8 @@ TEST_F(SalesExport, AMissingTableIsReportedOnceAndTouchesNoFile) {
         EXPECT_EQ(test::CallsOf(host::kHostTable).size(), 2u);  // both are asked for first
         const auto boxes = test::Boxes();
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].caption, kCaption);
-        EXPECT_EQ(boxes[0].text, kTableMissing);
+        EXPECT_EQ(boxes[0].caption, texts::kErrorCaption);
+        EXPECT_EQ(boxes[0].text, texts::kTableMissing);
         EXPECT_EQ(boxes[0].flags, 1u);
         EXPECT_FALSE(test::FileExists("VELMORA"));
         EXPECT_FALSE(test::FileExists("Velmora.dat"));
@@ -496,8 +485,8 @@ TEST_F(SalesExport, AFailedWriteIsReportedAndNothingIsCounted) {
         EXPECT_FALSE(test::FileExists("Velmora.dat"));
         const auto boxes = test::Boxes();
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].caption, kCaption);
-        EXPECT_EQ(boxes[0].text, kWriteFailed);
+        EXPECT_EQ(boxes[0].caption, texts::kErrorCaption);
+        EXPECT_EQ(boxes[0].text, texts::kSalesWriteFailed);
         EXPECT_EQ(boxes[0].flags, 1u);
         EXPECT_EQ(test::FileBytes(kSalesFile), c.kept);
         EXPECT_EQ(test::CallsOf(host::kHostFileClose).size(), 1u);

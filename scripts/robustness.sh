@@ -6,6 +6,7 @@ set -eu
 cd "$(dirname "$0")/.."
 cases="${1:-${VELMORA_ROBUSTNESS_CASES:-20000}}"
 seed="${2:-${VELMORA_ROBUSTNESS_SEED:-1}}"
+sh scripts/setup.sh
 cmake --build --preset mingw >/dev/null
 start=$(date +%s)
 VELMORA_ROBUSTNESS_CASES="$cases" VELMORA_ROBUSTNESS_SEED="$seed" \

@@ -17,69 +17,30 @@
 #include "hostsim/tarnok_control_tables.h"
 #include "report/options_dialog.h"
 #include "test_support.h"
+#include "writer_fixture.h"
 
 namespace {
 
 constexpr char kInventoryFile[] = "VELMORA\\INVENTORY.TXT";
 
-std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Printf(const char* format, ...) {
-    char buffer[2048];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(buffer, sizeof(buffer), format, args);
-    va_end(args);
-    return buffer;
-}
-
 // A data line from its column texts, with CR LF.
 std::string Line(const std::string& ean, const std::string& stock, const std::string& year, int counter,
                  const std::string& jba, const std::string& date) {
-    return "R   " + Printf("%50s", ean.c_str()) + stock + year + Printf("%08d", counter) +
-           Printf("%-11s", jba.c_str()) + date + "\r\n";
+    return "R   " + test::Printf("%50s", ean.c_str()) + stock + year + test::Printf("%08d", counter) +
+           test::Printf("%-11s", jba.c_str()) + date + "\r\n";
 }
 
 // The report object over a zeroed record: JBA0001, group 1 selected, no warehouse;
 // the host's today is 5 June 2019 and its current warehouse 42.
-class InventoryExport : public ::testing::Test {
+class InventoryExport : public test::WriterFixture {
   protected:
     void SetUp() override {
-        test::BindCoreOnce();
-        TarnokReset();
-        TarnokResetTables();
-        TarnokClearFileFaults();
+        WriterFixture::SetUp();
         ASSERT_EQ(TarnokSetToday("05062019"), 1);
         TarnokSetCurrentWarehouse(42);
-        memset(storage_, 0, sizeof(storage_));
         Set(options().JbaNumber, "JBA0001");
         options().GroupSelected[1] = 1;
     }
-    void TearDown() override {
-        TarnokClearFileFaults();
-        TarnokResetTables();
-    }
-
-    CExportVelmora& report() { return *reinterpret_cast<CExportVelmora*>(storage_); }
-    ReportOptions& options() { return report().options(); }
-    template <size_t N>
-    static void Set(char (&field)[N], const char* text) {
-        memset(field, 0, N);
-        memcpy(field, text, std::min(strlen(text), N));
-    }
-    static void Load(const std::string& json) {
-        char error[512] = {};
-        ASSERT_EQ(TarnokLoadHostData(json.c_str(), error, sizeof(error)), 1) << error;
-    }
-    static void ExpectEveryCursorClosed() {
-        std::vector<uint32_t> opened, closed;
-        for (const TarnokCall& call : test::CallsOf(host::kHostCursorOpen)) opened.push_back(call.args[0]);
-        for (const TarnokCall& call : test::CallsOf(host::kHostCursorClose)) closed.push_back(call.args[0]);
-        std::sort(opened.begin(), opened.end());
-        std::sort(closed.begin(), closed.end());
-        EXPECT_EQ(opened, closed);
-    }
-
-    alignas(4) unsigned char storage_[sizeof(CExportVelmora)];
 };
 
 // One card in warehouse 1: every column from its source.

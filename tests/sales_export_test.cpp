@@ -17,80 +17,40 @@
 #include "hostsim/tarnok_control_tables.h"
 #include "report/options_dialog.h"
 #include "test_support.h"
+#include "writer_fixture.h"
 
 namespace {
 
 constexpr char kSalesFile[] = "VELMORA\\SALES.TXT";
 
-std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Printf(const char* format, ...) {
-    char buffer[2048];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(buffer, sizeof(buffer), format, args);
-    va_end(args);
-    return buffer;
-}
-
 // A data line from its column texts, with CR LF.
 std::string Line(const std::string& date, const std::string& number, const std::string& ean,
                  const std::string& quantity, const std::string& amount, const std::string& jba,
                  const std::string& year, int counter) {
-    return "R   " + date + number + Printf("%50s", ean.c_str()) + quantity + amount +
-           Printf("%-20s", jba.c_str()) + year + Printf("%08d", counter) + "\r\n";
+    return "R   " + date + number + test::Printf("%50s", ean.c_str()) + quantity + amount +
+           test::Printf("%-20s", jba.c_str()) + year + test::Printf("%08d", counter) + "\r\n";
 }
 
 // The report object over a zeroed record: period 2019, JBA0001, group 1 and
 // warehouse 1 selected.
-class SalesExport : public ::testing::Test {
+class SalesExport : public test::WriterFixture {
   protected:
     void SetUp() override {
-        test::BindCoreOnce();
-        TarnokReset();
-        TarnokResetTables();
-        TarnokClearFileFaults();
-        memset(storage_, 0, sizeof(storage_));
+        WriterFixture::SetUp();
         Set(options().DateFrom, "01012019");
         Set(options().DateTo, "31122019");
         Set(options().JbaNumber, "JBA0001");
         Select(options().GroupSelected, 1);
         Select(options().WarehouseSelected, 1);
     }
-    void TearDown() override {
-        TarnokClearFileFaults();
-        TarnokResetTables();
-    }
-
-    CExportVelmora& report() { return *reinterpret_cast<CExportVelmora*>(storage_); }
-    ReportOptions& options() { return report().options(); }
-    template <size_t N>
-    static void Set(char (&field)[N], const char* text) {
-        memset(field, 0, N);
-        memcpy(field, text, std::min(strlen(text), N));
-    }
     static void Select(int16_t* flags, int number, int16_t on = 1) {
         memcpy(flags + number, &on, sizeof(on));
-    }
-    static void Load(const std::string& json) {
-        char error[512] = {};
-        ASSERT_EQ(TarnokLoadHostData(json.c_str(), error, sizeof(error)), 1) << error;
-    }
-    // Every cursor that was opened, also without success, was closed, each once.
-    static void ExpectEveryCursorClosed() {
-        std::vector<uint32_t> opened, closed;
-        for (const TarnokCall& call : test::CallsOf(host::kHostCursorOpen)) opened.push_back(call.args[0]);
-        for (const TarnokCall& call : test::CallsOf(host::kHostCursorClose)) closed.push_back(call.args[0]);
-        std::sort(opened.begin(), opened.end());
-        std::sort(closed.begin(), closed.end());
-        EXPECT_EQ(opened, closed);
     }
     static int LineCursorOpens() {
         int n = 0;
         for (const TarnokCall& call : test::CallsOf(host::kHostCursorOpen)) n += call.args[2] == 68 ? 1 : 0;
         return n;
     }
-
-    alignas(4) unsigned char storage_[sizeof(CExportVelmora)];
 };
 
 // One header with one line: every column from its source field.
@@ -320,8 +280,8 @@ TEST_F(SalesExport, LinesPassTheFiltersInTheHostsOrder) {
         std::string expected;
         int counter = first;
         for (const Expected& e : c.expected) {
-            expected += Line(e.date, "00000", e.ean, Printf("+%05d", e.thousands), "0000000000", "JBA0001",
-                             e.date[2] == '2' ? "20" : "19", ++counter);
+            expected += Line(e.date, "00000", e.ean, test::Printf("+%05d", e.thousands), "0000000000",
+                             "JBA0001", e.date[2] == '2' ? "20" : "19", ++counter);
         }
         ASSERT_EQ(report().WriteSalesFile(), 0);
         EXPECT_EQ(test::FileBytes(kSalesFile), expected + "END");
@@ -520,8 +480,8 @@ TEST_F(SalesExport, FailingCursorsCloseEveryOpenAndKeepGoingWhereTheyMay) {
         std::string expected;
         int counter = 0;
         for (const auto& [date, thousands] : c.expected) {
-            expected +=
-                Line(date, "00000", "", Printf("+%05d", thousands), "0000000000", "JBA0001", "19", ++counter);
+            expected += Line(date, "00000", "", test::Printf("+%05d", thousands), "0000000000", "JBA0001",
+                             "19", ++counter);
         }
         ASSERT_EQ(report().WriteSalesFile(), 0);
         EXPECT_EQ(test::FileBytes(kSalesFile), expected + "END");

@@ -29,11 +29,11 @@
 
 namespace {
 
-using namespace texts;
+using test::g_hostValue;
+using test::Handshake;
+using test::LoadCall;
 
-using Handshake = int(__stdcall*)(void*, char*);
-using LoadCall = int(__stdcall*)(int);
-int g_hostValue = 1;
+using namespace texts;
 
 // One sales document of 10 November 2026 with three equal lines, three equal product
 // cards with stock in warehouse 1. Today is 18 December 2026 (the host's date form).

@@ -13,11 +13,9 @@
 
 namespace {
 
-using Handshake = int(__stdcall*)(void*, char*);
-using LoadCall = int(__stdcall*)(int);
-
-// The host's value for a loaded module: any non-null address.
-int g_hostValue = 1;
+using test::g_hostValue;
+using test::Handshake;
+using test::LoadCall;
 
 class Lifecycle : public ::testing::Test {
   protected:

@@ -17,9 +17,9 @@
 
 namespace {
 
-using Handshake = int(__stdcall*)(void*, char*);
-using LoadCall = int(__stdcall*)(int);
-int g_hostValue = 1;
+using test::g_hostValue;
+using test::Handshake;
+using test::LoadCall;
 
 // A small shop: one sales document of 10 November 2026 with one line, one product card
 // with stock in warehouse 1. Today is 18 December 2026 (the host's date form).

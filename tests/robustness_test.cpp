@@ -33,11 +33,11 @@
 
 namespace {
 
-using namespace texts;
+using test::g_hostValue;
+using test::Handshake;
+using test::LoadCall;
 
-using Handshake = int(__stdcall*)(void*, char*);
-using LoadCall = int(__stdcall*)(int);
-int g_hostValue = 1;
+using namespace texts;
 
 // Cases per run of the test suite, split over the shards; the first seed.
 constexpr uint32_t kDefaultCases = 2000;

@@ -60,6 +60,12 @@ inline std::vector<TarnokCall> CallsOf(uint32_t ordinal) {
     return result;
 }
 
+// The module's exports as the host calls them: 30001 (handshake, unload), 30008.
+using Handshake = int(__stdcall*)(void* hostValue, char* nameBuffer);
+using LoadCall = int(__stdcall*)(int flag);
+// The host's value for a loaded module: any non-null address.
+inline int g_hostValue = 1;
+
 // The real velmora.dll, loaded into this process (which has TARNOK.DLL loaded).
 class LoadedModule {
   public:

@@ -93,7 +93,9 @@ int CheckTableLayouts() {
         record.expectedSize = table.expectedSize;
         record.actualSize = actual;
         record.tableName = table.name;
-        // The record keeps its place in the list: a second check must not cut it.
+        // Set afresh, without a successor: a record of the list from an earlier check
+        // ends the list there, and the tables that differ now are added behind it.
+        record.next = nullptr;
         if (record.expectedSize != record.actualSize) AddLayoutMismatch(&record);
     }
     int count = 0;

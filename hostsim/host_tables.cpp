@@ -286,6 +286,8 @@ int CloseCursor(void* cursor) {
     return 0;
 }
 
+uint32_t OpenCursorCount() { return static_cast<uint32_t>(g_cursors.size()); }
+
 int64_t TableAskedAt(int tableNumber) {
     const Table* table = FindTable(tableNumber);
     return table != nullptr ? table->askedAt : 0;

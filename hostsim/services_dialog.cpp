@@ -358,6 +358,9 @@ void FillSelection(int16_t* selected, uint32_t entries, const std::vector<int32_
 namespace tarnok {
 // The live objects and holders stay known: they are the caller's storage, which a
 // reset of the host's session does not touch.
+uint32_t LiveDialogObjects() { return static_cast<uint32_t>(g_objects.size()); }
+uint32_t LiveHolders() { return static_cast<uint32_t>(g_holders.size()); }
+
 void ResetDialog() {
     g_script = {};
     g_faults.clear();
@@ -400,8 +403,8 @@ void* __attribute__((thiscall)) SimHostCallbackCreate(void* holder, void* object
 // Destroys a callback holder; its storage is left with the host's dead marker.
 void __attribute__((thiscall)) SimHostCallbackDestroy(void* holder) {
     tarnok::RecordCall(host::kHostCallbackDestroy, tarnok::Word(holder));
-    if (tarnok::RecordOnly()) return;
-    DestroyHolder(holder);
+    if (!tarnok::RecordOnly()) DestroyHolder(holder);
+    tarnok::RaisePendingThrow();
 }
 
 // Builds the base part: the host's table and the host word; nothing past them.
@@ -427,8 +430,8 @@ void* __attribute__((thiscall)) SimWDialogBaseConstruct(void* object) {
 // Releases the base part, after checking the object is a live one with its host word intact.
 void __attribute__((thiscall)) SimWDialogBaseDestruct(void* object) {
     tarnok::RecordCall(host::kWDialogBaseDestruct, tarnok::Word(object));
-    if (tarnok::RecordOnly()) return;
-    DestroyBase(object);
+    if (!tarnok::RecordOnly()) DestroyBase(object);
+    tarnok::RaisePendingThrow();
 }
 
 // Only its address is handed over; the engine delivers events itself.

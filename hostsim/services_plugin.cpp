@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tarnok_control.h"
+#include "tarnok_control_throw.h"
 #include "tarnok_services.h"
 
 namespace {
@@ -22,6 +23,54 @@ struct RegisteredReport {
 std::vector<RegisteredReport> g_menu;
 
 constexpr uint32_t kRegistrationValue = 0x43080000u;
+
+// The menu's catch around a run function: a registration of the thread's chain
+// (fs:[0]) with the place to go on from.
+struct MenuCatchFrame {
+    MenuCatchFrame* next;  // 0: the record below
+    void* handler;         // 4: MenuCatch
+    void* resume[5];       // where the menu goes on (__builtin_setjmp's buffer)
+};
+
+MenuCatchFrame* ChainHead() {
+    MenuCatchFrame* head = nullptr;
+    __asm__ volatile("movl %%fs:0, %0" : "=r"(head) : : "memory");
+    return head;
+}
+void SetChainHead(MenuCatchFrame* head) { __asm__ volatile("movl %0, %%fs:0" : : "r"(head) : "memory"); }
+
+// The catch, as a C++ host's: on the search pass it takes the host's own exception,
+// notes what it received, unwinds every frame above its own (each registration there
+// is called with the unwinding flag and unlinked) and goes on in the menu. Anything
+// else, and the unwinding pass, it passes on.
+extern "C" EXCEPTION_DISPOSITION __cdecl MenuCatch(EXCEPTION_RECORD* record, void* establisher, CONTEXT*,
+                                                   void*) {
+    if ((record->ExceptionFlags & (EXCEPTION_UNWINDING | EXCEPTION_EXIT_UNWIND)) != 0) {
+        return ExceptionContinueSearch;
+    }
+    if (!tarnok::IsHostThrow(record)) return ExceptionContinueSearch;
+    tarnok::NoteCaught(record);
+    auto* frame = static_cast<MenuCatchFrame*>(establisher);
+    RtlUnwind(frame, nullptr, record, nullptr);
+    __builtin_longjmp(frame->resume, 1);
+}
+
+// Calls a run function inside the menu's catch; kTarnokRunEndedByException when a
+// host exception ended it.
+int RunCaught(int(__cdecl* run)()) {
+    MenuCatchFrame frame = {};
+    frame.handler = reinterpret_cast<void*>(&MenuCatch);
+    if (__builtin_setjmp(frame.resume) != 0) {
+        // Back from the catch: RtlUnwind has left this frame's record at the head.
+        SetChainHead(frame.next);
+        return kTarnokRunEndedByException;
+    }
+    frame.next = ChainHead();
+    SetChainHead(&frame);
+    const int result = run();
+    SetChainHead(frame.next);
+    return result;
+}
 
 }  // namespace
 
@@ -75,7 +124,8 @@ int TarnokMenuTitle(uint32_t index, char* title, uint32_t size) {
 
 int TarnokMenuChoose(uint32_t index) {
     if (index >= g_menu.size()) return -1;
-    return g_menu[index].run();
+    tarnok::NoteRunStart();
+    return RunCaught(g_menu[index].run);
 }
 
 int TarnokRunSession(const char* modulePath, TarnokSession* session) {

@@ -44,8 +44,9 @@ int __attribute__((stdcall)) SimHostCursorNext(void* cursor) {
 
 int __attribute__((stdcall)) SimHostCursorClose(void* cursor) {
     tarnok::RecordCall(host::kHostCursorClose, 0, cursor);
-    if (tarnok::RecordOnly()) return 0;
-    return tarnok::CloseCursor(cursor);
+    const int result = tarnok::RecordOnly() ? 0 : tarnok::CloseCursor(cursor);
+    tarnok::RaisePendingThrow();
+    return result;
 }
 
 }  // extern "C"

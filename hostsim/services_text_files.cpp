@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,9 @@ std::vector<Fault> g_openFaults;
 std::vector<Fault> g_writeFaults;
 std::vector<Fault> g_closeFaults;
 std::vector<Fault> g_printFaults;
+
+// The files that HostFileOpen opened and HostFileClose has not closed yet.
+std::set<void*> g_openFiles;
 
 // Counts one call against the armed faults (for opens, only those of this name); true
 // when one fires, which is then dropped and its value handed back.
@@ -71,6 +75,10 @@ bool WritesToReadOnlyFile(const char* name, const char* mode) {
 
 }  // namespace
 
+namespace tarnok {
+uint32_t OpenFileCount() { return static_cast<uint32_t>(g_openFiles.size()); }
+}  // namespace tarnok
+
 extern "C" {
 
 char* __attribute__((stdcall)) SimHostDeleteFirstChar(char* text) {
@@ -95,14 +103,20 @@ void* __attribute__((stdcall)) SimHostFileOpen(const char* name, const char* mod
     if (tarnok::RecordOnly() || name == nullptr || mode == nullptr) return nullptr;
     if (FaultFires(g_openFaults, name, nullptr)) return nullptr;
     if (WritesToReadOnlyFile(name, mode)) return nullptr;
-    return _fsopen(name, mode, share);
+    FILE* file = _fsopen(name, mode, share);
+    if (file != nullptr) g_openFiles.insert(file);
+    return file;
 }
 
 int __attribute__((stdcall)) SimHostFileClose(void* file) {
     tarnok::RecordCall(host::kHostFileClose, 0, file);
-    if (tarnok::RecordOnly() || file == nullptr) return 0;
-    const int result = fclose(static_cast<FILE*>(file));
-    if (FaultFires(g_closeFaults, nullptr, nullptr)) return kFailedCloseResult;
+    int result = 0;
+    if (!tarnok::RecordOnly() && file != nullptr) {
+        g_openFiles.erase(file);
+        result = fclose(static_cast<FILE*>(file));
+        if (FaultFires(g_closeFaults, nullptr, nullptr)) result = kFailedCloseResult;
+    }
+    tarnok::RaisePendingThrow();
     return result;
 }
 

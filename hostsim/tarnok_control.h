@@ -68,7 +68,8 @@ void TarnokProfileWrite(const char* section, const char* key, const char* value)
 // The host's menu: reports registered with HostRegisterReport.
 uint32_t TarnokMenuCount();
 int TarnokMenuTitle(uint32_t index, char* title, uint32_t size);  // 1 when the index exists
-// Chooses a report from the menu: calls its run function; returns its result.
+// Chooses a report from the menu: calls its run function; returns its result, or
+// kTarnokRunEndedByException (tarnok_control_throw.h) when a host exception ended it.
 int TarnokMenuChoose(uint32_t index);
 
 // One whole host session with a plug-in module.

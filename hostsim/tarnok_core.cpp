@@ -1,4 +1,5 @@
-// The simulated host's bench: the call record, hiding exports, and message boxes.
+// The simulated host's bench: the call record, hiding exports, message boxes, and the
+// throws armed at a service's call.
 #include <windows.h>
 
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "tarnok_control_dialog.h"
 #include "tarnok_control_files.h"
 #include "tarnok_control_tables.h"
+#include "tarnok_control_throw.h"
 #include "tarnok_services.h"
 
 namespace {
@@ -24,6 +26,33 @@ struct HiddenExport {
     DWORD rva;
 };
 std::vector<HiddenExport> g_hidden;
+
+// The armed throw: it fires on the call that brings `remaining` to zero.
+struct ArmedThrow {
+    uint32_t ordinal;  // 0: any service
+    uint32_t remaining;
+    uint32_t code;
+};
+ArmedThrow g_throw = {};
+// The fired throw of a release service, raised when the service has released.
+bool g_throwPending = false;
+uint32_t g_pendingOrdinal = 0;
+uint32_t g_pendingCode = 0;
+// How the current or last menu run ended.
+TarnokRunEnd g_runEnd = {};
+bool g_menuRan = false;
+
+// The services that release an object: they release it, then raise.
+bool ReleasesFirst(uint32_t ordinal) {
+    return ordinal == host::kHostFileClose || ordinal == host::kHostCursorClose ||
+           ordinal == host::kHostCallbackDestroy || ordinal == host::kWDialogBaseDestruct;
+}
+
+// Raises the host's exception as a C++ host's throw does: not continuable.
+void RaiseHostException(uint32_t ordinal, uint32_t code) {
+    const ULONG_PTR parameters[2] = {kTarnokThrowMark, ordinal};
+    RaiseException(code, EXCEPTION_NONCONTINUABLE, 2, parameters);
+}
 
 // The export address entry of an ordinal of this DLL, or null.
 DWORD* ExportEntry(uint32_t ordinal) {
@@ -113,14 +142,54 @@ void InstallBoxHook() {
 namespace tarnok {
 
 void Record(uint32_t ordinal, uint32_t ecx, std::initializer_list<uint32_t> args) {
-    if (!g_recording) return;
-    TarnokCall call = {};
-    call.ordinal = ordinal;
-    call.ecx = ecx;
-    for (uint32_t arg : args) {
-        if (call.argc < 8) call.args[call.argc++] = arg;
+    if (g_recording) {
+        TarnokCall call = {};
+        call.ordinal = ordinal;
+        call.ecx = ecx;
+        for (uint32_t arg : args) {
+            if (call.argc < 8) call.args[call.argc++] = arg;
+        }
+        g_calls.push_back(call);
     }
-    g_calls.push_back(call);
+    if (g_throw.remaining == 0 || (g_throw.ordinal != 0 && g_throw.ordinal != ordinal)) return;
+    if (--g_throw.remaining != 0) return;
+    g_runEnd.raised = 1;
+    g_runEnd.ordinal = ordinal;
+    g_runEnd.callIndex = static_cast<uint32_t>(g_calls.size()) - (g_recording ? 1 : 0);
+    if (ReleasesFirst(ordinal)) {
+        g_throwPending = true;
+        g_pendingOrdinal = ordinal;
+        g_pendingCode = g_throw.code;
+        return;
+    }
+    RaiseHostException(ordinal, g_throw.code);
+}
+
+void RaisePendingThrow() {
+    if (!g_throwPending) return;
+    g_throwPending = false;
+    RaiseHostException(g_pendingOrdinal, g_pendingCode);
+}
+
+bool IsHostThrow(const EXCEPTION_RECORD* record) {
+    return g_runEnd.raised != 0 && record->NumberParameters == 2 &&
+           record->ExceptionInformation[0] == kTarnokThrowMark &&
+           record->ExceptionInformation[1] == g_runEnd.ordinal;
+}
+
+void NoteRunStart() {
+    g_runEnd = {};
+    g_menuRan = true;
+}
+
+void NoteCaught(const EXCEPTION_RECORD* record) {
+    g_runEnd.caught = 1;
+    g_runEnd.code = record->ExceptionCode;
+    g_runEnd.flags = record->ExceptionFlags;
+    g_runEnd.parameterCount = record->NumberParameters;
+    for (uint32_t i = 0; i < 2 && i < record->NumberParameters; ++i) {
+        g_runEnd.parameters[i] = static_cast<uint32_t>(record->ExceptionInformation[i]);
+    }
 }
 
 bool RecordOnly() { return g_recordOnly; }
@@ -159,6 +228,10 @@ void TarnokReset() {
     for (auto& queue : g_answers) queue.clear();
     g_recordOnly = false;
     g_recording = true;
+    g_throw = {};
+    g_throwPending = false;
+    g_runEnd = {};
+    g_menuRan = false;
     tarnok::ResetMessages();
     TarnokClearFileFaults();
     TarnokResetTables();
@@ -202,6 +275,25 @@ void TarnokScriptAnswers(int32_t kind, const int32_t* answers, uint32_t count) {
     if (kind < kTarnokPlatformBox || kind > kTarnokForm) return;
     InstallBoxHook();
     for (uint32_t i = 0; i < count; ++i) g_answers[kind].push_back(answers[i]);
+}
+
+void TarnokThrowAt(uint32_t ordinal, uint32_t nth, uint32_t code) {
+    g_throw = {ordinal, nth, code};
+    g_throwPending = false;
+}
+
+int TarnokLastRunEnd(TarnokRunEnd* out) {
+    if (!g_menuRan || out == nullptr) return 0;
+    *out = g_runEnd;
+    return 1;
+}
+
+void TarnokLiveObjects(TarnokLive* out) {
+    if (out == nullptr) return;
+    out->dialogObjects = tarnok::LiveDialogObjects();
+    out->holders = tarnok::LiveHolders();
+    out->files = tarnok::OpenFileCount();
+    out->cursors = tarnok::OpenCursorCount();
 }
 
 uint32_t TarnokBoxCount() { return static_cast<uint32_t>(g_boxes.size()); }

@@ -30,6 +30,8 @@
 #include "../framework/host_entry_list.h"
 #undef HOST_ENTRY
 
+struct _EXCEPTION_RECORD;
+
 namespace tarnok {
 
 template <typename T>
@@ -56,6 +58,19 @@ int ShowHostBox(const char* caption, const char* text, uint32_t flags);
 void RecordBox(int32_t kind, const char* caption, const char* text, uint32_t flags, int32_t answer);
 // The next scripted answer of a kind, when there is one.
 bool TakeAnswer(int32_t kind, int32_t* answer);
+
+// A service that releases an object raises its fired throw here, after releasing.
+void RaisePendingThrow();
+// Whether an exception is the one the armed throw raised; what the menu's catch saw.
+bool IsHostThrow(const _EXCEPTION_RECORD* record);
+void NoteRunStart();
+void NoteCaught(const _EXCEPTION_RECORD* record);
+
+// What is alive in the host for a module: dialog objects, holders, files, cursors.
+uint32_t LiveDialogObjects();
+uint32_t LiveHolders();
+uint32_t OpenFileCount();
+uint32_t OpenCursorCount();
 
 // Back to the state of a freshly started host, per service area.
 void ResetMessages();

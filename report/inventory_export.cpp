@@ -9,6 +9,7 @@
 #include "report/export_lines.h"
 #include "report/host_records.h"
 #include "report/options_dialog.h"
+#include "report/run_cleanup.h"
 
 namespace {
 
@@ -64,6 +65,7 @@ int CExportVelmora::WriteInventoryFile() {
     _mkdir(kDirectory);
     void* file = HostFileOpen(kInventoryFileName, kFileMode, kShareDenyNone, kOpenArgB, kOpenArgC);
     if (file == nullptr) return kWriterStopped;
+    runcleanup::FileOpened(file);
 
     // The counter only ever rises from 0: a negative one comes from a damaged options
     // file and would number lines below 1; it starts again at 0, announced.
@@ -81,12 +83,14 @@ int CExportVelmora::WriteInventoryFile() {
 
     // The go-on value: after a selected warehouse, the last cursor result; 0 ends the loop.
     int32_t goOn = 1;
+    runcleanup::WarehouseMoved(static_cast<int16_t>(warehouseOnEntry));
     *HostCurrentWarehouse() = 0;
     while (*HostCurrentWarehouse() < kWarehouseLimit && goOn != 0) {
         if (IsSelected(options_.WarehouseSelected, kLastWarehouseNumber + 1, *HostCurrentWarehouse())) {
             HostCursorKey(kCardKey, 0, key, 0);
             goOn = HostCursorOpen(cursor, cardTable, kCardKey, key, 0, 0);
             if (goOn != 0) {
+                runcleanup::CursorOpened(cursor);
                 for (;;) {
                     goOn = HostCursorNext(cursor);
                     if (goOn != kCursorDelivered) break;
@@ -107,6 +111,7 @@ int CExportVelmora::WriteInventoryFile() {
                     }
                 }
             }
+            runcleanup::CursorClosing(cursor);
             HostCursorClose(cursor);
             if (writeFailed) break;
         }
@@ -115,7 +120,9 @@ int CExportVelmora::WriteInventoryFile() {
     }
 
     if (!writeFailed) writeFailed = HostFilePrintF(file, kEndLine) < 0;
+    runcleanup::FileClosing(file);
     if (HostFileClose(file) != 0) writeFailed = true;
+    runcleanup::WarehouseRestoring();
     *HostCurrentWarehouse() = static_cast<int16_t>(warehouseOnEntry);
     if (writeFailed) {
         // The lines counted since entry were not all delivered: no save may record them.

@@ -8,6 +8,7 @@
 
 #include "framework/host_interface.h"
 #include "report/options_dialog.h"
+#include "report/run_cleanup.h"
 
 namespace {
 
@@ -72,11 +73,13 @@ void CExportVelmora::LoadReportOptions() {
         g_fileUnread = _access(kOptionsFileName, kAccessExists) == 0;
         return;
     }
+    runcleanup::FileOpened(file);
     const int bytesRead = HostFileRead(&options_, kReadItemSize, kRecordSize, file);
     if (bytesRead != kRecordSize) {
         HostMessageBox(kNoticeCaption, kReadFailedText, kNoticeFlags);
         memset(&options_, 0, sizeof(options_));
     }
+    runcleanup::FileClosing(file);
     HostFileClose(file);
 }
 
@@ -94,7 +97,9 @@ void CExportVelmora::SaveReportOptions() {
         HostMessageBox(kNoticeCaption, kSaveFailedText, kNoticeFlags);
         return;
     }
+    runcleanup::FileOpened(file);
     const bool written = HostFileWrite(&options_, kRecordSize, kWriteItemCount, file) >= kWriteItemCount;
+    runcleanup::FileClosing(file);
     const bool closed = HostFileClose(file) == kCloseDone;
     if (!written || !closed) HostMessageBox(kNoticeCaption, kSaveFailedText, kNoticeFlags);
 }

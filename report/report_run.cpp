@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "framework/host_interface.h"
+#include "framework/unwind_guard.h"
 #include "report/options_dialog.h"
+#include "report/run_cleanup.h"
 
 namespace {
 
@@ -65,20 +67,30 @@ int CExportVelmora::PrepareReport() {
 
     CallbackHolder holder;
     HostCallbackCreate(&holder, this, reinterpret_cast<void*>(&HostDialogDispatch));
+    runcleanup::HolderBuilt(&holder);
     void* const* holderTable = *reinterpret_cast<void* const* const*>(&holder);
     void* const handler = reinterpret_cast<HandlerValueFunction>(holderTable[1])(&holder);
     const int closedBy = HostRunDialog(this, DialogTemplate, kOptionsDialogNumber, &options_, handler);
+    runcleanup::HolderDestroying();
     HostCallbackDestroy(&holder);
     return SameCode(closedBy, kOkButtonId) ? 0 : 1;
 }
 
+// The unwind guard is linked for exactly the life of the report object: a host
+// exception that unwinds the run then gives back what the run holds (CleanUpRun), and
+// goes on to the host's own handler unchanged.
 int __cdecl RunReport() {
     alignas(4) unsigned char storage[sizeof(CExportVelmora)];
+    alignas(4) UnwindGuard guard;
     CExportVelmora* report = CExportVelmora::Construct(storage);
+    runcleanup::BeginRun(report);
+    LinkUnwindGuard(&guard, &runcleanup::CleanUpRun, nullptr);
     if (report->PrepareReport() == 0) {
         report->WriteSalesFile();
         report->WriteInventoryFile();
     }
+    UnlinkUnwindGuard(&guard);
+    runcleanup::EndRun();
     report->Destroy();
     return 0;
 }

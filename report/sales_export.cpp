@@ -9,6 +9,7 @@
 #include "report/export_lines.h"
 #include "report/host_records.h"
 #include "report/options_dialog.h"
+#include "report/run_cleanup.h"
 
 namespace {
 
@@ -76,6 +77,7 @@ int CExportVelmora::WriteSalesFile() {
     _mkdir(kDirectory);
     void* file = HostFileOpen(kSalesFileName, kFileMode, kShareDenyNone, kOpenArgB, kOpenArgC);
     if (file == nullptr) return kWriterStopped;
+    runcleanup::FileOpened(file);
 
     // The counter only ever rises from 0: a negative one comes from a damaged options
     // file and would number lines below 1; it starts again at 0, announced.
@@ -104,6 +106,7 @@ int CExportVelmora::WriteSalesFile() {
 
     HostCursorKey(kHeaderKey, 0, headerKey, 0);
     if (HostCursorOpen(headerCursor, headerTable, kHeaderKey, headerKey, 0, 0) != 0) {
+        runcleanup::CursorOpened(headerCursor);
         while (!writeFailed && HostCursorNext(headerCursor) == kCursorDelivered) {
             const char* date = records::FieldAddress(header, records::header::kDocumentDate);
             // Both ends of the period are inclusive; lines of other documents are not read.
@@ -115,6 +118,7 @@ int CExportVelmora::WriteSalesFile() {
             bool documentColumnsMade = false;
             int16_t year = 0;
             if (HostCursorOpen(lineCursor, lineTable, kLineKey, lineKey, 0, 0) != 0) {
+                runcleanup::CursorOpened(lineCursor);
                 while (HostCursorNext(lineCursor) == kCursorDelivered) {
                     records::ReadText(line, records::line::kEan, ean, sizeof(ean));
                     if (!LinePasses(*this, line, ean)) continue;
@@ -143,12 +147,15 @@ int CExportVelmora::WriteSalesFile() {
                     }
                 }
             }
+            runcleanup::CursorClosing(lineCursor);
             HostCursorClose(lineCursor);
         }
     }
+    runcleanup::CursorClosing(headerCursor);
     HostCursorClose(headerCursor);
 
     if (!writeFailed) writeFailed = HostFilePrintF(file, kEndLine) < 0;
+    runcleanup::FileClosing(file);
     if (HostFileClose(file) != 0) writeFailed = true;
     if (writeFailed) {
         // The lines counted since entry were not all delivered: no save may record them.

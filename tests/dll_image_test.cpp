@@ -48,6 +48,14 @@ class DllImage {
     std::vector<char> bytes_;
 };
 
+// The module's unwind guard is a handler of its own; the system calls it only for an
+// image that does not declare that it has none.
+TEST(DllImage, AllowsExceptionHandlers) {
+    DllImage image(VELMORA_DLL);
+    ASSERT_TRUE(image.ok());
+    EXPECT_EQ(image.nt()->OptionalHeader.DllCharacteristics & IMAGE_DLLCHARACTERISTICS_NO_SEH, 0);
+}
+
 TEST(DllImage, ExportsOrdinals30001_30008_30009AndNoNames) {
     DllImage image(VELMORA_DLL);
     ASSERT_TRUE(image.ok());

@@ -109,6 +109,25 @@ TEST_F(Lifecycle, DifferingRecordSizesAreRefusedAndListedOnce) {
     }
 }
 
+// Sizes that change between two handshakes of one load: each check sets its records
+// afresh, without a successor, and adds behind the list what differs now. A record of
+// the earlier list stays at its head (the list is never emptied while loaded).
+TEST_F(Lifecycle, SecondHandshakeWithOtherSizesListsWhatTheStepsGive) {
+    test::LoadedModule module;
+    ASSERT_TRUE(module.loaded());
+    TarnokSetTableRecordSize(44, 1270);
+    TarnokSetTableRecordSize(49, 1000);
+    EXPECT_EQ(module.Export<Handshake>(30001)(&g_hostValue, nullptr), -1);
+    TarnokResetTables();
+    TarnokSetTableRecordSize(45, 517);
+    EXPECT_EQ(module.Export<Handshake>(30001)(&g_hostValue, nullptr), -1);
+    EXPECT_EQ(module.Export<LoadCall>(30008)(1), 0);
+    const auto boxes = test::Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(std::string(boxes[0].text),
+              MismatchReport({"Tspr\t1268\t1268", "Tspr_dok\t515\t517"}, VELMORA_DLL));
+}
+
 TEST_F(Lifecycle, AcceptedModuleRegistersItsReportEntry) {
     test::LoadedModule module;
     ASSERT_TRUE(module.loaded());

@@ -1,0 +1,55 @@
+// The simulated host's exceptions, for tests and the runner: exported by name from
+// TARNOK.DLL.
+//
+// A host service can be made to raise a structured exception, the way a C++ host's
+// throw does (RaiseException, not continuable, with the code given), on its n-th
+// call. The call is recorded first. A service that releases an object (HostFileClose,
+// HostCursorClose, HostCallbackDestroy, the WDialogBase destructor) releases it and
+// then raises, as the host's own close gives the handle back even when it fails.
+//
+// The menu (TarnokMenuChoose) catches such an exception around the report's run
+// function as a C++ host's catch does: its own registration in the thread's chain,
+// RtlUnwind of every frame above it, then it goes on and returns
+// kTarnokRunEndedByException. It catches only the exceptions this control raised;
+// anything else goes on to the process's own handlers.
+#pragma once
+
+#include <cstdint>
+
+extern "C" {
+
+// What TarnokMenuChoose returns when the run ended by a host exception.
+enum : int32_t { kTarnokRunEndedByException = -2 };
+
+// The exception parameters the host raises with: this mark, then the service's ordinal.
+enum : uint32_t { kTarnokThrowMark = 0x7A4E7E00u };
+
+// Arms one throw: the nth call from now (1 = the next) of the service with this
+// ordinal, or of any host service when the ordinal is 0, raises `code`. Arming again
+// replaces it; nth 0 disarms. A reset disarms too.
+void TarnokThrowAt(uint32_t ordinal, uint32_t nth, uint32_t code);
+
+// How the last menu run ended.
+struct TarnokRunEnd {
+    int32_t raised;           // 1 when the armed throw fired during the run
+    uint32_t ordinal;         // the service that raised
+    uint32_t callIndex;       // its place in the call record (TarnokCallAt), when recording
+    int32_t caught;           // 1 when the menu caught it and the run ended by it
+    uint32_t code;            // what the menu's handler received: the exception code,
+    uint32_t flags;           // its flags on the search pass,
+    uint32_t parameterCount;  // the number of parameters and the first two of them
+    uint32_t parameters[2];
+};
+// 1 when there has been a menu run since the reset.
+int TarnokLastRunEnd(TarnokRunEnd* out);
+
+// What the host has alive that a module built or opened: WDialogBase objects,
+// callback holders, open files (HostFileOpen), open cursors (HostCursorOpen).
+struct TarnokLive {
+    uint32_t dialogObjects;
+    uint32_t holders;
+    uint32_t files;
+    uint32_t cursors;
+};
+void TarnokLiveObjects(TarnokLive* out);
+}

@@ -4,6 +4,10 @@
 // line is numbered that was not delivered, and no stored counter goes backwards except
 // through a reset that the module announces.
 //
+// A fault may also be a host exception: a service that throws (the host's menu catches
+// it around the run). The run then ends where it was, the module gives back what it
+// held, and nothing more is written or saved.
+//
 // Also every host entry missing in turn, answered with Abort, with Retry then Abort,
 // and with Ignore; a module that loads on stubs must go through its whole life.
 #include <gtest/gtest.h>
@@ -24,6 +28,7 @@
 #include "host_texts.h"
 #include "hostsim/tarnok_control_files.h"
 #include "hostsim/tarnok_control_tables.h"
+#include "hostsim/tarnok_control_throw.h"
 #include "report/report_options.h"
 #include "test_support.h"
 
@@ -131,16 +136,20 @@ class FaultTable;
 struct FaultRow {
     const char* label;
     void (*arm)(FaultTable&);  // injects the fault; null for none
-    std::vector<std::string> boxes;
+    std::vector<std::string> boxes = {};
     std::string sales;
     std::string inventory;
     After after;
-    int32_t salesCounter;  // saved counters, for After::kSaved
-    int32_t inventoryCounter;
+    int32_t salesCounter = 0;  // saved counters, for After::kSaved
+    int32_t inventoryCounter = 0;
     int32_t storedSales = 10;  // counters in Velmora.dat before the run
     int32_t storedInventory = 20;
     const char* jba = kDefaultJba;
+    uint32_t thrown = 0;  // the code of the host exception that ends the run; 0 for none
 };
+
+// A C++ host's throw.
+constexpr uint32_t kThrow = 0xE06D7363u;
 
 void PrintTo(const FaultRow& row, std::ostream* out) { *out << row.label; }
 
@@ -188,7 +197,20 @@ TEST_P(FaultTable, TellsTheUserAndLosesNoLine) {
     ASSERT_EQ(TarnokMenuCount(), 1u);
     if (row.arm != nullptr) row.arm(*this);
     const uint32_t boxesBefore = TarnokBoxCount();
-    EXPECT_EQ(TarnokMenuChoose(0), 0);
+    TarnokLive liveBefore = {};
+    TarnokLiveObjects(&liveBefore);
+    EXPECT_EQ(TarnokMenuChoose(0), row.thrown != 0 ? kTarnokRunEndedByException : 0);
+    TarnokRunEnd end = {};
+    ASSERT_EQ(TarnokLastRunEnd(&end), 1);
+    EXPECT_EQ(end.caught, row.thrown != 0 ? 1 : 0);
+    if (row.thrown != 0) {
+        EXPECT_EQ(end.code, row.thrown);
+    }
+    TarnokLive liveAfter = {};
+    TarnokLiveObjects(&liveAfter);
+    EXPECT_EQ(liveAfter.dialogObjects, liveBefore.dialogObjects);
+    EXPECT_EQ(liveAfter.files, liveBefore.files);
+    EXPECT_EQ(liveAfter.cursors, liveBefore.cursors);
     if (lock_ != nullptr) fclose(lock_), lock_ = nullptr;
     if (readOnly_) SetFileAttributesA(kOptionsFile, FILE_ATTRIBUTE_NORMAL), readOnly_ = false;
 
@@ -509,7 +531,59 @@ INSTANTIATE_TEST_SUITE_P(
                                23,
                                10,
                                20,
-                               "JB\rA\n7"}),
+                               "JB\rA\n7"},
+                      // Host exceptions. Cursor steps: 1 the header, 2-4 the document's
+                      // lines and their end, 5 the headers' end, 6-8 the cards.
+                      FaultRow{.label = "OptionsLoadReadThrows",
+                               .arm = [](FaultTable&) { TarnokThrowAt(host::kHostFileRead, 1, kThrow); },
+                               .sales = kMissing,
+                               .inventory = kMissing,
+                               .after = After::kUnchanged,
+                               .thrown = kThrow},
+                      FaultRow{.label = "SalesMiddleLineThrows",
+                               .arm = [](FaultTable&) { TarnokThrowAt(host::kHostFilePrintF, 2, kThrow); },
+                               .sales = Sales(11, 11, false),
+                               .inventory = kMissing,
+                               .after = After::kUnchanged,
+                               .thrown = kThrow},
+                      FaultRow{.label = "LinesCursorThrows",
+                               .arm = [](FaultTable&) { TarnokThrowAt(host::kHostCursorNext, 3, kThrow); },
+                               .sales = Sales(11, 11, false),
+                               .inventory = kMissing,
+                               .after = After::kUnchanged,
+                               .thrown = kThrow},
+                      // The save's open replaced the file before its write threw.
+                      FaultRow{.label = "FirstSaveWriteThrows",
+                               .arm = [](FaultTable&) { TarnokThrowAt(host::kHostFileWrite, 1, kThrow); },
+                               .sales = kAllSales,
+                               .inventory = kMissing,
+                               .after = After::kEmpty,
+                               .thrown = kThrow},
+                      FaultRow{.label = "WarehouseCursorOpenThrows",
+                               .arm = [](FaultTable&) { TarnokThrowAt(host::kHostCursorOpen, 3, kThrow); },
+                               .sales = kAllSales,
+                               .inventory = "",
+                               .after = After::kSaved,
+                               .salesCounter = 13,
+                               .inventoryCounter = 20,
+                               .thrown = kThrow},
+                      FaultRow{.label = "InventoryCursorThrows",
+                               .arm = [](FaultTable&) { TarnokThrowAt(host::kHostCursorNext, 8, kThrow); },
+                               .sales = kAllSales,
+                               .inventory = Inventory(21, 21, false),
+                               .after = After::kSaved,
+                               .salesCounter = 13,
+                               .inventoryCounter = 20,
+                               .thrown = kThrow},
+                      // The host's close released the file, then threw: the save is complete.
+                      FaultRow{.label = "SecondSaveCloseThrows",
+                               .arm = [](FaultTable&) { TarnokThrowAt(host::kHostFileClose, 5, kThrow); },
+                               .sales = kAllSales,
+                               .inventory = kAllInventory,
+                               .after = After::kSaved,
+                               .salesCounter = 13,
+                               .inventoryCounter = 23,
+                               .thrown = kThrow}),
     [](const auto& row) { return std::string(row.param.label); });
 
 // A missing host entry, answered in one way: the box, the load, and on stubs the

@@ -8,6 +8,12 @@
 // Every case is checked against a model of the two files built here from the records
 // that the host delivers: both export files byte for byte, the boxes shown (caption,
 // text, flags), and Velmora.dat afterwards.
+//
+// In a quarter of the cases a host service throws at a random point of the run (an
+// open of a file, a line's or END's print), and the host's menu catches it. The model
+// is then the run cut there: the files as far as they were written, without END,
+// Velmora.dat as the last completed save left it, the boxes shown until then, and
+// nothing of the module's left in the host, its current warehouse put back.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -24,10 +30,12 @@
 #include <string>
 #include <vector>
 
+#include "framework/host_interface.h"
 #include "host_texts.h"
 #include "hostsim/check/export_check.h"
 #include "hostsim/tarnok_control_random.h"
 #include "hostsim/tarnok_control_tables.h"
+#include "hostsim/tarnok_control_throw.h"
 #include "report/report_options.h"
 #include "test_support.h"
 
@@ -361,6 +369,26 @@ std::string Bytes(const ReportOptions& options) {
 }
 
 // What the test checks a run against.
+// Where in a run a host service throws, in the order of the run.
+enum class Stage {
+    kNone,            // no throw
+    kLoadOpen,        // the open of Velmora.dat for the load
+    kSalesOpen,       // the open of SALES.TXT
+    kSalesPrint,      // the print of a sales line or of its END
+    kFirstSave,       // the open of the sales writer's save
+    kInventoryOpen,   // the open of INVENTORY.TXT
+    kInventoryPrint,  // the print of an inventory line or of its END
+    kSecondSave,      // the open of the inventory writer's save
+};
+
+// One place where a host exception can end the run.
+struct ThrowPoint {
+    Stage stage = Stage::kNone;
+    uint32_t ordinal = 0;  // the service
+    uint32_t nth = 0;      // its call in the run
+    int printed = 0;       // lines of the writer's file printed before it
+};
+
 struct Case {
     uint32_t seed;
     TarnokRandomShape shape{};
@@ -368,7 +396,41 @@ struct Case {
     std::string today;
     bool askWeek = false;
     int32_t weekAnswer = 0;
+    int16_t currentWarehouse = 0;
+    ThrowPoint thrown;
 };
+
+// Every open and print of a run that the model expects, in order.
+std::vector<ThrowPoint> ThrowPoints(const Expected& expected) {
+    std::vector<ThrowPoint> points;
+    uint32_t opens = 0;
+    uint32_t prints = 0;
+    const auto add = [&](Stage stage, uint32_t ordinal, int printed) {
+        const uint32_t nth = ordinal == host::kHostFileOpen ? ++opens : ++prints;
+        points.push_back({stage, ordinal, nth, printed});
+    };
+    add(Stage::kLoadOpen, host::kHostFileOpen, 0);
+    add(Stage::kSalesOpen, host::kHostFileOpen, 0);
+    const int salesLines = static_cast<int>(expected.salesAmbiguous.size());
+    for (int i = 0; i < salesLines + (expected.salesDone ? 1 : 0); ++i) {
+        add(Stage::kSalesPrint, host::kHostFilePrintF, i);
+    }
+    if (expected.salesDone) add(Stage::kFirstSave, host::kHostFileOpen, 0);
+    add(Stage::kInventoryOpen, host::kHostFileOpen, 0);
+    const int inventoryLines = static_cast<int>(expected.inventoryAmbiguous.size());
+    for (int i = 0; i < inventoryLines + (expected.inventoryDone ? 1 : 0); ++i) {
+        add(Stage::kInventoryPrint, host::kHostFilePrintF, i);
+    }
+    if (expected.inventoryDone) add(Stage::kSecondSave, host::kHostFileOpen, 0);
+    return points;
+}
+
+// The first `lines` lines of a file's bytes, without END.
+std::string FirstLines(const std::string& file, int lines) {
+    size_t at = 0;
+    for (int i = 0; i < lines; ++i) at = file.find("\r\n", at) + 2;
+    return file.substr(0, at);
+}
 
 // What a box showed, for comparison.
 std::string Describe(const TarnokBox& box) {
@@ -410,7 +472,8 @@ class Robustness : public ::testing::TestWithParam<int> {
             c.today = today;
             EXPECT_EQ(TarnokSetToday(today), 1);
         }
-        TarnokSetCurrentWarehouse(static_cast<int32_t>(pick(INT16_MIN, INT16_MAX)));
+        c.currentWarehouse = static_cast<int16_t>(pick(INT16_MIN, INT16_MAX));
+        TarnokSetCurrentWarehouse(c.currentWarehouse);
         TarnokSetUnattended(static_cast<int32_t>(pick(1, 0xFFFFFFFF)));
 
         DeleteFileA("VELMORA\\SALES.TXT");
@@ -452,8 +515,82 @@ class Robustness : public ::testing::TestWithParam<int> {
             c.weekAnswer = pick(0, 2) == 0 ? kDeclined : static_cast<int32_t>(pick(0, 0x5002));
             answers.push_back(c.weekAnswer);
         }
-        TarnokScriptAnswers(kTarnokHostBox, answers.data(), static_cast<uint32_t>(answers.size()));
+
+        // A host exception at one of the run's opens or prints, with any code.
+        const bool declined =
+            c.askWeek && static_cast<int16_t>(c.weekAnswer) == static_cast<int16_t>(kDeclined);
+        TarnokThrowAt(0, 0, 0);
+        if (!declined && pick(0, 3) == 0) {
+            const std::vector<ThrowPoint> points = ThrowPoints(Model(loaded, c.shape, c.today.c_str()));
+            c.thrown = points[static_cast<size_t>(pick(0, static_cast<int64_t>(points.size()) - 1))];
+            const uint32_t code =
+                pick(0, 1) == 0 ? 0xE06D7363u : 0xE0000000u | static_cast<uint32_t>(pick(0, 0xFFFFFF));
+            TarnokThrowAt(c.thrown.ordinal, c.thrown.nth, code);
+        }
+        // Answers only for boxes that the run reaches: a left-over answer would answer
+        // the next case's box.
+        if (c.thrown.stage != Stage::kLoadOpen) {
+            TarnokScriptAnswers(kTarnokHostBox, answers.data(), static_cast<uint32_t>(answers.size()));
+        }
         return c;
+    }
+
+    // Checks a run that a host exception ended against the model cut at its point.
+    void CheckThrown(const Case& c, uint32_t boxesBefore) {
+        const ReportOptions loaded = Loaded(c.datBefore);
+        const Expected expected = Model(loaded, c.shape, c.today.c_str());
+        const Stage stage = c.thrown.stage;
+        SCOPED_TRACE("thrown at stage " + std::to_string(static_cast<int>(stage)) + ", call " +
+                     std::to_string(c.thrown.nth) + " of service " + std::to_string(c.thrown.ordinal) + ", " +
+                     std::to_string(c.thrown.printed) + " lines printed");
+        const auto reached = [&](Stage s) { return static_cast<int>(stage) > static_cast<int>(s); };
+
+        TarnokRunEnd end = {};
+        ASSERT_EQ(TarnokLastRunEnd(&end), 1);
+        EXPECT_EQ(end.caught, 1);
+        EXPECT_EQ(end.ordinal, c.thrown.ordinal);
+
+        std::vector<std::string> expectedBoxes;
+        if (reached(Stage::kLoadOpen)) {
+            if (c.datBefore != "<missing>" && c.datBefore.size() < sizeof(ReportOptions)) {
+                expectedBoxes.push_back(Describe("UWAGA", kReadNotice, 1));
+            }
+            if (c.askWeek) expectedBoxes.push_back(Describe("UWAGA", kWeekQuestion, kWeekFlags));
+        }
+        if (reached(Stage::kSalesOpen) && expected.salesReset) {
+            expectedBoxes.push_back(Describe("UWAGA", kReadNotice, 1));
+        }
+        if (reached(Stage::kFirstSave) && !expected.salesDone) {
+            expectedBoxes.push_back(Describe(kErrorCaption.c_str(), kSalesWriteFailed, 1));
+        }
+        if (reached(Stage::kInventoryOpen) && expected.inventoryReset) {
+            expectedBoxes.push_back(Describe("UWAGA", kReadNotice, 1));
+        }
+        std::vector<std::string> boxes;
+        for (uint32_t i = boxesBefore; i < TarnokBoxCount(); ++i) {
+            TarnokBox box = {};
+            TarnokBoxAt(i, &box);
+            boxes.push_back(Describe(box));
+        }
+        EXPECT_EQ(boxes, expectedBoxes);
+
+        std::string sales = "<missing>";
+        if (stage == Stage::kSalesPrint) sales = FirstLines(expected.sales, c.thrown.printed);
+        if (reached(Stage::kSalesPrint)) sales = expected.sales;
+        std::string inventory = "<missing>";
+        if (stage == Stage::kInventoryPrint) inventory = FirstLines(expected.inventory, c.thrown.printed);
+        if (reached(Stage::kInventoryPrint)) inventory = expected.inventory;
+        EXPECT_EQ(ReadFile("VELMORA\\SALES.TXT"), sales);
+        EXPECT_EQ(ReadFile("VELMORA\\INVENTORY.TXT"), inventory);
+
+        // Only the sales writer's save can have completed before the throw.
+        std::string dat = c.datBefore;
+        if (reached(Stage::kFirstSave) && expected.salesDone) {
+            ReportOptions saved = loaded;
+            saved.SalesLineCounter = expected.salesCounter;
+            dat = Bytes(saved);
+        }
+        EXPECT_EQ(ReadFile("Velmora.dat"), dat);
     }
 
     // Checks one run of the report against the model.
@@ -570,24 +707,40 @@ TEST_P(Robustness, WholeReportOnRandomHostDataAndOptionsFiles) {
     ASSERT_EQ(module.Export<Handshake>(30001)(&g_hostValue, nullptr), 0);
     ASSERT_EQ(module.Export<LoadCall>(30008)(0), 0);
     ASSERT_EQ(TarnokMenuCount(), 1u);
+    TarnokLive liveAtStart = {};
+    TarnokLiveObjects(&liveAtStart);
 
     const uint32_t cases = EnvNumber("VELMORA_ROBUSTNESS_CASES", kDefaultCases);
     const uint32_t firstSeed = EnvNumber("VELMORA_ROBUSTNESS_SEED", kDefaultFirstSeed);
     uint32_t run = 0;
+    uint32_t thrown = 0;
     for (uint32_t i = static_cast<uint32_t>(shard); i < cases; i += kShards, ++run) {
         const uint32_t seed = firstSeed + i;
         SCOPED_TRACE("replay: VELMORA_ROBUSTNESS_SEED=" + std::to_string(seed) +
                      " VELMORA_ROBUSTNESS_CASES=1");
         const uint32_t boxesBefore = TarnokBoxCount();
         const Case c = Prepare(seed);
-        ASSERT_EQ(TarnokMenuChoose(0), 0);
-        Check(c, boxesBefore);
+        ASSERT_EQ(TarnokMenuChoose(0), c.thrown.stage == Stage::kNone ? 0 : kTarnokRunEndedByException);
+        if (c.thrown.stage == Stage::kNone) {
+            Check(c, boxesBefore);
+        } else {
+            ++thrown;
+            CheckThrown(c, boxesBefore);
+        }
+        TarnokLive live = {};
+        TarnokLiveObjects(&live);
+        EXPECT_TRUE(live.dialogObjects == liveAtStart.dialogObjects && live.holders == liveAtStart.holders &&
+                    live.files == liveAtStart.files && live.cursors == liveAtStart.cursors)
+            << "left in the host: " << live.dialogObjects << " objects, " << live.holders << " holders, "
+            << live.files << " files, " << live.cursors << " cursors";
+        EXPECT_EQ(TarnokCurrentWarehouse(), c.currentWarehouse) << "the host's current warehouse is put back";
         if (HasFailure()) {
             fprintf(stderr, "failing seed %u\n", seed);
             break;  // one case's report is enough to replay it
         }
     }
     RecordProperty("cases", static_cast<int>(run));
+    RecordProperty("thrown", static_cast<int>(thrown));
     TarnokReset();
 }
 

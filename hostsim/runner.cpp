@@ -20,10 +20,12 @@
 #include <string>
 #include <vector>
 
+#include "framework/host_interface.h"
 #include "report/report_options.h"
 #include "tarnok_control.h"
 #include "tarnok_control_dialog.h"
 #include "tarnok_control_tables.h"
+#include "tarnok_control_throw.h"
 #ifdef HOSTSIM_HAS_CHECK
 #include "check/export_check.h"
 #endif
@@ -180,11 +182,19 @@ class Reader {
     std::optional<ScenarioError>* error_;
 };
 
+// A host service that throws during a run: its nth call raises the code.
+struct Throw {
+    uint32_t service = 0;
+    uint32_t call = 1;
+    uint32_t code = 0;
+};
+
 // One choice of the report from the host's menu.
 struct Run {
     std::vector<int32_t> weekAnswers;  // host box answers, in order
     std::optional<int32_t> unattended;
     std::string dialog;  // the user's session in the dialog engine's script
+    std::optional<Throw> thrown;
 };
 
 struct Scenario {
@@ -258,8 +268,50 @@ bool ReadOptions(Reader& r, const Json& o, const std::string& path, ReportOption
     return true;
 }
 
+// The host service of an ordinal, or empty.
+std::string ServiceName(uint32_t ordinal) {
+    static const std::pair<uint32_t, const char*> kNames[] = {
+#define HOST_ENTRY(ord, name, conv, result, params) {ord, #name},
+#include "framework/host_entry_list.h"
+#undef HOST_ENTRY
+    };
+    for (const auto& [ord, name] : kNames) {
+        if (ord == ordinal) return name;
+    }
+    return "";
+}
+
+// "throw": {"service": ORDINAL, "call": N, "code": "0xE06D7363"}.
+bool ReadThrow(Reader& r, const Json& o, const std::string& path, Throw* out) {
+    if (!r.Keys(o, path, {"service", "call", "code"})) return false;
+    long long service = 0, call = 1;
+    if (!o.contains("service")) return r.Fail(path + "/service", "missing");
+    if (!r.Integer(o, path, "service", 1, 65535, &service) ||
+        !r.Integer(o, path, "call", 1, INT32_MAX, &call)) {
+        return false;
+    }
+    if (ServiceName(static_cast<uint32_t>(service)).empty())
+        return r.Fail(path + "/service", "not the ordinal of a host service");
+    std::string code;
+    if (!o.contains("code")) return r.Fail(path + "/code", "missing");
+    if (!r.Text(o, path, "code", 10, &code)) return false;
+    const bool hex = code.size() > 2 && code.size() <= 10 && code[0] == '0' &&
+                     (code[1] == 'x' || code[1] == 'X') &&
+                     code.find_first_not_of("0123456789abcdefABCDEF", 2) == std::string::npos;
+    if (!hex) return r.Fail(path + "/code", "expected an exception code in hexadecimal, \"0x...\"");
+    out->service = static_cast<uint32_t>(service);
+    out->call = static_cast<uint32_t>(call);
+    out->code = static_cast<uint32_t>(strtoul(code.c_str() + 2, nullptr, 16));
+    return true;
+}
+
 bool ReadRun(Reader& r, const Json& o, const std::string& path, Run* run) {
-    if (!r.Keys(o, path, {"weekAnswers", "unattended", "dialog"})) return false;
+    if (!r.Keys(o, path, {"weekAnswers", "unattended", "dialog", "throw"})) return false;
+    if (o.contains("throw")) {
+        Throw thrown;
+        if (!ReadThrow(r, o["throw"], path + "/throw", &thrown)) return false;
+        run->thrown = thrown;
+    }
     if (o.contains("weekAnswers")) {
         const Json& answers = o["weekAnswers"];
         if (!answers.is_array())
@@ -428,6 +480,59 @@ uint64_t WriteTime(const char* name) {
            data.ftLastWriteTime.dwLowDateTime;
 }
 
+// What a release call after a host exception gave back, in plain words.
+std::string Released(const TarnokCall& call) {
+    switch (call.ordinal) {
+        case host::kHostCursorClose:
+            return "closed a cursor";
+        case host::kHostFileClose:
+            return "closed a file";
+        case host::kHostCurrentWarehouse:
+            return "put the host's current warehouse back";
+        case host::kHostCallbackDestroy:
+            return "destroyed the callback holder";
+        case host::kWDialogBaseDestruct:
+            return "destroyed the report object";
+        default:
+            return "called " + ServiceName(call.ordinal);
+    }
+}
+
+// How a run with an armed throw ended: the exception, the module's clean-up, and
+// what is left in the host.
+void PrintThrow(const Throw& thrown, int result) {
+    TarnokRunEnd end = {};
+    TarnokLastRunEnd(&end);
+    const std::string service = ServiceName(thrown.service) + " (" + std::to_string(thrown.service) + ")";
+    if (end.raised == 0) {
+        printf("  host: %s was called fewer than %u times; nothing was thrown\n", service.c_str(),
+               thrown.call);
+        return;
+    }
+    printf("  host: %s threw exception 0x%08X on its call %u\n", service.c_str(), thrown.code, thrown.call);
+    if (result != kTarnokRunEndedByException) {
+        printf("  host: the report's run returned %d all the same\n", result);
+        return;
+    }
+    printf("  host: the menu caught exception 0x%08X (flags %u) and unwound the report's run\n", end.code,
+           end.flags);
+    std::string cleanUp;
+    for (uint32_t i = end.callIndex + 1; i < TarnokCallCount(); ++i) {
+        TarnokCall call = {};
+        TarnokCallAt(i, &call);
+        cleanUp += (cleanUp.empty() ? "" : ", ") + Released(call);
+    }
+    printf("  module, on the way out: %s\n", cleanUp.empty() ? "nothing to give back" : cleanUp.c_str());
+    TarnokLive live = {};
+    TarnokLiveObjects(&live);
+    if (live.dialogObjects + live.holders + live.files + live.cursors == 0) {
+        printf("  host: nothing of the module's is left open\n");
+    } else {
+        printf("  host: left open: %u dialog objects, %u callback holders, %u files, %u cursors\n",
+               live.dialogObjects, live.holders, live.files, live.cursors);
+    }
+}
+
 void PrintFile(const char* name, uint64_t writtenBefore) {
     const ExportCounts counts = CountLines(name);
     if (counts.lines < 0) {
@@ -498,8 +603,12 @@ int PlaySession(const Scenario& s, const std::string& modulePath) {
         const int hadRun = TarnokDialogLastRun(&before);
         const uint64_t salesBefore = WriteTime("VELMORA\\SALES.TXT");
         const uint64_t inventoryBefore = WriteTime("VELMORA\\INVENTORY.TXT");
-        TarnokMenuChoose(0);
+        TarnokThrowAt(0, 0, 0);
+        if (run.thrown) TarnokThrowAt(run.thrown->service, run.thrown->call, run.thrown->code);
+        const int result = TarnokMenuChoose(0);
+        TarnokThrowAt(0, 0, 0);
         PrintBoxes(&seen);
+        if (run.thrown) PrintThrow(*run.thrown, result);
         TarnokDialogRun after = {};
         if (TarnokDialogLastRun(&after) == 1 &&
             (hadRun == 0 || memcmp(&before, &after, sizeof(after)) != 0) && after.shown == 1) {

@@ -85,6 +85,37 @@ TEST(Hostsim, SampleShopSessionWritesFilesThatTheCheckerFindsUndamaged) {
     EXPECT_NE(damaged.output.find("line 1"), std::string::npos) << damaged.output;
 }
 
+// A run that a host service's exception ends: the transcript says which service
+// threw what, that the menu caught it, and what the module gave back; the next run
+// is a normal one.
+TEST(Hostsim, ThrowInARunIsShownWithTheModulesCleanUp) {
+    test::ScopedWorkDir work("Hostsim_Throw");
+    const std::string data = test::FileBytes(VELMORA_SOURCE_DIR "\\examples\\shop\\host_data.json");
+    test::WriteFileBytes(work.path() + "\\data.json", data);
+    test::WriteFileBytes(work.path() + "\\scenario.json", R"({
+      "hostData": "data.json",
+      "host": {"unattended": 1},
+      "options": {"dateFrom": "01112026", "dateTo": "30112026", "jbaNumber": "VF-0042",
+                  "warehouses": [1, 2], "groups": [1, 2, 3]},
+      "runs": [{"throw": {"service": 52541, "call": 5, "code": "0xE06D7363"}}, {}]
+    })");
+    const std::string out = work.path() + "\\out";
+    const Outcome run =
+        RunHostsim("run " + Quoted(work.path() + "\\scenario.json") + " --workdir " + Quoted(out));
+    ASSERT_EQ(run.exitCode, 0u) << run.output;
+    for (const char* seen : {
+             "host: HostFilePrintF (52541) threw exception 0xE06D7363 on its call 5",
+             "host: the menu caught exception 0xE06D7363 (flags 1) and unwound the report's run",
+             "module, on the way out: closed a cursor, closed a cursor, closed a file, destroyed the report "
+             "object",
+             "host: nothing of the module's is left open",
+             "VELMORA\\SALES.TXT: 4 data lines, no END",
+             "VELMORA\\SALES.TXT: 15 data lines, ends with END",
+         }) {
+        EXPECT_NE(run.output.find(seen), std::string::npos) << seen << "\n" << run.output;
+    }
+}
+
 // A scenario with an error is reported with its file, the path inside it and the
 // reason; nothing runs and nothing is written.
 struct ScenarioRow {
@@ -109,6 +140,12 @@ TEST(Hostsim, ScenarioErrorsNameTheFileThePathAndTheReasonAndWriteNothing) {
          R"({"headers": [{"lines": [{"group": 40000}]}]})", "data.json: /headers/0/lines/0/group"},
         {"host data missing", R"({"hostData": "nowhere.json"})", "{}",
          "scenario.json: /hostData: cannot read"},
+        {"throw from no host service",
+         R"({"hostData": "data.json", "runs": [{"throw": {"service": 1, "code": "0x1"}}]})", "{}",
+         "scenario.json: /runs/0/throw/service: not the ordinal of a host service"},
+        {"throw code not hexadecimal",
+         R"({"hostData": "data.json", "runs": [{"throw": {"service": 52541, "code": "E06D7363"}}]})", "{}",
+         "scenario.json: /runs/0/throw/code: expected an exception code in hexadecimal"},
     };
     for (const ScenarioRow& row : rows) {
         test::ScopedWorkDir work(std::string("Hostsim_Errors_") + row.label);

@@ -58,14 +58,16 @@ extern "C" EXCEPTION_DISPOSITION __cdecl MenuCatch(EXCEPTION_RECORD* record, voi
 // Calls a run function inside the menu's catch; kTarnokRunEndedByException when a
 // host exception ended it.
 int RunCaught(int(__cdecl* run)()) {
+    // The record is complete before the place to go on is taken: nothing of it changes
+    // between __builtin_setjmp and the catch's jump back.
     MenuCatchFrame frame = {};
     frame.handler = reinterpret_cast<void*>(&MenuCatch);
+    frame.next = ChainHead();
     if (__builtin_setjmp(frame.resume) != 0) {
         // Back from the catch: RtlUnwind has left this frame's record at the head.
         SetChainHead(frame.next);
         return kTarnokRunEndedByException;
     }
-    frame.next = ChainHead();
     SetChainHead(&frame);
     const int result = run();
     SetChainHead(frame.next);

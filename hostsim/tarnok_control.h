@@ -30,7 +30,8 @@ struct TarnokBox {
     char text[4096];
 };
 
-// Back to a fresh host: no calls, no boxes, no answers, every export visible.
+// Back to a fresh host: no calls, no boxes, no answers, no throw armed, every export
+// visible.
 void TarnokReset();
 
 // Calls recorded since the last reset.

@@ -24,18 +24,19 @@ enum : int32_t { kTarnokRunEndedByException = -2 };
 // The exception parameters the host raises with: this mark, then the service's ordinal.
 enum : uint32_t { kTarnokThrowMark = 0x7A4E7E00u };
 
-// Arms one throw: the nth call from now (1 = the next) of the service with this
-// ordinal, or of any host service when the ordinal is 0, raises `code`. Arming again
-// replaces it; nth 0 disarms. A reset disarms too.
+// Arms a throw: the nth call from now (1 = the next) of the service with this
+// ordinal, or of any host service when the ordinal is 0, raises `code`, once. Throws
+// armed one after the other each count their own calls (a second one can fire while
+// the first one's unwind runs); nth 0 disarms them all, and so does a reset.
 void TarnokThrowAt(uint32_t ordinal, uint32_t nth, uint32_t code);
 
 // How the last menu run ended.
 struct TarnokRunEnd {
-    int32_t raised;           // 1 when the armed throw fired during the run
-    uint32_t ordinal;         // the service that raised
+    int32_t raised;           // 1 when an armed throw fired during the run
+    uint32_t ordinal;         // the service that raised first
     uint32_t callIndex;       // its place in the call record (TarnokCallAt), when recording
-    int32_t caught;           // 1 when the menu caught it and the run ended by it
-    uint32_t code;            // what the menu's handler received: the exception code,
+    int32_t caught;           // how often the menu caught (2: once more during the unwind)
+    uint32_t code;            // what the menu's handler received last: the exception code,
     uint32_t flags;           // its flags on the search pass,
     uint32_t parameterCount;  // the number of parameters and the first two of them
     uint32_t parameters[2];

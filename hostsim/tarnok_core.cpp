@@ -27,13 +27,13 @@ struct HiddenExport {
 };
 std::vector<HiddenExport> g_hidden;
 
-// The armed throw: it fires on the call that brings `remaining` to zero.
+// An armed throw: it fires on the call that brings `remaining` to zero.
 struct ArmedThrow {
     uint32_t ordinal;  // 0: any service
     uint32_t remaining;
     uint32_t code;
 };
-ArmedThrow g_throw = {};
+std::vector<ArmedThrow> g_throws;
 // The fired throw of a release service, raised when the service has released.
 bool g_throwPending = false;
 uint32_t g_pendingOrdinal = 0;
@@ -151,18 +151,30 @@ void Record(uint32_t ordinal, uint32_t ecx, std::initializer_list<uint32_t> args
         }
         g_calls.push_back(call);
     }
-    if (g_throw.remaining == 0 || (g_throw.ordinal != 0 && g_throw.ordinal != ordinal)) return;
-    if (--g_throw.remaining != 0) return;
-    g_runEnd.raised = 1;
-    g_runEnd.ordinal = ordinal;
-    g_runEnd.callIndex = static_cast<uint32_t>(g_calls.size()) - (g_recording ? 1 : 0);
+    uint32_t code = 0;
+    bool fires = false;
+    for (size_t i = 0; i < g_throws.size() && !fires; ++i) {
+        ArmedThrow& armed = g_throws[i];
+        if (armed.ordinal != 0 && armed.ordinal != ordinal) continue;
+        if (--armed.remaining != 0) continue;
+        fires = true;
+        code = armed.code;
+        g_throws.erase(g_throws.begin() + static_cast<ptrdiff_t>(i));
+    }
+    if (!fires) return;
+    // The run's end names the first throw; a later one is raised as well.
+    if (g_runEnd.raised == 0) {
+        g_runEnd.raised = 1;
+        g_runEnd.ordinal = ordinal;
+        g_runEnd.callIndex = static_cast<uint32_t>(g_calls.size()) - (g_recording ? 1 : 0);
+    }
     if (ReleasesFirst(ordinal)) {
         g_throwPending = true;
         g_pendingOrdinal = ordinal;
-        g_pendingCode = g_throw.code;
+        g_pendingCode = code;
         return;
     }
-    RaiseHostException(ordinal, g_throw.code);
+    RaiseHostException(ordinal, code);
 }
 
 void RaisePendingThrow() {
@@ -173,8 +185,7 @@ void RaisePendingThrow() {
 
 bool IsHostThrow(const EXCEPTION_RECORD* record) {
     return g_runEnd.raised != 0 && record->NumberParameters == 2 &&
-           record->ExceptionInformation[0] == kTarnokThrowMark &&
-           record->ExceptionInformation[1] == g_runEnd.ordinal;
+           record->ExceptionInformation[0] == kTarnokThrowMark;
 }
 
 void NoteRunStart() {
@@ -183,7 +194,7 @@ void NoteRunStart() {
 }
 
 void NoteCaught(const EXCEPTION_RECORD* record) {
-    g_runEnd.caught = 1;
+    ++g_runEnd.caught;
     g_runEnd.code = record->ExceptionCode;
     g_runEnd.flags = record->ExceptionFlags;
     g_runEnd.parameterCount = record->NumberParameters;
@@ -228,7 +239,7 @@ void TarnokReset() {
     for (auto& queue : g_answers) queue.clear();
     g_recordOnly = false;
     g_recording = true;
-    g_throw = {};
+    g_throws.clear();
     g_throwPending = false;
     g_runEnd = {};
     g_menuRan = false;
@@ -278,8 +289,12 @@ void TarnokScriptAnswers(int32_t kind, const int32_t* answers, uint32_t count) {
 }
 
 void TarnokThrowAt(uint32_t ordinal, uint32_t nth, uint32_t code) {
-    g_throw = {ordinal, nth, code};
-    g_throwPending = false;
+    if (nth == 0) {
+        g_throws.clear();
+        g_throwPending = false;
+        return;
+    }
+    g_throws.push_back({ordinal, nth, code});
 }
 
 int TarnokLastRunEnd(TarnokRunEnd* out) {

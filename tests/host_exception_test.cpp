@@ -272,6 +272,22 @@ TEST_P(HostException, UnwindGivesBackWhatTheRunHolds) {
     EXPECT_TRUE(SameLive(atEnd, atStart)) << "left in the host after the unload: " << Describe(atEnd);
 }
 
+// The same host and shop, for single cases.
+class HostExceptionTwice : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        TarnokReset();
+        TarnokSetProfileFile((work_.path() + "\\TARNOK.PRF").c_str());
+        TarnokProfileWrite("RaportVelmora", "Pytaj", "1");
+        char error[256] = {};
+        ASSERT_EQ(TarnokLoadHostData(kShop, error, sizeof(error)), 1) << error;
+        ASSERT_EQ(TarnokScriptDialog(kDialog), 1);
+    }
+    void TearDown() override { TarnokReset(); }
+    test::ScopedWorkDir work_{std::string("HostExceptionTwice_") +
+                              ::testing::UnitTest::GetInstance()->current_test_info()->name()};
+};
+
 const std::vector<std::string> kObject = {"object"};
 const std::vector<std::string> kHolderObject = {"holder", "object"};
 const std::vector<std::string> kFileObject = {"file", "object"};
@@ -493,6 +509,46 @@ INSTANTIATE_TEST_SUITE_P(
                  .inventory = kComplete,
                  .dat = Dat::kAfterBoth}),
     [](const auto& row) { return std::string(row.param.label); });
+
+// A release during the unwind throws again (the host's cursor close, after it has
+// closed): the host catches the second exception too, and the unwind that it starts
+// gives back the rest, nothing twice.
+TEST_F(HostExceptionTwice, ReleaseThatThrowsAgainIsNotRepeated) {
+    TarnokLive atStart = {};
+    TarnokLiveObjects(&atStart);
+    {
+        test::LoadedModule module;
+        ASSERT_TRUE(module.loaded());
+        ASSERT_EQ(module.Export<Handshake>(30001)(&g_hostValue, nullptr), 0);
+        ASSERT_EQ(module.Export<LoadCall>(30008)(0), 0);
+        test::WriteFileBytes(kOptionsFile, Bytes(StoredOptions(10, 20)));
+        test::ScriptHostAnswers({kWeekYes});
+        const uint32_t runStart = TarnokCallCount();
+        TarnokThrowAt(host::kHostFilePrintF, 2, kCxxThrow);
+        TarnokThrowAt(host::kHostCursorClose, 1, kOtherCode);
+        EXPECT_EQ(TarnokMenuChoose(0), kTarnokRunEndedByException);
+        TarnokRunEnd end = {};
+        ASSERT_EQ(TarnokLastRunEnd(&end), 1);
+        EXPECT_EQ(end.ordinal, host::kHostFilePrintF);
+        EXPECT_EQ(end.caught, 2);
+        EXPECT_EQ(end.code, kOtherCode);
+        const std::vector<std::string> expected = {"cursor 2", "cursor 1", "file", "object"};
+        EXPECT_EQ(CleanUpCalls(test::Calls(), runStart, end.callIndex), expected);
+        TarnokLive live = {};
+        TarnokLiveObjects(&live);
+        EXPECT_TRUE(SameLive(live, atStart)) << Describe(live);
+        EXPECT_EQ(TarnokDialogFaultCount(), 0u);
+
+        test::ScriptHostAnswers({kWeekYes});
+        test::WriteFileBytes(kOptionsFile, Bytes(StoredOptions(10, 20)));
+        EXPECT_EQ(TarnokMenuChoose(0), 0);
+        EXPECT_EQ(test::FileBytes(kOptionsFile), Bytes(StoredOptions(12, 22)));
+        module.Export<Handshake>(30001)(nullptr, nullptr);
+    }
+    TarnokLive atEnd = {};
+    TarnokLiveObjects(&atEnd);
+    EXPECT_TRUE(SameLive(atEnd, atStart)) << Describe(atEnd);
+}
 
 // The clean-up forgets each holding before giving it back: run again, as an unwind
 // that comes back after a release raised again would run it, it gives nothing twice.

@@ -114,7 +114,8 @@ std::string Prefix(const std::string& complete, FileState state) {
     return complete.substr(0, at);
 }
 
-class HostException : public ::testing::TestWithParam<ThrowRow> {
+// A fresh host with the shop and the user's dialog session, in a folder of the test's own.
+class ShopHost : public ::testing::Test {
   protected:
     void SetUp() override {
         TarnokReset();
@@ -137,6 +138,8 @@ class HostException : public ::testing::TestWithParam<ThrowRow> {
     test::ScopedWorkDir work_{std::string("HostException_") +
                               ::testing::UnitTest::GetInstance()->current_test_info()->name()};
 };
+
+class HostException : public ShopHost, public ::testing::WithParamInterface<ThrowRow> {};
 
 // The calls after the throwing one, each named by what it gives back; the run's own
 // calls begin at runStart.
@@ -271,22 +274,6 @@ TEST_P(HostException, UnwindGivesBackWhatTheRunHolds) {
     TarnokLiveObjects(&atEnd);
     EXPECT_TRUE(SameLive(atEnd, atStart)) << "left in the host after the unload: " << Describe(atEnd);
 }
-
-// The same host and shop, for single cases.
-class HostExceptionTwice : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        TarnokReset();
-        TarnokSetProfileFile((work_.path() + "\\TARNOK.PRF").c_str());
-        TarnokProfileWrite("RaportVelmora", "Pytaj", "1");
-        char error[256] = {};
-        ASSERT_EQ(TarnokLoadHostData(kShop, error, sizeof(error)), 1) << error;
-        ASSERT_EQ(TarnokScriptDialog(kDialog), 1);
-    }
-    void TearDown() override { TarnokReset(); }
-    test::ScopedWorkDir work_{std::string("HostExceptionTwice_") +
-                              ::testing::UnitTest::GetInstance()->current_test_info()->name()};
-};
 
 const std::vector<std::string> kObject = {"object"};
 const std::vector<std::string> kHolderObject = {"holder", "object"};
@@ -513,7 +500,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A release during the unwind throws again (the host's cursor close, after it has
 // closed): the host catches the second exception too, and the unwind that it starts
 // gives back the rest, nothing twice.
-TEST_F(HostExceptionTwice, ReleaseThatThrowsAgainIsNotRepeated) {
+TEST_F(ShopHost, ReleaseThatThrowsAgainIsNotRepeated) {
     TarnokLive atStart = {};
     TarnokLiveObjects(&atStart);
     {
@@ -521,8 +508,7 @@ TEST_F(HostExceptionTwice, ReleaseThatThrowsAgainIsNotRepeated) {
         ASSERT_TRUE(module.loaded());
         ASSERT_EQ(module.Export<Handshake>(30001)(&g_hostValue, nullptr), 0);
         ASSERT_EQ(module.Export<LoadCall>(30008)(0), 0);
-        test::WriteFileBytes(kOptionsFile, Bytes(StoredOptions(10, 20)));
-        test::ScriptHostAnswers({kWeekYes});
+        FreshRun();
         const uint32_t runStart = TarnokCallCount();
         TarnokThrowAt(host::kHostFilePrintF, 2, kCxxThrow);
         TarnokThrowAt(host::kHostCursorClose, 1, kOtherCode);
@@ -539,8 +525,7 @@ TEST_F(HostExceptionTwice, ReleaseThatThrowsAgainIsNotRepeated) {
         EXPECT_TRUE(SameLive(live, atStart)) << Describe(live);
         EXPECT_EQ(TarnokDialogFaultCount(), 0u);
 
-        test::ScriptHostAnswers({kWeekYes});
-        test::WriteFileBytes(kOptionsFile, Bytes(StoredOptions(10, 20)));
+        FreshRun();
         EXPECT_EQ(TarnokMenuChoose(0), 0);
         EXPECT_EQ(test::FileBytes(kOptionsFile), Bytes(StoredOptions(12, 22)));
         module.Export<Handshake>(30001)(nullptr, nullptr);

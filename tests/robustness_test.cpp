@@ -444,6 +444,17 @@ std::string Describe(const char* caption, const std::string& text, uint32_t flag
     return out.str();
 }
 
+// The boxes shown since the index, described.
+std::vector<std::string> BoxesSince(uint32_t first) {
+    std::vector<std::string> boxes;
+    for (uint32_t i = first; i < TarnokBoxCount(); ++i) {
+        TarnokBox box = {};
+        TarnokBoxAt(i, &box);
+        boxes.push_back(Describe(box));
+    }
+    return boxes;
+}
+
 // The counter that a run continues from: what was loaded.
 ReportOptions Loaded(const std::string& dat) {
     ReportOptions options = {};
@@ -566,13 +577,7 @@ class Robustness : public ::testing::TestWithParam<int> {
         if (reached(Stage::kInventoryOpen) && expected.inventoryReset) {
             expectedBoxes.push_back(Describe("UWAGA", kReadNotice, 1));
         }
-        std::vector<std::string> boxes;
-        for (uint32_t i = boxesBefore; i < TarnokBoxCount(); ++i) {
-            TarnokBox box = {};
-            TarnokBoxAt(i, &box);
-            boxes.push_back(Describe(box));
-        }
-        EXPECT_EQ(boxes, expectedBoxes);
+        EXPECT_EQ(BoxesSince(boxesBefore), expectedBoxes);
 
         std::string sales = "<missing>";
         if (stage == Stage::kSalesPrint) sales = FirstLines(expected.sales, c.thrown.printed);
@@ -613,13 +618,7 @@ class Robustness : public ::testing::TestWithParam<int> {
                 expectedBoxes.push_back(Describe(kErrorCaption.c_str(), kInventoryWriteFailed, 1));
             }
         }
-        std::vector<std::string> boxes;
-        for (uint32_t i = boxesBefore; i < TarnokBoxCount(); ++i) {
-            TarnokBox box = {};
-            TarnokBoxAt(i, &box);
-            boxes.push_back(Describe(box));
-        }
-        EXPECT_EQ(boxes, expectedBoxes);
+        EXPECT_EQ(BoxesSince(boxesBefore), expectedBoxes);
 
         const std::string sales = ReadFile("VELMORA\\SALES.TXT");
         const std::string inventory = ReadFile("VELMORA\\INVENTORY.TXT");

@@ -16,10 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "hostsim/tarnok_control.h"
-#include "hostsim/tarnok_control_bench.h"
-#include "hostsim/tarnok_control_dialog.h"
-#include "hostsim/tarnok_control_tables.h"
+#include "bench/baseline.h"
+#include "hostsim/control/tarnok_control.h"
+#include "hostsim/control/tarnok_control_bench.h"
+#include "hostsim/control/tarnok_control_dialog.h"
+#include "hostsim/control/tarnok_control_tables.h"
 #include "report/report_options.h"
 
 namespace {
@@ -149,9 +150,9 @@ bool WriteOptionsFile(bool eanOnly) {
     return fclose(file) == 0 && ok;
 }
 
-TarnokBaselineOptions BaselineOptions(const char* fileName) {
+bench::BaselineOptions BaselineOptionsFor(const char* fileName) {
     const ReportOptions options = Options(false);
-    TarnokBaselineOptions baseline = {};
+    bench::BaselineOptions baseline = {};
     memcpy(baseline.dateFrom, options.DateFrom, sizeof(baseline.dateFrom));
     memcpy(baseline.dateTo, options.DateTo, sizeof(baseline.dateTo));
     memcpy(baseline.jbaNumber, options.JbaNumber, sizeof(baseline.jbaNumber));
@@ -196,21 +197,21 @@ struct Times {
 
 // The baseline's walk without writes, then its two writers; false when one fails.
 bool MeasureBaseline(Times* best) {
-    TarnokBaselineOptions sales = BaselineOptions(kBaselineSalesFile);
-    TarnokBaselineOptions inventory = BaselineOptions(kBaselineInventoryFile);
+    bench::BaselineOptions sales = BaselineOptionsFor(kBaselineSalesFile);
+    bench::BaselineOptions inventory = BaselineOptionsFor(kBaselineInventoryFile);
     sales.walkOnly = inventory.walkOnly = 1;
     const int64_t w0 = Now();
-    TarnokBaselineSales(&sales);
+    bench::BaselineSales(sales);
     const int64_t w1 = Now();
-    TarnokBaselineInventory(&inventory);
+    bench::BaselineInventory(inventory);
     const int64_t w2 = Now();
     best->walkSales = std::min(best->walkSales, Seconds(w1 - w0));
     best->walkInventory = std::min(best->walkInventory, Seconds(w2 - w1));
     sales.walkOnly = inventory.walkOnly = 0;
     const int64_t t0 = Now();
-    best->salesLines = TarnokBaselineSales(&sales);
+    best->salesLines = bench::BaselineSales(sales);
     const int64_t t1 = Now();
-    best->inventoryLines = TarnokBaselineInventory(&inventory);
+    best->inventoryLines = bench::BaselineInventory(inventory);
     const int64_t t2 = Now();
     if (best->salesLines < 0 || best->inventoryLines < 0) return false;
     best->baselineSales = std::min(best->baselineSales, Seconds(t1 - t0));
@@ -302,7 +303,7 @@ int main(int argc, char** argv) {
     printf("  each writer timed inside the host, from its first HostTable request to the next writer's\n");
     printf(
         "  (inventory: to the menu call's return). baseline: the host's own walk and HostFilePrintF calls\n");
-    printf("  (hostsim/host_baseline.cpp), without the EAN test; walk: the baseline without its writes.\n");
+    printf("  (bench/baseline.cpp), without the EAN test; walk: the baseline without its writes.\n");
     printf("  Best of %d runs; call record off.\n\n", g_repeats);
     printf("%9s  %-9s  %-3s  %9s  %8s  %8s  %8s  %10s  %10s  %s\n", "lines", "writer", "EAN", "written",
            "module s", "base s", "walk s", "module l/s", "base l/s", "module / baseline");

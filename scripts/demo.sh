@@ -13,7 +13,5 @@ for f in SALES.TXT INVENTORY.TXT; do
   cat "build/demo/VELMORA/$f"
   printf '\n'
 done
-if [ -n "$(ls hostsim/check/*.cpp 2>/dev/null)" ]; then
-  printf '\n==== hostsim check build/demo ====\n'
-  sh scripts/hostsim check build/demo
-fi
+printf '\n==== hostsim check build/demo ====\n'
+sh scripts/hostsim check build/demo

@@ -26,9 +26,9 @@
 #include "framework/host_entries.h"
 #include "framework/host_interface.h"
 #include "host_texts.h"
-#include "hostsim/tarnok_control_files.h"
-#include "hostsim/tarnok_control_tables.h"
-#include "hostsim/tarnok_control_throw.h"
+#include "hostsim/control/tarnok_control_files.h"
+#include "hostsim/control/tarnok_control_tables.h"
+#include "hostsim/control/tarnok_control_throw.h"
 #include "report/report_options.h"
 #include "test_support.h"
 

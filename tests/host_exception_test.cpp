@@ -16,9 +16,9 @@
 
 #include "framework/host_interface.h"
 #include "framework/unwind_guard.h"
-#include "hostsim/tarnok_control_dialog.h"
-#include "hostsim/tarnok_control_tables.h"
-#include "hostsim/tarnok_control_throw.h"
+#include "hostsim/control/tarnok_control_dialog.h"
+#include "hostsim/control/tarnok_control_tables.h"
+#include "hostsim/control/tarnok_control_throw.h"
 #include "report/options_dialog.h"
 #include "report/report_options.h"
 #include "report/run_cleanup.h"

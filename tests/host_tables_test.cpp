@@ -7,7 +7,7 @@
 #include <string>
 
 #include "framework/host_interface.h"
-#include "hostsim/tarnok_control_tables.h"
+#include "hostsim/control/tarnok_control_tables.h"
 #include "test_support.h"
 
 namespace {

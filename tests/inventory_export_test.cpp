@@ -13,8 +13,8 @@
 
 #include "framework/host_interface.h"
 #include "host_texts.h"
-#include "hostsim/tarnok_control_files.h"
-#include "hostsim/tarnok_control_tables.h"
+#include "hostsim/control/tarnok_control_files.h"
+#include "hostsim/control/tarnok_control_tables.h"
 #include "report/options_dialog.h"
 #include "test_support.h"
 #include "writer_fixture.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "framework/host_interface.h"
-#include "hostsim/tarnok_control_tables.h"
+#include "hostsim/control/tarnok_control_tables.h"
 #include "test_support.h"
 
 namespace {

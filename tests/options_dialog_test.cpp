@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "framework/host_entries.h"
-#include "hostsim/tarnok_control_dialog.h"
+#include "hostsim/control/tarnok_control_dialog.h"
 #include "test_support.h"
 
 namespace {

@@ -14,7 +14,7 @@
 
 #include "framework/host_interface.h"
 #include "host_texts.h"
-#include "hostsim/tarnok_control_files.h"
+#include "hostsim/control/tarnok_control_files.h"
 #include "report/options_dialog.h"
 #include "test_support.h"
 

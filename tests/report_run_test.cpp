@@ -10,8 +10,8 @@
 
 #include "framework/host_interface.h"
 #include "host_texts.h"
-#include "hostsim/tarnok_control_dialog.h"
-#include "hostsim/tarnok_control_tables.h"
+#include "hostsim/control/tarnok_control_dialog.h"
+#include "hostsim/control/tarnok_control_tables.h"
 #include "report/report_options.h"
 #include "test_support.h"
 

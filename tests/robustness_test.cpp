@@ -33,9 +33,9 @@
 #include "framework/host_interface.h"
 #include "host_texts.h"
 #include "hostsim/check/export_check.h"
-#include "hostsim/tarnok_control_random.h"
-#include "hostsim/tarnok_control_tables.h"
-#include "hostsim/tarnok_control_throw.h"
+#include "hostsim/control/tarnok_control_random.h"
+#include "hostsim/control/tarnok_control_tables.h"
+#include "hostsim/control/tarnok_control_throw.h"
 #include "report/report_options.h"
 #include "test_support.h"
 

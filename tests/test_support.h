@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "hostsim/tarnok_control.h"
+#include "hostsim/control/tarnok_control.h"
 
 namespace test {
 

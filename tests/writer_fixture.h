@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "framework/host_interface.h"
-#include "hostsim/tarnok_control_files.h"
-#include "hostsim/tarnok_control_tables.h"
+#include "hostsim/control/tarnok_control_files.h"
+#include "hostsim/control/tarnok_control_tables.h"
 #include "report/options_dialog.h"
 #include "test_support.h"
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "tarnok_control_files.h"
-#include "tarnok_services.h"
+#include "hostsim/control/tarnok_control_files.h"
+#include "hostsim/services/tarnok_services.h"
 
 namespace {
 
@@ -82,14 +82,14 @@ uint32_t OpenFileCount() { return static_cast<uint32_t>(g_openFiles.size()); }
 extern "C" {
 
 char* __attribute__((stdcall)) SimHostDeleteFirstChar(char* text) {
-    tarnok::RecordCall(host::kHostDeleteFirstChar, 0, text);
+    tarnok::RecordCall(tarnok::kHostDeleteFirstChar, 0, text);
     if (tarnok::RecordOnly() || text == nullptr || text[0] == '\0') return text;
     memmove(text, text + 1, strlen(text));
     return text;
 }
 
 char* __attribute__((stdcall)) SimHostCopyString(char* dst, const char* src, int max) {
-    tarnok::RecordCall(host::kHostCopyString, 0, dst, src, max);
+    tarnok::RecordCall(tarnok::kHostCopyString, 0, dst, src, max);
     if (tarnok::RecordOnly() || dst == nullptr) return dst;
     int i = 0;
     for (; src != nullptr && i < max && src[i] != '\0'; ++i) dst[i] = src[i];
@@ -99,7 +99,7 @@ char* __attribute__((stdcall)) SimHostCopyString(char* dst, const char* src, int
 
 // The 64 that the module passes is the share mode (deny none).
 void* __attribute__((stdcall)) SimHostFileOpen(const char* name, const char* mode, int share, int b, int c) {
-    tarnok::RecordCall(host::kHostFileOpen, 0, name, mode, share, b, c);
+    tarnok::RecordCall(tarnok::kHostFileOpen, 0, name, mode, share, b, c);
     if (tarnok::RecordOnly() || name == nullptr || mode == nullptr) return nullptr;
     if (FaultFires(g_openFaults, name, nullptr)) return nullptr;
     if (WritesToReadOnlyFile(name, mode)) return nullptr;
@@ -109,7 +109,7 @@ void* __attribute__((stdcall)) SimHostFileOpen(const char* name, const char* mod
 }
 
 int __attribute__((stdcall)) SimHostFileClose(void* file) {
-    tarnok::RecordCall(host::kHostFileClose, 0, file);
+    tarnok::RecordCall(tarnok::kHostFileClose, 0, file);
     int result = 0;
     if (!tarnok::RecordOnly() && file != nullptr) {
         g_openFiles.erase(file);
@@ -121,14 +121,14 @@ int __attribute__((stdcall)) SimHostFileClose(void* file) {
 }
 
 int __attribute__((stdcall)) SimHostFileRead(void* buffer, int size, int count, void* file) {
-    tarnok::RecordCall(host::kHostFileRead, 0, buffer, size, count, file);
+    tarnok::RecordCall(tarnok::kHostFileRead, 0, buffer, size, count, file);
     if (tarnok::RecordOnly() || file == nullptr) return 0;
     return static_cast<int>(
         fread(buffer, static_cast<size_t>(size), static_cast<size_t>(count), static_cast<FILE*>(file)));
 }
 
 int __attribute__((stdcall)) SimHostFileWrite(const void* buffer, int size, int count, void* file) {
-    tarnok::RecordCall(host::kHostFileWrite, 0, buffer, size, count, file);
+    tarnok::RecordCall(tarnok::kHostFileWrite, 0, buffer, size, count, file);
     if (tarnok::RecordOnly() || file == nullptr) return 0;
     int32_t items = 0;
     if (FaultFires(g_writeFaults, nullptr, &items)) {
@@ -141,7 +141,7 @@ int __attribute__((stdcall)) SimHostFileWrite(const void* buffer, int size, int 
 }
 
 int __attribute__((cdecl)) SimHostFilePrintF(void* file, const char* format, ...) {
-    tarnok::RecordCall(host::kHostFilePrintF, 0, file, format);
+    tarnok::RecordCall(tarnok::kHostFilePrintF, 0, file, format);
     if (tarnok::RecordOnly() || file == nullptr || format == nullptr) return kFailedPrintFResult;
     if (FaultFires(g_printFaults, nullptr, nullptr)) return kFailedPrintFResult;
     // Formatted in memory and handed to the stream in one write: the C runtime's own

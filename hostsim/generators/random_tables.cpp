@@ -7,25 +7,17 @@
 #include <random>
 #include <string>
 
-#include "host_tables.h"
-#include "tarnok_control_random.h"
+#include "hostsim/control/tarnok_control_random.h"
+#include "hostsim/tables/host_tables.h"
 
 namespace tarnok {
 namespace {
 
-// Field offsets of the records, as the host lays them out.
-constexpr int kHeaderNumberOffset = 19;
-constexpr int kHeaderDateOffset = 230;
-constexpr int kHeaderKeyOffset = 1264;
-constexpr int kEanOffset = 123;
-constexpr int kLineQuantityOffset = 140;
-constexpr int kLineAmountOffset = 158;
-constexpr int kLineFlagsOffset = 200;
-constexpr int kLineGroupOffset = 214;
-constexpr int kLineWarehouseOffset = 509;
-constexpr int kLineFlagWordOffset = 511;
-constexpr int kCardGroupOffset = 524;
-constexpr int kCardFlagWordOffset = 1022;
+using layout::Put;
+using layout::PutText;
+namespace header = layout::header;
+namespace line = layout::line;
+namespace card = layout::card;
 
 // Most records per table of one seed: enough for every path, small enough that a
 // report run stays quick.
@@ -201,18 +193,6 @@ class Source {
     std::mt19937 engine_;
 };
 
-template <typename T>
-void Put(std::vector<unsigned char>& bytes, int offset, T value) {
-    memcpy(bytes.data() + offset, &value, sizeof(value));  // the target is little-endian
-}
-
-// A text at an offset, with its NUL when it has one and room is left.
-void PutText(std::vector<unsigned char>& bytes, int offset, const std::string& text, bool terminated) {
-    memcpy(bytes.data() + offset, text.data(), text.size());
-    const size_t end = static_cast<size_t>(offset) + text.size();
-    if (terminated && end < bytes.size()) bytes[end] = 0;
-}
-
 std::vector<unsigned char> RandomBytes(Source& source, int size) {
     std::vector<unsigned char> bytes(static_cast<size_t>(size));
     for (unsigned char& b : bytes) b = source.Byte();
@@ -243,41 +223,41 @@ RandomTables Generate(uint32_t seed) {
     const int headers = static_cast<int>(source.Between(0, kMaxHeaders));
     for (int h = 0; h < headers; ++h) {
         RandomRecord header;
-        header.bytes = RandomBytes(source, kHeaderSize);
+        header.bytes = RandomBytes(source, header::kSize);
         bool terminated = true;
         // A number text without its NUL runs over the date, as a damaged record would.
         const bool numberFirst = source.Chance(50);
         const std::string date = source.Date(&terminated);
         const bool dateTerminated = terminated;
         const std::string number =
-            source.NumberText(numberFirst ? kHeaderSize - kHeaderNumberOffset - 4 : 200, &terminated);
+            source.NumberText(numberFirst ? header::kSize - header::kNumberText - 4 : 200, &terminated);
         if (numberFirst) {
-            PutText(header.bytes, kHeaderNumberOffset, number, terminated);
-            PutText(header.bytes, kHeaderDateOffset, date, dateTerminated);
+            PutText(header.bytes, header::kNumberText, number, terminated);
+            PutText(header.bytes, header::kDocumentDate, date, dateTerminated);
         } else {
-            PutText(header.bytes, kHeaderDateOffset, date, dateTerminated);
-            PutText(header.bytes, kHeaderNumberOffset, number, terminated);
+            PutText(header.bytes, header::kDocumentDate, date, dateTerminated);
+            PutText(header.bytes, header::kNumberText, number, terminated);
         }
         const int32_t key = source.Chance(90) ? static_cast<int32_t>(source.Between(-2, 12)) : source.Int32();
-        Put(header.bytes, kHeaderKeyOffset, key);
+        Put(header.bytes, header::kDocumentKey, key);
         data.headers.push_back(std::move(header));
 
         // Lines are filed under the key; a key that two headers share serves both.
         const int lines = static_cast<int>(source.Between(0, kMaxLinesPerHeader));
         for (int l = 0; l < lines; ++l) {
             RandomRecord line;
-            line.bytes = RandomBytes(source, kLineSize);
-            Put(line.bytes, kLineQuantityOffset, source.Int32());
-            Put(line.bytes, kLineAmountOffset, source.Amount());
-            Put(line.bytes, kLineFlagsOffset,
+            line.bytes = RandomBytes(source, line::kSize);
+            Put(line.bytes, line::kQuantity, source.Int32());
+            Put(line.bytes, line::kAmount, source.Amount());
+            Put(line.bytes, line::kLineFlags,
                 static_cast<uint8_t>(source.Chance(70) ? source.Byte() & 0xFE : source.Byte()));
-            Put(line.bytes, kLineGroupOffset, source.Index(450));
-            Put(line.bytes, kLineWarehouseOffset, source.Index(100));
-            Put(line.bytes, kLineFlagWordOffset, source.FlagWord());
+            Put(line.bytes, line::kGroup, source.Index(450));
+            Put(line.bytes, line::kWarehouse, source.Index(100));
+            Put(line.bytes, line::kFlagWord, source.FlagWord());
             // An unterminated code runs over every later field, up to the record's end.
-            const std::string ean = source.Code(kLineSize - kEanOffset, &terminated);
-            const size_t room = terminated ? kLineQuantityOffset - kEanOffset - 1 : ean.size();
-            PutText(line.bytes, kEanOffset,
+            const std::string ean = source.Code(line::kSize - line::kEan, &terminated);
+            const size_t room = terminated ? layout::kLineEanRoom : ean.size();
+            PutText(line.bytes, line::kEan,
                     ean.size() <= room || source.Chance(10) ? ean : ean.substr(0, room), terminated);
             data.lines.push_back(std::move(line));
             data.linesByKey[key].push_back(static_cast<uint32_t>(data.lines.size() - 1));
@@ -286,18 +266,18 @@ RandomTables Generate(uint32_t seed) {
     const int cards = static_cast<int>(source.Between(0, kMaxCards));
     for (int c = 0; c < cards; ++c) {
         RandomRecord card;
-        card.bytes = RandomBytes(source, kCardSize);
+        card.bytes = RandomBytes(source, card::kSize);
         bool terminated = true;
-        const std::string ean = source.Code(kCardStockOffset - kEanOffset - 1, &terminated);
+        const std::string ean = source.Code(layout::kCardEanRoom, &terminated);
         if (terminated) {
-            PutText(card.bytes, kEanOffset, ean, true);
+            PutText(card.bytes, card::kEan, ean, true);
         } else {
             // Damage from the code to the record's end: no NUL anywhere after it.
-            card.fill.from = kEanOffset;
+            card.fill.from = card::kEan;
             card.fill.byte = static_cast<unsigned char>('0' + source.Between(1, 9));
         }
-        Put(card.bytes, kCardGroupOffset, source.Index(450));
-        Put(card.bytes, kCardFlagWordOffset, source.FlagWord());
+        Put(card.bytes, card::kGroup, source.Index(450));
+        Put(card.bytes, card::kFlagWord, source.FlagWord());
         const int entries = static_cast<int>(source.Between(0, kMaxStockEntries));
         for (int s = 0; s < entries; ++s) card.stock[source.Index(100)] = source.Int32();
         data.cards.push_back(std::move(card));
@@ -322,9 +302,9 @@ HostData ToHostData(const RandomTables& tables) {
 }
 
 const std::vector<RandomRecord>* RecordsOf(int32_t table) {
-    if (table == kHeaderTable) return &g_random.headers;
-    if (table == kLineTable) return &g_random.lines;
-    if (table == kCardTable) return &g_random.cards;
+    if (table == header::kTable) return &g_random.headers;
+    if (table == line::kTable) return &g_random.lines;
+    if (table == card::kTable) return &g_random.cards;
     return nullptr;
 }
 
@@ -351,12 +331,12 @@ int TarnokRandomRecord(int32_t table, uint32_t index, int32_t warehouse, unsigne
     const RandomRecord& record = (*records)[index];
     if (size != record.bytes.size()) return 0;
     memcpy(out, record.bytes.data(), size);
-    if (table == kCardTable) {
+    if (table == card::kTable) {
         // What the host adds at delivery: the warehouse's stock, then the damage.
         const auto stock = record.stock.find(static_cast<int16_t>(warehouse));
         const int32_t value = stock == record.stock.end() ? 0 : stock->second;
-        memcpy(out + kCardStockOffset, &value, sizeof(value));
-        for (int i = record.fill.from; i >= 0 && i < kCardSize; ++i) out[i] = record.fill.byte;
+        memcpy(out + card::kStock, &value, sizeof(value));
+        for (int i = record.fill.from; i >= 0 && i < card::kSize; ++i) out[i] = record.fill.byte;
     }
     return 1;
 }

@@ -1,22 +1,20 @@
 // The simulated host's table store: descriptors, guarded record buffers, the sample
 // records, cursors, and the controls that tests use on them.
-#include "host_tables.h"
-
 #include <windows.h>
 
 #include <algorithm>
 #include <cstring>
 
-#include "tarnok_control_tables.h"
+#include "hostsim/control/tarnok_control_tables.h"
+#include "hostsim/tables/host_tables.h"
 
 namespace tarnok {
 namespace {
 
-// Descriptor bytes: the record size (int16) at +6 and the record-buffer pointer at +8;
-// every other byte is the host's own.
-constexpr int kDescriptorSize = 32;
-constexpr int kDescriptorSizeOffset = 6;
-constexpr int kDescriptorBufferOffset = 8;
+namespace header = layout::header;
+namespace line = layout::line;
+namespace card = layout::card;
+
 // The host's current warehouse number when nobody has set it.
 constexpr int16_t kHostOwnWarehouse = 3;
 // Key record and cursor record: what this host keeps in them (the rest is garbage).
@@ -28,7 +26,8 @@ struct TableKey {
     int table;
     int key;
 };
-constexpr TableKey kKeys[] = {{kHeaderTable, 24}, {kLineTable, 68}, {kCardTable, 4}};
+constexpr TableKey kKeys[] = {
+    {header::kTable, header::kKeyNumber}, {line::kTable, line::kKeyNumber}, {card::kTable, card::kKeyNumber}};
 // A stored run's offset and length, each 16 bits, before its bytes.
 constexpr size_t kRunHeaderSize = 4;
 // Pattern bytes between two changed bytes that are stored with them rather than
@@ -42,7 +41,7 @@ struct Table {
     int recordSize;
     bool missing = false;
     bool setUp = false;
-    unsigned char descriptor[kDescriptorSize];
+    unsigned char descriptor[layout::descriptor::kSize];
     void* region = nullptr;           // VirtualAlloc'd: buffer pages and one no-access page
     unsigned char* buffer = nullptr;  // the record ends where the no-access page starts
     int64_t askedAt = 0;              // host clock of the last HostTable request
@@ -56,9 +55,9 @@ struct Cursor {
     size_t next;
 };
 
-Table g_tables[] = {{kHeaderTable, kHeaderSize, kHeaderSize, {}, {}, {}, {}, {}, {}},
-                    {kLineTable, kLineSize, kLineSize, {}, {}, {}, {}, {}, {}},
-                    {kCardTable, kCardSize, kCardSize, {}, {}, {}, {}, {}, {}}};
+Table g_tables[] = {{header::kTable, header::kSize, header::kSize, {}, {}, {}, {}, {}, {}},
+                    {line::kTable, line::kSize, line::kSize, {}, {}, {}, {}, {}, {}},
+                    {card::kTable, card::kSize, card::kSize, {}, {}, {}, {}, {}, {}}};
 HostData g_data;
 std::map<void*, Cursor> g_cursors;
 int16_t g_currentWarehouse = kHostOwnWarehouse;
@@ -78,8 +77,8 @@ Table* TableOf(const void* descriptor) {
     return nullptr;
 }
 const RecordStore& RecordsOf(const Table& table) {
-    if (table.number == kHeaderTable) return g_data.headers;
-    if (table.number == kLineTable) return g_data.lines;
+    if (table.number == header::kTable) return g_data.headers;
+    if (table.number == line::kTable) return g_data.lines;
     return g_data.cards;
 }
 
@@ -98,10 +97,11 @@ void AllocateBuffer(Table& table) {
     table.region = base;
     table.buffer = base + dataPages * page - table.recordSize;
     for (int i = 0; i < table.recordSize; ++i) table.buffer[i] = GarbageByte(static_cast<size_t>(i) + 7);
-    for (int i = 0; i < kDescriptorSize; ++i) table.descriptor[i] = GarbageByte(static_cast<size_t>(i) + 100);
+    for (int i = 0; i < layout::descriptor::kSize; ++i)
+        table.descriptor[i] = GarbageByte(static_cast<size_t>(i) + 100);
     const int16_t size = static_cast<int16_t>(table.recordSize);
-    memcpy(table.descriptor + kDescriptorSizeOffset, &size, sizeof(size));
-    memcpy(table.descriptor + kDescriptorBufferOffset, &table.buffer, sizeof(table.buffer));
+    memcpy(table.descriptor + layout::descriptor::kRecordSize, &size, sizeof(size));
+    memcpy(table.descriptor + layout::descriptor::kBuffer, &table.buffer, sizeof(table.buffer));
 }
 
 void EnsureBuffers() {
@@ -123,11 +123,11 @@ void Deliver(Table& table, size_t index) {
         bytes = scratch.data();
     }
     records.Build(index, bytes, size);
-    if (table.number == kCardTable) {
+    if (table.number == card::kTable) {
         const CardFigures* figures = index < g_data.cardFigures.size() ? &g_data.cardFigures[index] : nullptr;
         const int32_t value = figures != nullptr ? figures->StockIn(g_currentWarehouse) : 0;
-        memcpy(bytes + kCardStockOffset, &value, sizeof(value));
-        for (int i = figures != nullptr ? figures->fill.from : -1; i >= 0 && i < kCardSize; ++i)
+        memcpy(bytes + card::kStock, &value, sizeof(value));
+        for (int i = figures != nullptr ? figures->fill.from : -1; i >= 0 && i < card::kSize; ++i)
             bytes[static_cast<size_t>(i)] = figures->fill.byte;
     }
     if (bytes != table.buffer) memcpy(table.buffer, bytes, n);
@@ -259,7 +259,7 @@ int OpenCursor(void* cursor, void* descriptor, int keyNumber, void* keyRecord) {
     for (const TableKey& k : kKeys) keyFits = keyFits || (k.table == table->number && k.key == keyNumber);
     if (magic != kKeyMagic || preparedKey != keyNumber || !keyFits) return 0;
     Cursor state{table, nullptr, RecordsOf(*table).size(), 0};
-    if (table->number == kLineTable) {
+    if (table->number == line::kTable) {
         const auto lines = g_data.linesByKey.find(keyValue);
         state.order = lines != g_data.linesByKey.end() ? &lines->second : nullptr;
         state.count = state.order != nullptr ? state.order->size() : 0;

@@ -6,8 +6,8 @@
 #include <map>
 #include <string>
 
-#include "tarnok_control.h"
-#include "tarnok_services.h"
+#include "hostsim/control/tarnok_control.h"
+#include "hostsim/services/tarnok_services.h"
 
 namespace {
 int32_t g_unattended = 0;
@@ -90,13 +90,13 @@ void ResetMessages() {
 extern "C" {
 
 int __attribute__((stdcall)) SimHostMessageBox(const char* caption, const char* text, int flags) {
-    tarnok::RecordCall(host::kHostMessageBox, 0, caption, text, flags);
+    tarnok::RecordCall(tarnok::kHostMessageBox, 0, caption, text, flags);
     if (tarnok::RecordOnly()) return 0;
     return tarnok::ShowHostBox(caption, text, static_cast<uint32_t>(flags));
 }
 
 int __attribute__((cdecl)) SimHostMessageBoxF(const char* caption, const char* format, int flags, ...) {
-    tarnok::RecordCall(host::kHostMessageBoxF, 0, caption, format, flags);
+    tarnok::RecordCall(tarnok::kHostMessageBoxF, 0, caption, format, flags);
     if (tarnok::RecordOnly()) return 0;
     char text[4096];
     va_list args;
@@ -107,7 +107,7 @@ int __attribute__((cdecl)) SimHostMessageBoxF(const char* caption, const char* f
 }
 
 char* __attribute__((stdcall)) SimHostToWindowsText(char* dst, const char* src, int a, int b) {
-    tarnok::RecordCall(host::kHostToWindowsText, 0, dst, src, a, b);
+    tarnok::RecordCall(tarnok::kHostToWindowsText, 0, dst, src, a, b);
     if (tarnok::RecordOnly() || dst == nullptr || src == nullptr) return dst;
     size_t i = 0;
     for (; src[i] != '\0'; ++i) dst[i] = static_cast<char>(ToWindows(static_cast<unsigned char>(src[i])));
@@ -115,10 +115,10 @@ char* __attribute__((stdcall)) SimHostToWindowsText(char* dst, const char* src, 
     return dst;
 }
 
-void __attribute__((stdcall)) SimHostReserved38417() { tarnok::RecordCall(host::kHostReserved38417, 0); }
+void __attribute__((stdcall)) SimHostReserved38417() { tarnok::RecordCall(tarnok::kHostReserved38417, 0); }
 
 int32_t* __attribute__((stdcall)) SimHostUnattendedFlag() {
-    tarnok::RecordCall(host::kHostUnattendedFlag, 0);
+    tarnok::RecordCall(tarnok::kHostUnattendedFlag, 0);
     return &g_unattended;
 }
 
@@ -130,7 +130,7 @@ SimHostProfileValue(int mode, const char* section, const char* key, const char* 
     va_start(args, format);
     const uint32_t firstValue = va_arg(args, uint32_t);
     va_end(args);
-    tarnok::RecordCall(host::kHostProfileValue, 0, mode, section, key, format, firstValue);
+    tarnok::RecordCall(tarnok::kHostProfileValue, 0, mode, section, key, format, firstValue);
     if (tarnok::RecordOnly() || format == nullptr) return 1;
     auto values = LoadProfile();
     const std::string name = ProfileName(section, key);
@@ -152,7 +152,7 @@ SimHostProfileValue(int mode, const char* section, const char* key, const char* 
 
 // Shows a host form with the text; the simulated user may change the flag.
 int __attribute__((cdecl)) SimHostShowForm(int form, int32_t* flag, int zero, const char* text) {
-    tarnok::RecordCall(host::kHostShowForm, 0, form, flag, zero, text);
+    tarnok::RecordCall(tarnok::kHostShowForm, 0, form, flag, zero, text);
     if (tarnok::RecordOnly()) return 0;
     int32_t answer = 0;
     const bool answered = tarnok::TakeAnswer(kTarnokForm, &answer);

@@ -5,27 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "host_tables.h"
-#include "tarnok_control_bench.h"
+#include "hostsim/control/tarnok_control_bench.h"
+#include "hostsim/tables/host_tables.h"
 
 namespace tarnok {
 namespace {
 
-// Offsets of the record fields that the generator fills.
-constexpr int kNumberTextOffset = 19;
-constexpr int kDocumentDateOffset = 230;
-constexpr int kDocumentKeyOffset = 1264;
-constexpr int kEanOffset = 123;
-constexpr int kQuantityOffset = 140;
-constexpr int kAmountOffset = 158;
-constexpr int kLineFlagsOffset = 200;
-constexpr int kLineGroupOffset = 214;
-constexpr int kLineWarehouseOffset = 509;
-constexpr int kLineFlagWordOffset = 511;
-constexpr int kCardGroupOffset = 524;
-constexpr int kCardFlagWordOffset = 1022;
-// Bit 0 of the line flags marks a line that is not exported.
-constexpr unsigned kSkipBit = 0x01;
+using layout::Put;
+using layout::PutText;
+namespace header = layout::header;
+namespace line = layout::line;
+namespace card = layout::card;
 // Document keys start here and step by this much: a key is not a record index.
 constexpr int32_t kFirstDocumentKey = 70001;
 constexpr int32_t kDocumentKeyStep = 3;
@@ -65,14 +55,6 @@ class Random {
   private:
     uint64_t state_;
 };
-
-template <typename T>
-void Put(std::vector<unsigned char>& bytes, int offset, T value) {
-    memcpy(bytes.data() + offset, &value, sizeof(value));  // the target is little-endian
-}
-void PutText(std::vector<unsigned char>& bytes, int offset, const char* text) {
-    memcpy(bytes.data() + offset, text, strlen(text) + 1);
-}
 
 // A host date DDMMYYYY of its parts.
 std::string DateOf(int year, int month, int day) {
@@ -144,12 +126,9 @@ int TarnokInstallSyntheticData(const TarnokSyntheticShape* shape, TarnokSyntheti
     data.lines.Reserve(lineCount, kStoredPerLine);
     data.cards.Reserve(s.cards, kStoredPerCard);
 
-    std::vector<unsigned char> header(static_cast<size_t>(kHeaderSize));
-    std::vector<unsigned char> line(static_cast<size_t>(kLineSize));
-    std::vector<unsigned char> card(static_cast<size_t>(kCardSize));
-    for (size_t i = 0; i < header.size(); ++i) header[i] = GarbageByte(i);
-    for (size_t i = 0; i < line.size(); ++i) line[i] = GarbageByte(i);
-    for (size_t i = 0; i < card.size(); ++i) card[i] = GarbageByte(i);
+    std::vector<unsigned char> header = layout::GarbageRecord(header::kSize);
+    std::vector<unsigned char> line = layout::GarbageRecord(line::kSize);
+    std::vector<unsigned char> card = layout::GarbageRecord(card::kSize);
     char text[64];
     for (uint32_t n = 0; n < s.documents; ++n) {
         const std::string& date = random.PerMille(s.outOfPeriodPerMille)
@@ -158,44 +137,44 @@ int TarnokInstallSyntheticData(const TarnokSyntheticShape* shape, TarnokSyntheti
         int year = 0, month = 0, day = 0;
         SplitHostDate(date.c_str(), &year, &month, &day);
         snprintf(text, sizeof(text), "FV %u/%04d", n + 1, year);
-        PutText(header, kNumberTextOffset, text);
-        PutText(header, kDocumentDateOffset, date.c_str());
+        PutText(header, header::kNumberText, text);
+        PutText(header, header::kDocumentDate, date.c_str());
         const int32_t key = kFirstDocumentKey + static_cast<int32_t>(n) * kDocumentKeyStep;
-        Put(header, kDocumentKeyOffset, key);
+        Put(header, header::kDocumentKey, key);
         data.headers.Add(header.data());
         std::vector<uint32_t>& ofDocument = data.linesByKey[key];
         ofDocument.reserve(s.linesPerDocument);
         for (uint32_t k = 0; k < s.linesPerDocument; ++k) {
             MakeEan(random, !random.PerMille(s.invalidEanPerMille), text);
-            PutText(line, kEanOffset, text);
+            PutText(line, line::kEan, text);
             int32_t quantity = static_cast<int32_t>(1 + random.Below(kMaxQuantity));
             if (random.Below(kReturnEvery) == 0) quantity = -quantity;
-            unsigned flags = random.Below(256) & ~kSkipBit;
+            unsigned flags = random.Below(256) & ~line::kSkipBit;
             uint16_t flagWord = static_cast<uint16_t>(1 + random.Below(UINT16_MAX));
             if (random.PerMille(s.skippedLinePerMille)) {
                 const uint32_t how = random.Below(3);
                 if (how == 0) flagWord = 0;
-                if (how == 1) flags |= kSkipBit;
+                if (how == 1) flags |= line::kSkipBit;
                 if (how == 2) quantity = 0;
             }
-            Put(line, kQuantityOffset, quantity);
-            Put(line, kAmountOffset, static_cast<double>(random.Below(kMaxAmountCents)) / 100.0);
-            Put(line, kLineFlagsOffset, static_cast<uint8_t>(flags));
-            Put(line, kLineGroupOffset,
+            Put(line, line::kQuantity, quantity);
+            Put(line, line::kAmount, static_cast<double>(random.Below(kMaxAmountCents)) / 100.0);
+            Put(line, line::kLineFlags, static_cast<uint8_t>(flags));
+            Put(line, line::kGroup,
                 static_cast<int16_t>(s.firstGroup + random.Below(static_cast<uint32_t>(s.groups))));
-            Put(line, kLineWarehouseOffset,
+            Put(line, line::kWarehouse,
                 static_cast<int16_t>(s.firstWarehouse + random.Below(static_cast<uint32_t>(s.warehouses))));
-            Put(line, kLineFlagWordOffset, flagWord);
+            Put(line, line::kFlagWord, flagWord);
             ofDocument.push_back(static_cast<uint32_t>(data.lines.Add(line.data())));
         }
     }
     data.cardFigures.reserve(s.cards);
     for (uint32_t n = 0; n < s.cards; ++n) {
         MakeEan(random, !random.PerMille(s.invalidEanPerMille), text);
-        PutText(card, kEanOffset, text);
-        Put(card, kCardGroupOffset,
+        PutText(card, card::kEan, text);
+        Put(card, card::kGroup,
             static_cast<int16_t>(s.firstGroup + random.Below(static_cast<uint32_t>(s.groups))));
-        Put(card, kCardFlagWordOffset, static_cast<uint16_t>(1 + random.Below(UINT16_MAX)));
+        Put(card, card::kFlagWord, static_cast<uint16_t>(1 + random.Below(UINT16_MAX)));
         data.cards.Add(card.data());
         CardFigures figures;
         figures.stock.reserve(static_cast<size_t>(s.warehouses));
@@ -212,9 +191,9 @@ int TarnokInstallSyntheticData(const TarnokSyntheticShape* shape, TarnokSyntheti
         info->headers = static_cast<uint32_t>(data.headers.size());
         info->lines = static_cast<uint32_t>(data.lines.size());
         info->cards = static_cast<uint32_t>(data.cards.size());
-        info->recordBytes = static_cast<uint64_t>(data.headers.size()) * kHeaderSize +
-                            static_cast<uint64_t>(data.lines.size()) * kLineSize +
-                            static_cast<uint64_t>(data.cards.size()) * kCardSize;
+        info->recordBytes = static_cast<uint64_t>(data.headers.size()) * header::kSize +
+                            static_cast<uint64_t>(data.lines.size()) * line::kSize +
+                            static_cast<uint64_t>(data.cards.size()) * card::kSize;
         info->storedBytes =
             data.headers.storedBytes() + data.lines.storedBytes() + data.cards.storedBytes() +
             data.cardFigures.size() *

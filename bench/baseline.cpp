@@ -1,13 +1,14 @@
-// The host's own export baseline: the same walk over the sales and product tables
-// through the host's cursor services, and the same HostFilePrintF calls with the same
-// formats and values as the report's writers, done by the host without the module.
-// What the module adds on top of this is its own cost (tarnok_control_bench.h).
+// The host's own export baseline (baseline.h), called through the host's services as
+// the module calls them.
+#include "bench/baseline.h"
+
 #include <cstdio>
 #include <cstring>
 
-#include "tarnok_control_bench.h"
-#include "tarnok_services.h"
+#include "hostsim/services/tarnok_services.h"
+#include "hostsim/tables/record_layout.h"
 
+namespace bench {
 namespace {
 
 // The formats that the report's writers print their lines with, and the last line.
@@ -17,35 +18,15 @@ constexpr char kEndLine[] = "END";
 constexpr char kRecordType[] = "R";
 constexpr char kFileMode[] = "wt";
 constexpr int kShareDenyNone = 64;
-// Tables, key numbers, the set-up value and the cursor result that delivers a record.
-constexpr int kHeaderTable = 44;
-constexpr int kLineTable = 45;
-constexpr int kCardTable = 49;
-constexpr int kHeaderKey = 24;
-constexpr int kLineKey = 68;
-constexpr int kCardKey = 4;
+// The set-up value and the cursor result that delivers a record.
 constexpr int kSetUpAll = 255;
 constexpr int kDelivered = 1;
 // Storage of cursor and key records, as the writers give it.
 constexpr size_t kCursorRecordSize = 188;
 constexpr size_t kKeyRecordSize = 260;
-// Record-buffer pointer in a table descriptor.
-constexpr size_t kBufferPointerOffset = 8;
-// Field offsets.
-constexpr size_t kNumberText = 19;
-constexpr size_t kDocumentDate = 230;
-constexpr size_t kDocumentKey = 1264;
-constexpr size_t kEan = 123;
-constexpr size_t kQuantity = 140;
-constexpr size_t kAmount = 158;
-constexpr size_t kLineFlags = 200;
-constexpr size_t kLineGroup = 214;
-constexpr size_t kLineWarehouse = 509;
-constexpr size_t kLineFlagWord = 511;
-constexpr size_t kStock = 175;
-constexpr size_t kCardGroup = 524;
-constexpr size_t kCardFlagWord = 1022;
-constexpr unsigned char kSkipBit = 0x01;
+namespace header = tarnok::layout::header;
+namespace line = tarnok::layout::line;
+namespace card = tarnok::layout::card;
 // Selection arrays and the warehouses visited.
 constexpr int kWarehouseEntries = 101;
 constexpr int kGroupEntries = 451;
@@ -58,14 +39,13 @@ constexpr int kAmountWidth = 10;
 constexpr size_t kTextSize = 32;
 
 template <typename T>
-T Read(const unsigned char* record, size_t offset) {
-    T value;
-    memcpy(&value, record + offset, sizeof(value));
-    return value;
+T Read(const unsigned char* record, int offset) {
+    return tarnok::layout::Get<T>(record, offset);
 }
 
 const unsigned char* BufferOf(const void* descriptor) {
-    return Read<const unsigned char*>(static_cast<const unsigned char*>(descriptor), kBufferPointerOffset);
+    return Read<const unsigned char*>(static_cast<const unsigned char*>(descriptor),
+                                      tarnok::layout::descriptor::kBuffer);
 }
 
 bool Selected(const int16_t* flags, int entries, int number) {
@@ -83,7 +63,7 @@ int DateText(const char* date, char* out) {
 // The document number column: the digits before the first '/', as "%05d" prints them.
 void NumberText(const unsigned char* header, char* out) {
     long long value = 0;
-    for (const unsigned char* c = header + kNumberText; *c != 0 && *c != '/'; ++c) {
+    for (const unsigned char* c = header + header::kNumberText; *c != 0 && *c != '/'; ++c) {
         if (*c >= '0' && *c <= '9') value = value * 10 + (*c - '0');
     }
     snprintf(out, kTextSize, "%05lld", value);
@@ -112,18 +92,16 @@ void AmountText(double amount, char* out) {
 }
 
 // Opens the baseline's file; null when it cannot.
-void* OpenFile(const TarnokBaselineOptions* options) {
-    if (options == nullptr || options->fileName == nullptr) return nullptr;
-    return SimHostFileOpen(options->fileName, kFileMode, kShareDenyNone, 0, -1);
+void* OpenFile(const BaselineOptions& options) {
+    if (options.fileName == nullptr) return nullptr;
+    return SimHostFileOpen(options.fileName, kFileMode, kShareDenyNone, 0, -1);
 }
 
 }  // namespace
 
-extern "C" {
-
-int32_t TarnokBaselineSales(const TarnokBaselineOptions* options) {
-    void* headerTable = SimHostTable(kHeaderTable);
-    void* lineTable = SimHostTable(kLineTable);
+int32_t BaselineSales(const BaselineOptions& options) {
+    void* headerTable = SimHostTable(header::kTable);
+    void* lineTable = SimHostTable(line::kTable);
     if (headerTable == nullptr || lineTable == nullptr) return -1;
     SimHostTableSetup(headerTable, kSetUpAll);
     SimHostTableSetup(lineTable, kSetUpAll);
@@ -139,34 +117,34 @@ int32_t TarnokBaselineSales(const TarnokBaselineOptions* options) {
     char dateText[kTextSize];
     char number[kTextSize];
     char amount[kTextSize];
-    int32_t lineNumber = options->firstLineNumber;
-    SimHostCursorKey(kHeaderKey, 0, headerKey, 0);
-    if (SimHostCursorOpen(headerCursor, headerTable, kHeaderKey, headerKey, 0, 0) != 0) {
+    int32_t lineNumber = options.firstLineNumber;
+    SimHostCursorKey(header::kKeyNumber, 0, headerKey, 0);
+    if (SimHostCursorOpen(headerCursor, headerTable, header::kKeyNumber, headerKey, 0, 0) != 0) {
         while (SimHostCursorNext(headerCursor) == kDelivered) {
-            const char* date = reinterpret_cast<const char*>(header + kDocumentDate);
-            if (SimHostDateDiff(options->dateFrom, date) > 0 || SimHostDateDiff(options->dateTo, date) < 0)
+            const char* date = reinterpret_cast<const char*>(header + header::kDocumentDate);
+            if (SimHostDateDiff(options.dateFrom, date) > 0 || SimHostDateDiff(options.dateTo, date) < 0)
                 continue;
             // The header's columns, once per document.
             const int year = DateText(date, dateText);
             NumberText(header, number);
-            SimHostCursorKey(kLineKey, 0, lineKey, Read<int32_t>(header, kDocumentKey));
-            if (SimHostCursorOpen(lineCursor, lineTable, kLineKey, lineKey, 0, 0) != 0) {
+            SimHostCursorKey(line::kKeyNumber, 0, lineKey, Read<int32_t>(header, header::kDocumentKey));
+            if (SimHostCursorOpen(lineCursor, lineTable, line::kKeyNumber, lineKey, 0, 0) != 0) {
                 while (SimHostCursorNext(lineCursor) == kDelivered) {
-                    const int32_t quantity = Read<int32_t>(line, kQuantity);
-                    if (Read<int16_t>(line, kLineFlagWord) == 0 || (line[kLineFlags] & kSkipBit) != 0 ||
-                        quantity == 0 ||
-                        !Selected(options->groupSelected, kGroupEntries, Read<int16_t>(line, kLineGroup)) ||
-                        !Selected(options->warehouseSelected, kWarehouseEntries,
-                                  Read<int16_t>(line, kLineWarehouse))) {
+                    const int32_t quantity = Read<int32_t>(line, line::kQuantity);
+                    if (Read<int16_t>(line, line::kFlagWord) == 0 ||
+                        (line[line::kLineFlags] & line::kSkipBit) != 0 || quantity == 0 ||
+                        !Selected(options.groupSelected, kGroupEntries, Read<int16_t>(line, line::kGroup)) ||
+                        !Selected(options.warehouseSelected, kWarehouseEntries,
+                                  Read<int16_t>(line, line::kWarehouse))) {
                         continue;
                     }
-                    AmountText(Read<double>(line, kAmount), amount);
+                    AmountText(Read<double>(line, line::kAmount), amount);
                     ++lineNumber;
-                    if (options->walkOnly != 0) continue;
+                    if (options.walkOnly != 0) continue;
                     SimHostFilePrintF(file, kSalesLineFormat, kRecordType, dateText, number,
-                                      reinterpret_cast<const char*>(line + kEan), quantity <= 0 ? '-' : '+',
-                                      quantity / kQuantityDivisor, amount, options->jbaNumber,
-                                      year - kYearBase, lineNumber);
+                                      reinterpret_cast<const char*>(line + line::kEan),
+                                      quantity <= 0 ? '-' : '+', quantity / kQuantityDivisor, amount,
+                                      options.jbaNumber, year - kYearBase, lineNumber);
                 }
             }
             SimHostCursorClose(lineCursor);
@@ -175,11 +153,11 @@ int32_t TarnokBaselineSales(const TarnokBaselineOptions* options) {
     SimHostCursorClose(headerCursor);
     SimHostFilePrintF(file, kEndLine);
     SimHostFileClose(file);
-    return lineNumber - options->firstLineNumber;
+    return lineNumber - options.firstLineNumber;
 }
 
-int32_t TarnokBaselineInventory(const TarnokBaselineOptions* options) {
-    void* cardTable = SimHostTable(kCardTable);
+int32_t BaselineInventory(const BaselineOptions& options) {
+    void* cardTable = SimHostTable(card::kTable);
     if (cardTable == nullptr) return -1;
     SimHostTableSetup(cardTable, kSetUpAll);
     const unsigned char* card = BufferOf(cardTable);
@@ -194,23 +172,23 @@ int32_t TarnokBaselineInventory(const TarnokBaselineOptions* options) {
 
     alignas(4) unsigned char cursor[kCursorRecordSize];
     alignas(4) unsigned char key[kKeyRecordSize];
-    int32_t lineNumber = options->firstLineNumber;
+    int32_t lineNumber = options.firstLineNumber;
     for (int warehouse = 0; warehouse < kWarehouseLimit; ++warehouse) {
-        if (!Selected(options->warehouseSelected, kWarehouseEntries, warehouse)) continue;
+        if (!Selected(options.warehouseSelected, kWarehouseEntries, warehouse)) continue;
         *current = static_cast<int16_t>(warehouse);
-        SimHostCursorKey(kCardKey, 0, key, 0);
-        if (SimHostCursorOpen(cursor, cardTable, kCardKey, key, 0, 0) != 0) {
+        SimHostCursorKey(card::kKeyNumber, 0, key, 0);
+        if (SimHostCursorOpen(cursor, cardTable, card::kKeyNumber, key, 0, 0) != 0) {
             while (SimHostCursorNext(cursor) == kDelivered) {
-                if (Read<int16_t>(card, kCardFlagWord) == 0 ||
-                    !Selected(options->groupSelected, kGroupEntries, Read<int16_t>(card, kCardGroup))) {
+                if (Read<int16_t>(card, card::kFlagWord) == 0 ||
+                    !Selected(options.groupSelected, kGroupEntries, Read<int16_t>(card, card::kGroup))) {
                     continue;
                 }
                 ++lineNumber;
-                if (options->walkOnly != 0) continue;
+                if (options.walkOnly != 0) continue;
                 SimHostFilePrintF(file, kInventoryLineFormat, kRecordType,
-                                  reinterpret_cast<const char*>(card + kEan),
-                                  Read<int32_t>(card, kStock) / kQuantityDivisor, year - kYearBase,
-                                  lineNumber, options->jbaNumber, dateText);
+                                  reinterpret_cast<const char*>(card + card::kEan),
+                                  Read<int32_t>(card, card::kStock) / kQuantityDivisor, year - kYearBase,
+                                  lineNumber, options.jbaNumber, dateText);
             }
         }
         SimHostCursorClose(cursor);
@@ -218,7 +196,7 @@ int32_t TarnokBaselineInventory(const TarnokBaselineOptions* options) {
     *current = onEntry;
     SimHostFilePrintF(file, kEndLine);
     SimHostFileClose(file);
-    return lineNumber - options->firstLineNumber;
+    return lineNumber - options.firstLineNumber;
 }
 
-}  // extern "C"
+}  // namespace bench

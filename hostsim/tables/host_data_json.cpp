@@ -34,12 +34,17 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
-#include "host_tables.h"
+#include "hostsim/tables/host_tables.h"
 
 namespace tarnok {
 namespace {
 
 using Value = nlohmann::json;
+using layout::Put;
+using layout::PutText;
+namespace header = layout::header;
+namespace line = layout::line;
+namespace card = layout::card;
 
 // A JSON string's characters as host bytes: U+0000..U+00FF each give the byte of that
 // value; false for a character above U+00FF.
@@ -157,39 +162,25 @@ class Loader {
         return true;
     }
 
-    static std::vector<unsigned char> Garbage(int size) {
-        std::vector<unsigned char> bytes(static_cast<size_t>(size));
-        for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = GarbageByte(i);
-        return bytes;
-    }
-    template <typename T>
-    static void Put(std::vector<unsigned char>& bytes, int offset, T value) {
-        memcpy(bytes.data() + offset, &value, sizeof(value));  // the target is little-endian
-    }
-    static void PutText(std::vector<unsigned char>& bytes, int offset, const std::string& text) {
-        memcpy(bytes.data() + offset, text.data(), text.size());
-        bytes[static_cast<size_t>(offset) + text.size()] = 0;
-    }
-
     bool Header(const Value& v, const std::string& path, HostData* data) {
         if (!CheckKeys(v, path, {"number", "date", "key", "fill", "lines"})) return false;
         Record record;
-        record.bytes = Garbage(kHeaderSize);
+        record.bytes = layout::GarbageRecord(header::kSize);
         std::string number;
         std::string date;
         long long key = 0;
-        // The number text ends before the date at 230; the date holds 8 characters.
-        if (!Text(v, path, "number", 230 - 19 - 1, &number) || !Text(v, path, "date", 8, &date) ||
+        // The number text ends before the date; the date holds 8 characters.
+        if (!Text(v, path, "number", layout::kNumberTextRoom, &number) ||
+            !Text(v, path, "date", header::kDateLength, &date) ||
             !Integer(v, path, "key", INT32_MIN, INT32_MAX, 0, &key) ||
-            !Fill(v, path, kHeaderSize, &record.fill)) {
+            !Fill(v, path, header::kSize, &record.fill)) {
             return false;
         }
-        PutText(record.bytes, 19, number);
-        PutText(record.bytes, 230, date);
-        Put(record.bytes, 1264, static_cast<int32_t>(key));
+        PutText(record.bytes, header::kNumberText, number);
+        PutText(record.bytes, header::kDocumentDate, date);
+        Put(record.bytes, header::kDocumentKey, static_cast<int32_t>(key));
         ApplyFill(record);
-        int32_t finalKey = 0;
-        memcpy(&finalKey, record.bytes.data() + 1264, sizeof(finalKey));
+        const int32_t finalKey = layout::Get<int32_t>(record.bytes.data(), header::kDocumentKey);
         data->headers.Add(record.bytes.data());
         const Value* lines = Member(v, "lines");
         if (lines == nullptr) return true;
@@ -207,27 +198,27 @@ class Loader {
             return false;
         }
         Record record;
-        record.bytes = Garbage(kLineSize);
+        record.bytes = layout::GarbageRecord(line::kSize);
         std::string ean;
         long long quantity = 0, lineFlags = 0, group = 0, warehouse = 0, flagWord = 0;
         double amount = 0;
-        // The EAN ends before the quantity at 140.
-        if (!Text(v, path, "ean", 140 - 123 - 1, &ean) ||
+        // The EAN ends before the quantity.
+        if (!Text(v, path, "ean", layout::kLineEanRoom, &ean) ||
             !Integer(v, path, "quantity", INT32_MIN, INT32_MAX, 1000, &quantity) ||
             !Amount(v, path, &amount) || !Integer(v, path, "lineFlags", 0, 255, 0, &lineFlags) ||
             !Integer(v, path, "group", INT16_MIN, INT16_MAX, 1, &group) ||
             !Integer(v, path, "warehouse", INT16_MIN, INT16_MAX, 1, &warehouse) ||
             !Integer(v, path, "flagWord", INT16_MIN, UINT16_MAX, 1, &flagWord) ||
-            !Fill(v, path, kLineSize, &record.fill)) {
+            !Fill(v, path, line::kSize, &record.fill)) {
             return false;
         }
-        PutText(record.bytes, 123, ean);
-        Put(record.bytes, 140, static_cast<int32_t>(quantity));
-        Put(record.bytes, 158, amount);
-        Put(record.bytes, 200, static_cast<uint8_t>(lineFlags));
-        Put(record.bytes, 214, static_cast<int16_t>(group));
-        Put(record.bytes, 509, static_cast<int16_t>(warehouse));
-        Put(record.bytes, 511, static_cast<uint16_t>(flagWord));
+        PutText(record.bytes, line::kEan, ean);
+        Put(record.bytes, line::kQuantity, static_cast<int32_t>(quantity));
+        Put(record.bytes, line::kAmount, amount);
+        Put(record.bytes, line::kLineFlags, static_cast<uint8_t>(lineFlags));
+        Put(record.bytes, line::kGroup, static_cast<int16_t>(group));
+        Put(record.bytes, line::kWarehouse, static_cast<int16_t>(warehouse));
+        Put(record.bytes, line::kFlagWord, static_cast<uint16_t>(flagWord));
         ApplyFill(record);
         data->lines.Add(record.bytes.data());
         return true;
@@ -252,20 +243,20 @@ class Loader {
     bool Card(const Value& v, const std::string& path, HostData* data) {
         if (!CheckKeys(v, path, {"ean", "group", "flagWord", "stock", "fill"})) return false;
         Record record;
-        record.bytes = Garbage(kCardSize);
+        record.bytes = layout::GarbageRecord(card::kSize);
         CardFigures figures;
         std::string ean;
         long long group = 0, flagWord = 0;
-        // The EAN ends before the stock at 175.
-        if (!Text(v, path, "ean", kCardStockOffset - 123 - 1, &ean) ||
+        // The EAN ends before the stock.
+        if (!Text(v, path, "ean", layout::kCardEanRoom, &ean) ||
             !Integer(v, path, "group", INT16_MIN, INT16_MAX, 1, &group) ||
             !Integer(v, path, "flagWord", INT16_MIN, UINT16_MAX, 1, &flagWord) ||
-            !Fill(v, path, kCardSize, &figures.fill)) {
+            !Fill(v, path, card::kSize, &figures.fill)) {
             return false;
         }
-        PutText(record.bytes, 123, ean);
-        Put(record.bytes, 524, static_cast<int16_t>(group));
-        Put(record.bytes, 1022, static_cast<uint16_t>(flagWord));
+        PutText(record.bytes, card::kEan, ean);
+        Put(record.bytes, card::kGroup, static_cast<int16_t>(group));
+        Put(record.bytes, card::kFlagWord, static_cast<uint16_t>(flagWord));
         if (const Value* stock = Member(v, "stock")) {
             if (!stock->is_object()) return Fail(path + "/stock", "expected an object");
             for (const auto& member : stock->items()) {

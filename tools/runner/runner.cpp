@@ -21,14 +21,12 @@
 #include <vector>
 
 #include "framework/host_interface.h"
+#include "hostsim/check/export_check.h"
+#include "hostsim/control/tarnok_control.h"
+#include "hostsim/control/tarnok_control_dialog.h"
+#include "hostsim/control/tarnok_control_tables.h"
+#include "hostsim/control/tarnok_control_throw.h"
 #include "report/report_options.h"
-#include "tarnok_control.h"
-#include "tarnok_control_dialog.h"
-#include "tarnok_control_tables.h"
-#include "tarnok_control_throw.h"
-#ifdef HOSTSIM_HAS_CHECK
-#include "check/export_check.h"
-#endif
 
 namespace {
 
@@ -678,9 +676,7 @@ int RunCommand(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (argc >= 2 && strcmp(argv[1], "run") == 0) return RunCommand(argc, argv);
-#ifdef HOSTSIM_HAS_CHECK
     if (argc == 3 && strcmp(argv[1], "check") == 0) return RunCheckCommand(argv[2], stdout);
-#endif
     fprintf(stderr, "usage: hostsim run SCENARIO.json [--workdir DIR]\n       hostsim check DIR\n");
     return 2;
 }

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "tarnok_control.h"
-#include "tarnok_control_throw.h"
-#include "tarnok_services.h"
+#include "hostsim/control/tarnok_control.h"
+#include "hostsim/control/tarnok_control_throw.h"
+#include "hostsim/services/tarnok_services.h"
 
 namespace {
 
@@ -86,7 +86,7 @@ void ResetPlugin() {
 extern "C" {
 
 int __attribute__((stdcall)) SimHostRegisterReport(const void* reportEntry) {
-    tarnok::RecordCall(host::kHostRegisterReport, 0, reportEntry);
+    tarnok::RecordCall(tarnok::kHostRegisterReport, 0, reportEntry);
     if (tarnok::RecordOnly() || reportEntry == nullptr) return 0;
     RegisteredReport report;
     memcpy(&report, reportEntry, sizeof(report));
@@ -96,7 +96,7 @@ int __attribute__((stdcall)) SimHostRegisterReport(const void* reportEntry) {
 }
 
 int __attribute__((stdcall)) SimHostUnregisterReport(int reportId) {
-    tarnok::RecordCall(host::kHostUnregisterReport, 0, reportId);
+    tarnok::RecordCall(tarnok::kHostUnregisterReport, 0, reportId);
     if (tarnok::RecordOnly()) return 0;
     int removed = 0;
     for (size_t i = g_menu.size(); i-- > 0;) {
@@ -109,7 +109,7 @@ int __attribute__((stdcall)) SimHostUnregisterReport(int reportId) {
 }
 
 int __attribute__((stdcall)) SimHostInterfaceVersion() {
-    tarnok::RecordCall(host::kHostInterfaceVersion, 0);
+    tarnok::RecordCall(tarnok::kHostInterfaceVersion, 0);
     return g_interfaceVersion;
 }
 

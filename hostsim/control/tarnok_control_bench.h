@@ -1,6 +1,5 @@
-// The simulated host's controls for benchmarks: synthetic host data at scale, the
-// host's own export baseline, and the host clock of table requests. Exported by name
-// from TARNOK.DLL.
+// The simulated host's controls for benchmarks: synthetic host data at scale and the
+// host clock of table requests. Exported by name from TARNOK.DLL.
 #pragma once
 
 #include <cstdint>
@@ -39,25 +38,6 @@ struct TarnokSyntheticInfo {
 // Builds the data and installs it as the host's tables (today included). 1 when done;
 // 0 for a shape without documents, lines or warehouses, or with bad dates.
 int TarnokInstallSyntheticData(const TarnokSyntheticShape* shape, TarnokSyntheticInfo* info);
-
-// What the host's own export baseline writes: the period, the selections and the
-// numbers that the report options hold.
-struct TarnokBaselineOptions {
-    char dateFrom[9];
-    char dateTo[9];
-    char jbaNumber[21];
-    int16_t warehouseSelected[101];
-    int16_t groupSelected[451];
-    int32_t firstLineNumber;  // the number before the first line written
-    const char* fileName;     // the file to write ("wt")
-    int32_t walkOnly;         // nonzero: the same walk and line values, nothing printed
-};
-
-// The host walks its tables through its own cursor services and writes the export
-// lines with its HostFilePrintF, as the report's writers do, without the module and
-// without the EAN test. Lines written, or -1 when a table or the file is missing.
-int32_t TarnokBaselineSales(const TarnokBaselineOptions* options);
-int32_t TarnokBaselineInventory(const TarnokBaselineOptions* options);
 
 // The host clock (QueryPerformanceCounter ticks) at the last HostTable request for a
 // table; 0 when it was never asked for.

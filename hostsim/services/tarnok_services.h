@@ -1,5 +1,5 @@
-// Declarations of the simulated host's services, expanded from the module's host entry
-// list so that every implementation must match the signature the module calls with.
+// Declarations of the simulated host's services, expanded from the host entry list
+// alone, so that every implementation must match the signature the module calls with.
 // Each service is exported by its ordinal under the assembly name _tarnok_<ordinal>.
 #pragma once
 
@@ -7,9 +7,8 @@
 #include <initializer_list>
 #include <type_traits>
 
-#include "../framework/host_interface.h"
-
-// The member services are free functions with GCC's thiscall (see host_interface.h).
+// The member services are free functions with GCC's thiscall: on a free function it
+// gives exactly the member calling sequence (object in ECX, callee removes the rest).
 #pragma GCC diagnostic ignored "-Wattributes"
 
 #define TARNOK_ASM(ord) "_tarnok_" #ord
@@ -27,12 +26,19 @@
 #define TARNOK_DECLARE_VSLOT TARNOK_DECLARE_OPAQUE
 
 #define HOST_ENTRY(ord, name, conv, result, params) TARNOK_DECLARE_##conv(ord, name, result, params)
-#include "../framework/host_entry_list.h"
+#include "framework/host_entry_list.h"
 #undef HOST_ENTRY
 
 struct _EXCEPTION_RECORD;
 
 namespace tarnok {
+
+// The services' ordinals by name, for the call record.
+enum Ordinal : uint32_t {
+#define HOST_ENTRY(ord, name, conv, result, params) k##name = ord,
+#include "framework/host_entry_list.h"
+#undef HOST_ENTRY
+};
 
 template <typename T>
 uint32_t Word(T value) {

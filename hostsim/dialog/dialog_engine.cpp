@@ -1,12 +1,12 @@
 // The host's dialog engine: reading a template block, reading a session script and
 // drawing a dialog on the host's character-cell screen.
+#include "hostsim/dialog/dialog_engine.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
-
-#include "dialog_engine.h"
 
 namespace tarnok::dialog {
 

@@ -1,6 +1,6 @@
 // The host's dialog engine inside the simulated host: the template reader, the scripted
 // user's session and the character-cell drawing. The services that use it are in
-// services_dialog.cpp.
+// hostsim/services/dialog.cpp.
 #pragma once
 
 #include <cstdint>
@@ -69,7 +69,7 @@ struct Script {
     std::vector<int32_t> groups;
 };
 
-// Reads a session script (format in tarnok_control_dialog.h); false with the reason.
+// Reads a session script (format in control/tarnok_control_dialog.h); false with the reason.
 bool ParseScript(const char* text, Script* out, std::string* reason);
 
 // The dialog drawn as character cells, UTF-8 lines ending in \n.

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "host_tables.h"
-#include "tarnok_services.h"
+#include "hostsim/services/tarnok_services.h"
+#include "hostsim/tables/host_tables.h"
 
 namespace tarnok {
 namespace {
@@ -70,14 +70,14 @@ void ResetDates() { g_today = kHostOwnToday; }
 extern "C" {
 
 char* __attribute__((stdcall)) SimHostToday(char* buffer) {
-    tarnok::RecordCall(host::kHostToday, 0, buffer);
+    tarnok::RecordCall(tarnok::kHostToday, 0, buffer);
     if (!tarnok::RecordOnly() && buffer != nullptr) strcpy(buffer, tarnok::g_today.c_str());
     return buffer;
 }
 
 int __attribute__((stdcall))
 SimHostSplitDate(const char* date, int16_t* year, int16_t* month, int16_t* day, void* reserved) {
-    tarnok::RecordCall(host::kHostSplitDate, 0, date, year, month, day, reserved);
+    tarnok::RecordCall(tarnok::kHostSplitDate, 0, date, year, month, day, reserved);
     if (tarnok::RecordOnly()) return 0;
     int y = 0, m = 0, d = 0;
     const bool ok = tarnok::SplitHostDate(date, &y, &m, &d);
@@ -88,7 +88,7 @@ SimHostSplitDate(const char* date, int16_t* year, int16_t* month, int16_t* day, 
 }
 
 int __attribute__((stdcall)) SimHostDateDiff(const char* a, const char* b) {
-    tarnok::RecordCall(host::kHostDateDiff, 0, a, b);
+    tarnok::RecordCall(tarnok::kHostDateDiff, 0, a, b);
     if (tarnok::RecordOnly()) return 0;
     return tarnok::HostDayNumber(a) - tarnok::HostDayNumber(b);
 }

@@ -8,13 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "hostsim/tables/record_layout.h"
+
 namespace tarnok {
 
-// Fill byte of every record byte and descriptor byte that carries no field: never 0,
-// and different from one position to the next.
-inline unsigned char GarbageByte(size_t position) {
-    return static_cast<unsigned char>(0x80 | ((position * 29) & 0x7F));
-}
+using layout::GarbageByte;
 
 // A run of one character written over a record from an offset to its end, after
 // every field: a damaged record whose text has no terminating NUL.
@@ -22,15 +20,6 @@ struct RecordFill {
     int from = -1;  // -1: none
     unsigned char byte = 0;
 };
-
-// Table numbers and standard record sizes; byte offsets of the fields the host fills.
-inline constexpr int kHeaderTable = 44;
-inline constexpr int kLineTable = 45;
-inline constexpr int kCardTable = 49;
-inline constexpr int kHeaderSize = 1268;
-inline constexpr int kLineSize = 515;
-inline constexpr int kCardSize = 1024;
-inline constexpr int kCardStockOffset = 175;
 
 // One table's records. Each is kept as the runs of bytes in which it differs from the
 // fill pattern (GarbageByte of every position) and is rebuilt byte for byte when a
@@ -75,9 +64,9 @@ struct CardFigures {
 
 // The whole sample data of the host's tables.
 struct HostData {
-    RecordStore headers{kHeaderSize};
-    RecordStore lines{kLineSize};
-    RecordStore cards{kCardSize};
+    RecordStore headers{layout::header::kSize};
+    RecordStore lines{layout::line::kSize};
+    RecordStore cards{layout::card::kSize};
     std::vector<CardFigures> cardFigures;                 // one per card, in card order
     std::map<int32_t, std::vector<uint32_t>> linesByKey;  // document key -> its lines, in order
     std::string today;                                    // empty: leave today as it is
@@ -108,7 +97,7 @@ namespace tarnok {
 // Value that HostCursorNext returns at the normal end of a cursor: neither 0 nor 1.
 inline constexpr int kCursorEnd = 0x2F;
 
-// The table services' work, without the call record (services_tables.cpp records).
+// The table services' work, without the call record (services/tables.cpp records).
 void* TableDescriptor(int tableNumber);  // null when missing
 int16_t* CurrentWarehouse();
 int SetUpTable(void* descriptor, int mode);

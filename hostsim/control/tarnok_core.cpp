@@ -6,12 +6,12 @@
 #include <deque>
 #include <vector>
 
-#include "tarnok_control.h"
-#include "tarnok_control_dialog.h"
-#include "tarnok_control_files.h"
-#include "tarnok_control_tables.h"
-#include "tarnok_control_throw.h"
-#include "tarnok_services.h"
+#include "hostsim/control/tarnok_control.h"
+#include "hostsim/control/tarnok_control_dialog.h"
+#include "hostsim/control/tarnok_control_files.h"
+#include "hostsim/control/tarnok_control_tables.h"
+#include "hostsim/control/tarnok_control_throw.h"
+#include "hostsim/services/tarnok_services.h"
 
 namespace {
 
@@ -44,8 +44,8 @@ bool g_menuRan = false;
 
 // The services that release an object: they release it, then raise.
 bool ReleasesFirst(uint32_t ordinal) {
-    return ordinal == host::kHostFileClose || ordinal == host::kHostCursorClose ||
-           ordinal == host::kHostCallbackDestroy || ordinal == host::kWDialogBaseDestruct;
+    return ordinal == tarnok::kHostFileClose || ordinal == tarnok::kHostCursorClose ||
+           ordinal == tarnok::kHostCallbackDestroy || ordinal == tarnok::kWDialogBaseDestruct;
 }
 
 // Raises the host's exception as a C++ host's throw does: not continuable.

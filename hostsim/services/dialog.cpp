@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "dialog_engine.h"
-#include "tarnok_control_dialog.h"
-#include "tarnok_services.h"
+#include "hostsim/control/tarnok_control_dialog.h"
+#include "hostsim/dialog/dialog_engine.h"
+#include "hostsim/services/tarnok_services.h"
 
 namespace {
 
@@ -152,7 +152,7 @@ int __attribute__((thiscall)) HostDialogDefaultHandler(void* /*self*/, int /*id*
 void* const kHostDialogVtable[kDialogSlots] = {
     reinterpret_cast<void*>(&HostDialogVirtualDestructor),
     reinterpret_cast<void*>(&HostDialogDefaultHandler),
-#include "../framework/host_entry_list.h"
+#include "framework/host_entry_list.h"
 };
 #undef HOST_ENTRY
 
@@ -374,13 +374,13 @@ extern "C" {
 
 // Redraws the host's screen; here it is only recorded.
 int __attribute__((stdcall)) SimHostRefresh(int a, int b, int c) {
-    tarnok::RecordCall(host::kHostRefresh, 0, a, b, c);
+    tarnok::RecordCall(tarnok::kHostRefresh, 0, a, b, c);
     return 0;
 }
 
 // Builds the host's callback object in the caller's 8-byte holder: its table and the object.
 void* __attribute__((thiscall)) SimHostCallbackCreate(void* holder, void* object, void* dispatch) {
-    tarnok::RecordCall(host::kHostCallbackCreate, tarnok::Word(holder), object, dispatch);
+    tarnok::RecordCall(tarnok::kHostCallbackCreate, tarnok::Word(holder), object, dispatch);
     if (tarnok::RecordOnly()) return nullptr;
     if (holder == nullptr) {
         Fault("callback holder built in null storage");
@@ -402,14 +402,14 @@ void* __attribute__((thiscall)) SimHostCallbackCreate(void* holder, void* object
 
 // Destroys a callback holder; its storage is left with the host's dead marker.
 void __attribute__((thiscall)) SimHostCallbackDestroy(void* holder) {
-    tarnok::RecordCall(host::kHostCallbackDestroy, tarnok::Word(holder));
+    tarnok::RecordCall(tarnok::kHostCallbackDestroy, tarnok::Word(holder));
     if (!tarnok::RecordOnly()) DestroyHolder(holder);
     tarnok::RaisePendingThrow();
 }
 
 // Builds the base part: the host's table and the host word; nothing past them.
 void* __attribute__((thiscall)) SimWDialogBaseConstruct(void* object) {
-    tarnok::RecordCall(host::kWDialogBaseConstruct, tarnok::Word(object));
+    tarnok::RecordCall(tarnok::kWDialogBaseConstruct, tarnok::Word(object));
     if (tarnok::RecordOnly()) return nullptr;
     if (object == nullptr) {
         Fault("WDialogBase constructed in null storage");
@@ -429,14 +429,14 @@ void* __attribute__((thiscall)) SimWDialogBaseConstruct(void* object) {
 
 // Releases the base part, after checking the object is a live one with its host word intact.
 void __attribute__((thiscall)) SimWDialogBaseDestruct(void* object) {
-    tarnok::RecordCall(host::kWDialogBaseDestruct, tarnok::Word(object));
+    tarnok::RecordCall(tarnok::kWDialogBaseDestruct, tarnok::Word(object));
     if (!tarnok::RecordOnly()) DestroyBase(object);
     tarnok::RaisePendingThrow();
 }
 
 // Only its address is handed over; the engine delivers events itself.
 void* __attribute__((thiscall)) SimHostDialogDispatch(void* self) {
-    tarnok::RecordCall(host::kHostDialogDispatch, tarnok::Word(self));
+    tarnok::RecordCall(tarnok::kHostDialogDispatch, tarnok::Word(self));
     return self;
 }
 
@@ -451,13 +451,13 @@ void* __attribute__((thiscall)) SimHostDialogDispatch(void* self) {
 #define TARNOK_DEFINE_CDECL(ord, name)
 #define TARNOK_DEFINE_THISCALL(ord, name)
 #define TARNOK_DEFINE_OPAQUE(ord, name)
-#include "../framework/host_entry_list.h"
+#include "framework/host_entry_list.h"
 #undef HOST_ENTRY
 
 // Runs a modal dialog: checks the objects and the template, then replays the user's session.
 int __attribute__((cdecl))
 SimHostRunDialog(void* object, const void* dialogTemplate, int number, void* data, void* handler) {
-    tarnok::RecordCall(host::kHostRunDialog, 0, object, dialogTemplate, number, data, handler);
+    tarnok::RecordCall(tarnok::kHostRunDialog, 0, object, dialogTemplate, number, data, handler);
     if (tarnok::RecordOnly()) return 0;
     g_ran = true;
     g_lastRun = {};
@@ -493,7 +493,7 @@ SimHostRunDialog(void* object, const void* dialogTemplate, int number, void* dat
 
 // The product group list: with its own button's open flag the user's choice is written.
 int __attribute__((stdcall)) SimHostSelectGroups(int16_t* groupSelected, int id, int open) {
-    tarnok::RecordCall(host::kHostSelectGroups, 0, groupSelected, id, open);
+    tarnok::RecordCall(tarnok::kHostSelectGroups, 0, groupSelected, id, open);
     if (tarnok::RecordOnly()) return 0;
     if (open == 1 && g_script.hasGroups)
         FillSelection(groupSelected, kGroupEntries, g_script.groups, "group");
@@ -503,7 +503,7 @@ int __attribute__((stdcall)) SimHostSelectGroups(int16_t* groupSelected, int id,
 // The warehouse list: with its own button's open flag the user's choice is written.
 int __attribute__((stdcall))
 SimHostSelectWarehouses(int id, int zero, int16_t* warehouseSelected, int open, int a, int b, int c, int d) {
-    tarnok::RecordCall(host::kHostSelectWarehouses, 0, id, zero, warehouseSelected, open, a, b, c, d);
+    tarnok::RecordCall(tarnok::kHostSelectWarehouses, 0, id, zero, warehouseSelected, open, a, b, c, d);
     if (tarnok::RecordOnly()) return 0;
     if (open == 1 && g_script.hasWarehouses) {
         FillSelection(warehouseSelected, kWarehouseEntries, g_script.warehouses, "warehouse");

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <sstream>
 
+#include "hostsim/text/polish_letters.h"
+
 namespace tarnok::dialog {
 
 namespace {
@@ -382,20 +384,9 @@ constexpr char kUnderline[] = "\xCC\xB2";
 
 // One Mazovia byte as UTF-8; bytes the screen cannot show become '?'.
 std::string MazoviaCell(unsigned char c) {
-    struct Letter {
-        unsigned char mazovia;
-        const char* utf8;
-    };
-    static const Letter kLetters[] = {
-        {0x86, "ą"}, {0x8D, "ć"}, {0x91, "ę"}, {0x92, "ł"}, {0xA4, "ń"}, {0xA2, "ó"},
-        {0x9E, "ś"}, {0xA6, "ź"}, {0xA7, "ż"}, {0x8F, "Ą"}, {0x95, "Ć"}, {0x90, "Ę"},
-        {0x9C, "Ł"}, {0xA5, "Ń"}, {0xA3, "Ó"}, {0x98, "Ś"}, {0xA0, "Ź"}, {0xA1, "Ż"},
-    };
     if (c >= 0x20 && c < 0x7F) return std::string(1, static_cast<char>(c));
-    for (const Letter& letter : kLetters) {
-        if (letter.mazovia == c) return letter.utf8;
-    }
-    return "?";
+    const text::PolishLetter* letter = text::FromMazovia(c);
+    return letter != nullptr ? letter->utf8 : "?";
 }
 
 // A text with its markup, as cells: emphasised runs in angle brackets, the hotkey

@@ -8,6 +8,7 @@
 
 #include "hostsim/control/tarnok_control.h"
 #include "hostsim/services/tarnok_services.h"
+#include "hostsim/text/polish_letters.h"
 
 namespace {
 int32_t g_unattended = 0;
@@ -37,46 +38,8 @@ std::string ProfileName(const char* section, const char* key) {
 
 // The host's Mazovia to Windows-1250 conversion (Polish letters; the rest unchanged).
 unsigned char ToWindows(unsigned char c) {
-    switch (c) {
-        case 0x86:
-            return 0xB9;  // ą
-        case 0x8D:
-            return 0xE6;  // ć
-        case 0x91:
-            return 0xEA;  // ę
-        case 0x92:
-            return 0xB3;  // ł
-        case 0xA4:
-            return 0xF1;  // ń
-        case 0xA2:
-            return 0xF3;  // ó
-        case 0x9E:
-            return 0x9C;  // ś
-        case 0xA6:
-            return 0x9F;  // ź
-        case 0xA7:
-            return 0xBF;  // ż
-        case 0x8F:
-            return 0xA5;  // Ą
-        case 0x95:
-            return 0xC6;  // Ć
-        case 0x90:
-            return 0xCA;  // Ę
-        case 0x9C:
-            return 0xA3;  // Ł
-        case 0xA5:
-            return 0xD1;  // Ń
-        case 0xA3:
-            return 0xD3;  // Ó
-        case 0x98:
-            return 0x8C;  // Ś
-        case 0xA0:
-            return 0x8F;  // Ź
-        case 0xA1:
-            return 0xAF;  // Ż
-        default:
-            return c;
-    }
+    const tarnok::text::PolishLetter* letter = tarnok::text::FromMazovia(c);
+    return letter != nullptr ? letter->windows1250 : c;
 }
 }  // namespace
 

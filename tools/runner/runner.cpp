@@ -26,7 +26,8 @@
 #include "hostsim/control/tarnok_control_dialog.h"
 #include "hostsim/control/tarnok_control_tables.h"
 #include "hostsim/control/tarnok_control_throw.h"
-#include "report/report_options.h"
+#include "hostsim/text/polish_letters.h"
+#include "tools/runner/velmora_dat.h"
 
 namespace {
 
@@ -40,15 +41,6 @@ constexpr char kModuleName[] = "velmora.dll";
 // UTF-8 for the Polish letters of a code page; other bytes from 0x20 up and tabs pass
 // through, the host's markup (emphasis bytes, tab-stop runs) is dropped.
 std::string Decode(const std::string& text, bool windows1250) {
-    static const struct {
-        unsigned char mazovia, windows;
-        const char* utf8;
-    } kLetters[] = {
-        {0x86, 0xB9, "ą"}, {0x8D, 0xE6, "ć"}, {0x91, 0xEA, "ę"}, {0x92, 0xB3, "ł"}, {0xA4, 0xF1, "ń"},
-        {0xA2, 0xF3, "ó"}, {0x9E, 0x9C, "ś"}, {0xA6, 0x9F, "ź"}, {0xA7, 0xBF, "ż"}, {0x8F, 0xA5, "Ą"},
-        {0x95, 0xC6, "Ć"}, {0x90, 0xCA, "Ę"}, {0x9C, 0xA3, "Ł"}, {0xA5, 0xD1, "Ń"}, {0xA3, 0xD3, "Ó"},
-        {0x98, 0x8C, "Ś"}, {0xA0, 0x8F, "Ź"}, {0xA1, 0xAF, "Ż"},
-    };
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
@@ -64,11 +56,9 @@ std::string Decode(const std::string& text, bool windows1250) {
             out += static_cast<char>(c);
             continue;
         }
-        const char* letter = "?";
-        for (const auto& l : kLetters) {
-            if ((windows1250 ? l.windows : l.mazovia) == c) letter = l.utf8;
-        }
-        out += letter;
+        const tarnok::text::PolishLetter* letter =
+            windows1250 ? tarnok::text::FromWindows1250(c) : tarnok::text::FromMazovia(c);
+        out += letter != nullptr ? letter->utf8 : "?";
     }
     return out;
 }
@@ -206,7 +196,7 @@ struct Scenario {
     std::vector<long long> missingTables;
     std::optional<int32_t> installForm;
     std::optional<std::string> installFlag;
-    std::optional<ReportOptions> options;
+    std::optional<runner::VelmoraDat> options;
     std::vector<Run> runs;
 };
 
@@ -236,32 +226,32 @@ bool WeekAnswerCode(const std::string& name, int32_t* code) {
     return false;
 }
 
-bool ReadOptions(Reader& r, const Json& o, const std::string& path, ReportOptions* out) {
+bool ReadOptions(Reader& r, const Json& o, const std::string& path, runner::VelmoraDat* out) {
     if (!r.Keys(o, path,
                 {"dateFrom", "dateTo", "jbaNumber", "eanOnly", "warehouses", "groups", "salesLineCounter",
                  "inventoryLineCounter"})) {
         return false;
     }
-    ReportOptions options = {};
+    runner::VelmoraDat options = {};
     std::string dateFrom, dateTo, jba;
     long long eanOnly = 0, sales = 0, inventory = 0;
     std::vector<long long> warehouses, groups;
     if (!r.Text(o, path, "dateFrom", 8, &dateFrom) || !r.Text(o, path, "dateTo", 8, &dateTo) ||
         !r.Text(o, path, "jbaNumber", 20, &jba) || !r.Integer(o, path, "eanOnly", 0, 1, &eanOnly) ||
-        !r.IntegerList(o, path, "warehouses", 0, kLastWarehouseNumber, &warehouses) ||
-        !r.IntegerList(o, path, "groups", 0, kLastGroupNumber, &groups) ||
+        !r.IntegerList(o, path, "warehouses", 0, runner::kLastWarehouseNumber, &warehouses) ||
+        !r.IntegerList(o, path, "groups", 0, runner::kLastGroupNumber, &groups) ||
         !r.Integer(o, path, "salesLineCounter", 0, INT32_MAX, &sales) ||
         !r.Integer(o, path, "inventoryLineCounter", 0, INT32_MAX, &inventory)) {
         return false;
     }
-    memcpy(options.DateFrom, dateFrom.data(), dateFrom.size());
-    memcpy(options.DateTo, dateTo.data(), dateTo.size());
-    memcpy(options.JbaNumber, jba.data(), jba.size());
-    options.EanOnly = static_cast<int16_t>(eanOnly);
-    for (long long w : warehouses) options.WarehouseSelected[w] = 1;
-    for (long long g : groups) options.GroupSelected[g] = 1;
-    options.SalesLineCounter = static_cast<int32_t>(sales);
-    options.InventoryLineCounter = static_cast<int32_t>(inventory);
+    memcpy(options.dateFrom, dateFrom.data(), dateFrom.size());
+    memcpy(options.dateTo, dateTo.data(), dateTo.size());
+    memcpy(options.jbaNumber, jba.data(), jba.size());
+    options.eanOnly = static_cast<int16_t>(eanOnly);
+    for (long long w : warehouses) options.warehouseSelected[w] = 1;
+    for (long long g : groups) options.groupSelected[g] = 1;
+    options.salesLineCounter = static_cast<int32_t>(sales);
+    options.inventoryLineCounter = static_cast<int32_t>(inventory);
     *out = options;
     return true;
 }
@@ -412,7 +402,7 @@ bool ReadScenario(const std::string& file, Scenario* s, std::optional<ScenarioEr
         }
     }
     if (top.contains("options")) {
-        ReportOptions options = {};
+        runner::VelmoraDat options = {};
         if (!ReadOptions(r, top["options"], "/options", &options)) return false;
         s->options = options;
     }
@@ -460,14 +450,14 @@ ExportCounts CountLines(const char* name) {
 
 void PrintCounters(const char* when) {
     const std::optional<std::string> bytes = ReadText("Velmora.dat");
-    if (!bytes || bytes->size() < sizeof(ReportOptions)) {
+    if (!bytes || bytes->size() < sizeof(runner::VelmoraDat)) {
         printf("  Velmora.dat %s: %s\n", when, bytes ? "damaged (too short)" : "not there");
         return;
     }
-    ReportOptions options;
+    runner::VelmoraDat options;
     memcpy(&options, bytes->data(), sizeof(options));
     printf("  Velmora.dat %s: sales line counter %ld, inventory line counter %ld\n", when,
-           static_cast<long>(options.SalesLineCounter), static_cast<long>(options.InventoryLineCounter));
+           static_cast<long>(options.salesLineCounter), static_cast<long>(options.inventoryLineCounter));
 }
 
 // When a file was last written, or 0 when it is not there.
@@ -555,7 +545,7 @@ int PlaySession(const Scenario& s, const std::string& modulePath) {
     if (s.installFlag) TarnokProfileWrite("RaportVelmora", "Pytaj", s.installFlag->c_str());
     if (s.options) {
         std::ofstream file("Velmora.dat", std::ios::binary | std::ios::trunc);
-        file.write(reinterpret_cast<const char*>(&*s.options), sizeof(ReportOptions));
+        file.write(reinterpret_cast<const char*>(&*s.options), sizeof(runner::VelmoraDat));
     }
 
     uint32_t seen = 0;

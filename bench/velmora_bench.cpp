@@ -21,12 +21,10 @@
 #include "hostsim/control/tarnok_control_bench.h"
 #include "hostsim/control/tarnok_control_dialog.h"
 #include "hostsim/control/tarnok_control_tables.h"
+#include "hostsim/session/host_session.h"
 #include "report/report_options.h"
 
 namespace {
-
-using Handshake = int(__stdcall*)(void*, char*);
-using LoadCall = int(__stdcall*)(int);
 
 // The synthetic shop: a fixed seed, ten lines per document, 100,000 cards with stock
 // in warehouses 1 to 10, products in groups 1 to 450, documents of 2026 up to November.
@@ -50,8 +48,6 @@ constexpr int kWarmLoads = 5;
 // The sampler's period while it watches a run's memory.
 constexpr DWORD kSamplePeriodMs = 1;
 constexpr double kMiB = 1024.0 * 1024.0;
-// The host's interface value that the handshake receives.
-int g_hostValue = 1;
 
 constexpr char kSalesFile[] = "VELMORA\\SALES.TXT";
 constexpr char kInventoryFile[] = "VELMORA\\INVENTORY.TXT";
@@ -219,9 +215,9 @@ bool MeasureBaseline(Times* best) {
     return true;
 }
 
-// The module's report run from the host's menu; false when it fails.
-bool MeasureModule(bool eanOnly, Times* best) {
-    if (!WriteOptionsFile(eanOnly) || TarnokMenuChoose(0) != 0) return false;
+// The module's report run, the session's choice step; false when it fails.
+bool MeasureModule(tarnok::HostSession& session, bool eanOnly, Times* best) {
+    if (!WriteOptionsFile(eanOnly) || session.Choose().result != 0) return false;
     const int64_t end = Now();
     // Each writer begins with its HostTable request: sales 44, inventory 49.
     const int64_t salesStart = TarnokTableAskedAt(44);
@@ -234,9 +230,9 @@ bool MeasureModule(bool eanOnly, Times* best) {
 
 // One baseline run and one module run, the module first on every second call, so that
 // neither always meets the page cache the other left; false when either fails.
-bool MeasureOnce(bool eanOnly, bool moduleFirst, Times* best) {
-    if (moduleFirst) return MeasureModule(eanOnly, best) && MeasureBaseline(best);
-    return MeasureBaseline(best) && MeasureModule(eanOnly, best);
+bool MeasureOnce(tarnok::HostSession& session, bool eanOnly, bool moduleFirst, Times* best) {
+    if (moduleFirst) return MeasureModule(session, eanOnly, best) && MeasureBaseline(best);
+    return MeasureBaseline(best) && MeasureModule(session, eanOnly, best);
 }
 
 void PrintRow(uint32_t size, const char* writer, bool eanOnly, int32_t lines, double module, double baseline,
@@ -278,19 +274,15 @@ int main(int argc, char** argv) {
     _mkdir(kBaselineDirectory);
 
     // The module: loaded and bound, hand-shaken and registered on the host's menu.
+    tarnok::HostSession session(VELMORA_DLL);
     const int64_t loadStart = Now();
-    HMODULE module = LoadLibraryA(VELMORA_DLL);
+    const bool loaded = session.Load().loaded;
     const double firstLoad = Seconds(Now() - loadStart);
-    if (module == nullptr) {
+    if (!loaded) {
         fprintf(stderr, "velmora_bench: %s did not load\n", VELMORA_DLL);
         return 1;
     }
-    const auto handshake =
-        reinterpret_cast<Handshake>(reinterpret_cast<void*>(GetProcAddress(module, MAKEINTRESOURCEA(30001))));
-    const auto loadCall =
-        reinterpret_cast<LoadCall>(reinterpret_cast<void*>(GetProcAddress(module, MAKEINTRESOURCEA(30008))));
-    if (handshake == nullptr || loadCall == nullptr || handshake(&g_hostValue, nullptr) != 0 ||
-        loadCall(0) != 0 || TarnokMenuCount() != 1) {
+    if (session.Handshake().result != 0 || session.Register().result != 0 || TarnokMenuCount() != 1) {
         fprintf(stderr, "velmora_bench: the module was not registered\n");
         return 1;
     }
@@ -332,7 +324,7 @@ int main(int argc, char** argv) {
         for (const bool eanOnly : {false, true}) {
             Times best;
             for (int r = 0; r < g_repeats; ++r) {
-                if (!MeasureOnce(eanOnly, r % 2 == 1, &best)) {
+                if (!MeasureOnce(session, eanOnly, r % 2 == 1, &best)) {
                     fprintf(stderr, "velmora_bench: a run failed\n");
                     return 1;
                 }
@@ -353,19 +345,18 @@ int main(int argc, char** argv) {
         if (!WriteOptionsFile(true)) return 1;
         row.beforeRun = CurrentMemory();
         MemorySampler sampler;
-        TarnokMenuChoose(0);
+        session.Choose();
         row.duringRun = sampler.Stop();
         memoryRows.push_back(row);
     }
 
-    handshake(nullptr, nullptr);
-    FreeLibrary(module);
+    session.Unload();
     double warmLoad = 1e30;
     for (int i = 0; i < kWarmLoads; ++i) {
+        tarnok::HostSession again(VELMORA_DLL);
         const int64_t start = Now();
-        HMODULE again = LoadLibraryA(VELMORA_DLL);
+        again.Load();
         warmLoad = std::min(warmLoad, Seconds(Now() - start));
-        if (again != nullptr) FreeLibrary(again);
     }
 
     printf("\nmodule load and binding (LoadLibrary of %s until it returns): first %.2f ms, again %.2f ms\n",

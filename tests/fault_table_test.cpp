@@ -25,6 +25,7 @@
 
 #include "framework/host_entries.h"
 #include "framework/host_interface.h"
+#include "host_fixture.h"
 #include "host_texts.h"
 #include "hostsim/control/tarnok_control_files.h"
 #include "hostsim/control/tarnok_control_tables.h"
@@ -33,10 +34,6 @@
 #include "test_support.h"
 
 namespace {
-
-using test::g_hostValue;
-using test::Handshake;
-using test::LoadCall;
 
 using namespace texts;
 
@@ -153,7 +150,7 @@ constexpr uint32_t kThrow = 0xE06D7363u;
 
 void PrintTo(const FaultRow& row, std::ostream* out) { *out << row.label; }
 
-class FaultTable : public ::testing::TestWithParam<FaultRow> {
+class FaultTable : public test::HostTest, public ::testing::WithParamInterface<FaultRow> {
   public:
     ~FaultTable() override {
         if (lock_ != nullptr) fclose(lock_);
@@ -166,23 +163,16 @@ class FaultTable : public ::testing::TestWithParam<FaultRow> {
 
   protected:
     void SetUp() override {
-        TarnokReset();
-        TarnokSetProfileFile((work_.path() + "\\TARNOK.PRF").c_str());
-        TarnokProfileWrite("RaportVelmora", "Pytaj", "1");
-        char error[256] = {};
-        ASSERT_EQ(TarnokLoadHostData(kShop, error, sizeof(error)), 1) << error;
+        HostTest::SetUp();
+        UseHostData(kShop);
         TarnokSetUnattended(1);
-        DeleteFileA(kSalesFile);
-        DeleteFileA(kInventoryFile);
     }
     void TearDown() override {
         if (readOnly_) SetFileAttributesA(kOptionsFile, FILE_ATTRIBUTE_NORMAL);
-        TarnokReset();
+        HostTest::TearDown();
     }
     FILE* lock_ = nullptr;
     bool readOnly_ = false;
-    test::ScopedWorkDir work_{std::string("FaultTable_") +
-                              ::testing::UnitTest::GetInstance()->current_test_info()->name()};
 };
 
 TEST_P(FaultTable, TellsTheUserAndLosesNoLine) {
@@ -190,16 +180,12 @@ TEST_P(FaultTable, TellsTheUserAndLosesNoLine) {
     const ReportOptions stored = StoredOptions(row.storedSales, row.storedInventory, row.jba);
     WriteFile(kOptionsFile, Bytes(stored));
 
-    test::LoadedModule module;
-    ASSERT_TRUE(module.loaded());
-    ASSERT_EQ(module.Export<Handshake>(30001)(&g_hostValue, nullptr), 0);
-    ASSERT_EQ(module.Export<LoadCall>(30008)(0), 0);
-    ASSERT_EQ(TarnokMenuCount(), 1u);
+    StartModule();
     if (row.arm != nullptr) row.arm(*this);
-    const uint32_t boxesBefore = TarnokBoxCount();
     TarnokLive liveBefore = {};
     TarnokLiveObjects(&liveBefore);
-    EXPECT_EQ(TarnokMenuChoose(0), row.thrown != 0 ? kTarnokRunEndedByException : 0);
+    const tarnok::ChoiceSeen choice = session_.Choose();
+    EXPECT_EQ(choice.result, row.thrown != 0 ? kTarnokRunEndedByException : 0);
     TarnokRunEnd end = {};
     ASSERT_EQ(TarnokLastRunEnd(&end), 1);
     EXPECT_EQ(end.caught, row.thrown != 0 ? 1 : 0);
@@ -215,9 +201,7 @@ TEST_P(FaultTable, TellsTheUserAndLosesNoLine) {
     if (readOnly_) SetFileAttributesA(kOptionsFile, FILE_ATTRIBUTE_NORMAL), readOnly_ = false;
 
     std::vector<std::string> boxes;
-    for (uint32_t i = boxesBefore; i < TarnokBoxCount(); ++i) {
-        TarnokBox box = {};
-        TarnokBoxAt(i, &box);
+    for (const TarnokBox& box : choice.boxes) {
         EXPECT_EQ(box.kind, kTarnokHostBox);
         boxes.push_back(std::string(box.caption) + " | " + box.text + " | " + std::to_string(box.flags));
     }
@@ -594,12 +578,7 @@ void PrintTo(Answer answer, std::ostream* out) {
     *out << (answer == Answer::kAbort ? "Abort" : answer == Answer::kIgnore ? "Ignore" : "Retry, Abort");
 }
 
-class MissingEntryAnswered : public ::testing::TestWithParam<Answer> {
-  protected:
-    void TearDown() override { TarnokReset(); }
-    test::ScopedWorkDir work_{std::string("MissingEntryAnswered_") +
-                              std::to_string(static_cast<int>(GetParam()))};
-};
+class MissingEntryAnswered : public test::HostTest, public ::testing::WithParamInterface<Answer> {};
 
 // Whether Ignore gives an entry a stub: the ordinal's last two digits name its argument
 // bytes (a multiple of 4 up to 56; 99 for caller-cleans), and the stub is installed only
@@ -615,11 +594,9 @@ TEST_P(MissingEntryAnswered, EachEntryInTurn) {
     int loadedOnStubs = 0;
     for (const host::EntryInfo& entry : host::kEntries) {
         SCOPED_TRACE("entry " + std::to_string(entry.ordinal) + " " + entry.name);
-        TarnokReset();
-        TarnokSetProfileFile((work_.path() + "\\TARNOK.PRF").c_str());
-        TarnokProfileWrite("RaportVelmora", "Pytaj", "1");
-        char error[256] = {};
-        ASSERT_EQ(TarnokLoadHostData(kShop, error, sizeof(error)), 1) << error;
+        ResetHost();
+        SetInstallFlag("1");
+        UseHostData(kShop);
         TarnokSetUnattended(1);
         WriteFile(kOptionsFile, Bytes(StoredOptions(10, 20, kDefaultJba)));
         ASSERT_EQ(TarnokHideExport(entry.ordinal), 1);
@@ -628,8 +605,8 @@ TEST_P(MissingEntryAnswered, EachEntryInTurn) {
         if (answer == Answer::kIgnore) test::ScriptPlatformAnswers({IDIGNORE});
         const bool expectLoad = answer == Answer::kIgnore && IgnoreGivesStub(entry);
         {
-            test::LoadedModule module;
-            EXPECT_EQ(module.loaded(), expectLoad);
+            tarnok::HostSession session(VELMORA_DLL);
+            EXPECT_EQ(session.Load().loaded, expectLoad);
             const auto boxes = test::Boxes();
             ASSERT_EQ(boxes.size(), answer == Answer::kRetryThenAbort ? 2u : 1u);
             for (const TarnokBox& box : boxes) {
@@ -638,15 +615,16 @@ TEST_P(MissingEntryAnswered, EachEntryInTurn) {
                 const std::string named = "brak wpisu  " + std::to_string(entry.ordinal) + " \n";
                 EXPECT_NE(std::string(box.text).find(named), std::string::npos) << box.text;
             }
-            if (!module.loaded()) continue;
+            if (!session.loaded()) continue;
             // On its stub the module goes through its whole life without a fault.
             ++loadedOnStubs;
-            char name[32] = {};
-            const int accepted = module.Export<Handshake>(30001)(&g_hostValue, name);
-            module.Export<LoadCall>(30008)(accepted == 0 ? 0 : 1);
-            for (uint32_t i = 0; i < TarnokMenuCount(); ++i) EXPECT_EQ(TarnokMenuChoose(i), 0);
-            module.Export<Handshake>(30001)(nullptr, nullptr);
-            EXPECT_EQ(TarnokMenuCount(), 0u) << "the report is withdrawn before the unload";
+            const bool accepted = session.Handshake().result == 0;
+            session.Register();
+            for (uint32_t i = 0; i < TarnokMenuCount(); ++i) EXPECT_EQ(session.Choose(i).result, 0);
+            // A refused module is sent the withdrawal too: it must take it as well.
+            if (!accepted) session.CallExport30001(nullptr, nullptr);
+            const tarnok::UnloadSeen unload = session.Unload();
+            EXPECT_EQ(unload.reportsLeft, 0u) << "the report is withdrawn before the unload";
             for (size_t i = 1; i < test::Boxes().size(); ++i) {
                 EXPECT_NE(test::Boxes()[i].kind, kTarnokPlatformBox) << "one missing-entry box only";
             }

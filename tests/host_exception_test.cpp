@@ -16,6 +16,7 @@
 
 #include "framework/host_interface.h"
 #include "framework/unwind_guard.h"
+#include "host_fixture.h"
 #include "hostsim/control/tarnok_control_dialog.h"
 #include "hostsim/control/tarnok_control_tables.h"
 #include "hostsim/control/tarnok_control_throw.h"
@@ -25,10 +26,6 @@
 #include "test_support.h"
 
 namespace {
-
-using test::g_hostValue;
-using test::Handshake;
-using test::LoadCall;
 
 // One document of 12 December 2026 with two lines and two product cards, all in
 // warehouse 1 and group 2; today is 18 December 2026, the host's current warehouse 3.
@@ -115,17 +112,13 @@ std::string Prefix(const std::string& complete, FileState state) {
 }
 
 // A fresh host with the shop and the user's dialog session, in a folder of the test's own.
-class ShopHost : public ::testing::Test {
+class ShopHost : public test::HostTest {
   protected:
     void SetUp() override {
-        TarnokReset();
-        TarnokSetProfileFile((work_.path() + "\\TARNOK.PRF").c_str());
-        TarnokProfileWrite("RaportVelmora", "Pytaj", "1");
-        char error[256] = {};
-        ASSERT_EQ(TarnokLoadHostData(kShop, error, sizeof(error)), 1) << error;
+        HostTest::SetUp();
+        UseHostData(kShop);
         ASSERT_EQ(TarnokScriptDialog(kDialog), 1);
     }
-    void TearDown() override { TarnokReset(); }
 
     // Velmora.dat as stored before each run, no export files, answers for the run.
     static void FreshRun() {
@@ -134,9 +127,6 @@ class ShopHost : public ::testing::Test {
         DeleteFileA(kInventoryFile);
         test::ScriptHostAnswers({kWeekYes, kWeekYes, kWeekYes});
     }
-
-    test::ScopedWorkDir work_{std::string("HostException_") +
-                              ::testing::UnitTest::GetInstance()->current_test_info()->name()};
 };
 
 class HostException : public ShopHost, public ::testing::WithParamInterface<ThrowRow> {};
@@ -192,15 +182,11 @@ TEST_P(HostException, UnwindGivesBackWhatTheRunHolds) {
     TarnokLiveObjects(&atStart);
     const void* chainAtStart = UnwindChainHead();
     {
-        test::LoadedModule module;
-        ASSERT_TRUE(module.loaded());
-        ASSERT_EQ(module.Export<Handshake>(30001)(&g_hostValue, nullptr), 0);
-        ASSERT_EQ(module.Export<LoadCall>(30008)(0), 0);
-        ASSERT_EQ(TarnokMenuCount(), 1u);
+        StartModule();
 
         // A complete run first: the files that the row's run cuts short.
         FreshRun();
-        ASSERT_EQ(TarnokMenuChoose(0), 0);
+        ASSERT_EQ(session_.Choose().result, 0);
         const std::string completeSales = test::FileBytes(kSalesFile);
         const std::string completeInventory = test::FileBytes(kInventoryFile);
         ASSERT_EQ(completeSales.substr(completeSales.size() - 3), "END");
@@ -210,7 +196,7 @@ TEST_P(HostException, UnwindGivesBackWhatTheRunHolds) {
         FreshRun();
         const uint32_t runStart = TarnokCallCount();
         TarnokThrowAt(row.service, row.call, row.code);
-        EXPECT_EQ(TarnokMenuChoose(0), kTarnokRunEndedByException);
+        EXPECT_EQ(session_.Choose().result, kTarnokRunEndedByException);
 
         TarnokRunEnd end = {};
         ASSERT_EQ(TarnokLastRunEnd(&end), 1);
@@ -260,15 +246,14 @@ TEST_P(HostException, UnwindGivesBackWhatTheRunHolds) {
 
         // The next run in the same load is a normal one.
         FreshRun();
-        EXPECT_EQ(TarnokMenuChoose(0), 0);
+        EXPECT_EQ(session_.Choose().result, 0);
         ASSERT_EQ(TarnokLastRunEnd(&end), 1);
         EXPECT_EQ(end.raised, 0);
         EXPECT_EQ(test::FileBytes(kSalesFile), completeSales);
         EXPECT_EQ(test::FileBytes(kInventoryFile), completeInventory);
         EXPECT_EQ(test::FileBytes(kOptionsFile), Bytes(StoredOptions(12, 22)));
 
-        module.Export<Handshake>(30001)(nullptr, nullptr);
-        EXPECT_EQ(TarnokMenuCount(), 0u);
+        EXPECT_EQ(session_.Unload().reportsLeft, 0u);
     }
     TarnokLive atEnd = {};
     TarnokLiveObjects(&atEnd);
@@ -504,15 +489,12 @@ TEST_F(ShopHost, ReleaseThatThrowsAgainIsNotRepeated) {
     TarnokLive atStart = {};
     TarnokLiveObjects(&atStart);
     {
-        test::LoadedModule module;
-        ASSERT_TRUE(module.loaded());
-        ASSERT_EQ(module.Export<Handshake>(30001)(&g_hostValue, nullptr), 0);
-        ASSERT_EQ(module.Export<LoadCall>(30008)(0), 0);
+        StartModule();
         FreshRun();
         const uint32_t runStart = TarnokCallCount();
         TarnokThrowAt(host::kHostFilePrintF, 2, kCxxThrow);
         TarnokThrowAt(host::kHostCursorClose, 1, kOtherCode);
-        EXPECT_EQ(TarnokMenuChoose(0), kTarnokRunEndedByException);
+        EXPECT_EQ(session_.Choose().result, kTarnokRunEndedByException);
         TarnokRunEnd end = {};
         ASSERT_EQ(TarnokLastRunEnd(&end), 1);
         EXPECT_EQ(end.ordinal, host::kHostFilePrintF);
@@ -526,9 +508,9 @@ TEST_F(ShopHost, ReleaseThatThrowsAgainIsNotRepeated) {
         EXPECT_EQ(TarnokDialogFaultCount(), 0u);
 
         FreshRun();
-        EXPECT_EQ(TarnokMenuChoose(0), 0);
+        EXPECT_EQ(session_.Choose().result, 0);
         EXPECT_EQ(test::FileBytes(kOptionsFile), Bytes(StoredOptions(12, 22)));
-        module.Export<Handshake>(30001)(nullptr, nullptr);
+        session_.Unload();
     }
     TarnokLive atEnd = {};
     TarnokLiveObjects(&atEnd);

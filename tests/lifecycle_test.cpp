@@ -8,23 +8,19 @@
 #include <vector>
 
 #include "framework/host_interface.h"
+#include "host_fixture.h"
 #include "hostsim/control/tarnok_control_tables.h"
+#include "table_rows.h"
 #include "test_support.h"
 
 namespace {
 
-using test::g_hostValue;
-using test::Handshake;
-using test::LoadCall;
+using tarnok::HostSession;
 
-class Lifecycle : public ::testing::Test {
+// A fresh host whose profile holds no install flag: the notice's own rows set it.
+class Lifecycle : public test::HostTest {
   protected:
-    void SetUp() override {
-        TarnokReset();
-        TarnokSetProfileFile((work_.path() + "\\TARNOK.PRF").c_str());
-    }
-    void TearDown() override { TarnokReset(); }
-    test::ScopedWorkDir work_{::testing::UnitTest::GetInstance()->current_test_info()->name()};
+    void SetUp() override { ResetHost(); }
 };
 
 // The version message, as the host receives it after formatting.
@@ -37,31 +33,42 @@ std::string VersionMessage() {
 }
 
 struct VersionRow {
+    const char* label;
     int version;
     int handshake;
 };
+PRINTS_LABEL(VersionRow)
 
-TEST_F(Lifecycle, InterfaceVersionOtherThan112IsRefusedAndExplained) {
-    for (const VersionRow row : {VersionRow{111, -1}, VersionRow{112, 0}, VersionRow{113, -1}}) {
-        TarnokReset();
-        TarnokSetInterfaceVersion(row.version);
-        test::LoadedModule module;
-        ASSERT_TRUE(module.loaded());
-        char name[15] = {};
-        EXPECT_EQ(module.Export<Handshake>(30001)(&g_hostValue, name), row.handshake) << row.version;
-        EXPECT_STREQ(name, "Raport Velmora");
-        // The layout check runs only for an accepted version.
-        EXPECT_EQ(test::CallsOf(host::kHostTable).size(), row.handshake == 0 ? 3u : 0u) << row.version;
-        if (row.handshake == 0) continue;
-        EXPECT_EQ(module.Export<LoadCall>(30008)(1), 0);
-        const auto boxes = test::Boxes();
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_STREQ(boxes[0].caption, "STOP!!!");
-        EXPECT_EQ(boxes[0].flags, 49153u);
-        EXPECT_EQ(std::string(boxes[0].text), VersionMessage());
-        EXPECT_EQ(test::CallsOf(host::kHostMessageBoxF).size(), 1u);
-    }
+const VersionRow kVersionRows[] = {
+    {.label = "version 111 refused", .version = 111, .handshake = -1},
+    {.label = "version 112 accepted", .version = 112, .handshake = 0},
+    {.label = "version 113 refused", .version = 113, .handshake = -1},
+};
+
+class InterfaceVersion : public Lifecycle, public ::testing::WithParamInterface<VersionRow> {};
+
+TEST_P(InterfaceVersion, OtherThan112IsRefusedAndExplained) {
+    const VersionRow& row = GetParam();
+    TarnokSetInterfaceVersion(row.version);
+    ASSERT_TRUE(session_.Load().loaded);
+    // The host's name buffer cut to the name and its NUL: the module writes no more.
+    char name[15] = {};
+    EXPECT_EQ(session_.CallExport30001(HostSession::HostValue(), name), row.handshake);
+    EXPECT_STREQ(name, "Raport Velmora");
+    // The layout check runs only for an accepted version.
+    EXPECT_EQ(test::CallsOf(host::kHostTable).size(), row.handshake == 0 ? 3u : 0u);
+    if (row.handshake == 0) return;
+    const tarnok::RegisterSeen refusal = session_.Register();
+    EXPECT_EQ(refusal.flag, 1);
+    EXPECT_EQ(refusal.result, 0);
+    ASSERT_EQ(refusal.boxes.size(), 1u);
+    EXPECT_STREQ(refusal.boxes[0].caption, "STOP!!!");
+    EXPECT_EQ(refusal.boxes[0].flags, 49153u);
+    EXPECT_EQ(std::string(refusal.boxes[0].text), VersionMessage());
+    EXPECT_EQ(test::CallsOf(host::kHostMessageBoxF).size(), 1u);
 }
+
+TABLE_ROWS(Rows, InterfaceVersion, kVersionRows);
 
 // The mismatch table as the host receives it.
 std::string MismatchReport(const std::vector<std::string>& lines, const std::string& fileName) {
@@ -77,62 +84,70 @@ struct LayoutRow {
     std::vector<std::pair<int, int>> sizes;  // table, record size (0: table missing)
     std::vector<std::string> lines;
 };
+PRINTS_LABEL(LayoutRow)
 
-TEST_F(Lifecycle, DifferingRecordSizesAreRefusedAndListedOnce) {
-    const LayoutRow rows[] = {
-        {"one table two bytes larger", {{44, 1270}}, {"Tspr\t1268\t1270"}},
-        {"two tables, in check order", {{49, 1000}, {44, 1200}}, {"Tspr\t1268\t1200", "k9\t1024\t1000"}},
-        {"missing table", {{45, 0}}, {"Tspr_dok\t515\tbrak"}},
-    };
-    for (const LayoutRow& row : rows) {
-        TarnokReset();
-        for (const auto& [table, size] : row.sizes) {
-            if (size == 0) {
-                TarnokSetTableMissing(table, 1);
-            } else {
-                TarnokSetTableRecordSize(table, size);
-            }
+const LayoutRow kLayoutRows[] = {
+    {.label = "one table two bytes larger", .sizes = {{44, 1270}}, .lines = {"Tspr\t1268\t1270"}},
+    {.label = "two tables, in check order",
+     .sizes = {{49, 1000}, {44, 1200}},
+     .lines = {"Tspr\t1268\t1200", "k9\t1024\t1000"}},
+    {.label = "missing table", .sizes = {{45, 0}}, .lines = {"Tspr_dok\t515\tbrak"}},
+};
+
+class RecordSizes : public Lifecycle, public ::testing::WithParamInterface<LayoutRow> {};
+
+TEST_P(RecordSizes, DifferingOnesAreRefusedAndListedOnce) {
+    const LayoutRow& row = GetParam();
+    for (const auto& [table, size] : row.sizes) {
+        if (size == 0) {
+            TarnokSetTableMissing(table, 1);
+        } else {
+            TarnokSetTableRecordSize(table, size);
         }
-        test::LoadedModule module;
-        ASSERT_TRUE(module.loaded());
-        // A second handshake in the same load finds the same tables and lists none twice.
-        EXPECT_EQ(module.Export<Handshake>(30001)(&g_hostValue, nullptr), -1) << row.label;
-        EXPECT_EQ(module.Export<Handshake>(30001)(&g_hostValue, nullptr), -1) << row.label;
-        EXPECT_EQ(module.Export<LoadCall>(30008)(1), 0);
-        const auto boxes = test::Boxes();
-        ASSERT_EQ(boxes.size(), 1u) << row.label;
-        EXPECT_STREQ(boxes[0].caption, "STOP!!!");
-        EXPECT_EQ(boxes[0].flags, 49153u);
-        EXPECT_EQ(std::string(boxes[0].text), MismatchReport(row.lines, VELMORA_DLL)) << row.label;
-        EXPECT_EQ(test::CallsOf(host::kHostMessageBox).size(), 1u);
-        EXPECT_TRUE(test::CallsOf(host::kHostRegisterReport).empty());
     }
+    ASSERT_TRUE(session_.Load().loaded);
+    EXPECT_EQ(session_.Handshake().result, -1);
+    // A second handshake in the same load finds the same tables and lists none twice.
+    EXPECT_EQ(session_.CallExport30001(HostSession::HostValue(), nullptr), -1);
+    const tarnok::RegisterSeen refusal = session_.Register();
+    EXPECT_EQ(refusal.flag, 1);
+    EXPECT_EQ(refusal.result, 0);
+    ASSERT_EQ(refusal.boxes.size(), 1u);
+    EXPECT_STREQ(refusal.boxes[0].caption, "STOP!!!");
+    EXPECT_EQ(refusal.boxes[0].flags, 49153u);
+    EXPECT_EQ(std::string(refusal.boxes[0].text), MismatchReport(row.lines, VELMORA_DLL));
+    EXPECT_EQ(test::CallsOf(host::kHostMessageBox).size(), 1u);
+    EXPECT_TRUE(test::CallsOf(host::kHostRegisterReport).empty());
 }
+
+TABLE_ROWS(Rows, RecordSizes, kLayoutRows);
 
 // Sizes that change between two handshakes of one load: each check sets its records
 // afresh, without a successor, and adds behind the list what differs now. A record of
 // the earlier list stays at its head (the list is never emptied while loaded).
 TEST_F(Lifecycle, SecondHandshakeWithOtherSizesListsWhatTheStepsGive) {
-    test::LoadedModule module;
-    ASSERT_TRUE(module.loaded());
+    ASSERT_TRUE(session_.Load().loaded);
     TarnokSetTableRecordSize(44, 1270);
     TarnokSetTableRecordSize(49, 1000);
-    EXPECT_EQ(module.Export<Handshake>(30001)(&g_hostValue, nullptr), -1);
+    EXPECT_EQ(session_.Handshake().result, -1);
     TarnokResetTables();
     TarnokSetTableRecordSize(45, 517);
-    EXPECT_EQ(module.Export<Handshake>(30001)(&g_hostValue, nullptr), -1);
-    EXPECT_EQ(module.Export<LoadCall>(30008)(1), 0);
-    const auto boxes = test::Boxes();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(std::string(boxes[0].text),
+    EXPECT_EQ(session_.CallExport30001(HostSession::HostValue(), nullptr), -1);
+    const tarnok::RegisterSeen refusal = session_.Register();
+    EXPECT_EQ(refusal.flag, 1);
+    ASSERT_EQ(refusal.boxes.size(), 1u);
+    EXPECT_EQ(std::string(refusal.boxes[0].text),
               MismatchReport({"Tspr\t1268\t1268", "Tspr_dok\t515\t517"}, VELMORA_DLL));
+    EXPECT_EQ(test::Boxes().size(), 1u);
 }
 
 TEST_F(Lifecycle, AcceptedModuleRegistersItsReportEntry) {
-    test::LoadedModule module;
-    ASSERT_TRUE(module.loaded());
-    EXPECT_EQ(module.Export<Handshake>(30001)(&g_hostValue, nullptr), 0);
-    EXPECT_EQ(module.Export<LoadCall>(30008)(0), 0);
+    ASSERT_TRUE(session_.Load().loaded);
+    EXPECT_EQ(session_.Handshake().result, 0);
+    const tarnok::RegisterSeen registration = session_.Register();
+    EXPECT_EQ(registration.flag, 0);
+    EXPECT_EQ(registration.result, 0);
+    EXPECT_EQ(registration.menu, std::vector<std::string>{"Raport ~V~elmora"});
     const auto registrations = test::CallsOf(host::kHostRegisterReport);
     ASSERT_EQ(registrations.size(), 1u);
     const auto* entry =
@@ -144,27 +159,20 @@ TEST_F(Lifecycle, AcceptedModuleRegistersItsReportEntry) {
     EXPECT_EQ(fields[2], 31004u);
     EXPECT_NE(fields[3], 0u);
     EXPECT_EQ(fields[4], 0u);
-    EXPECT_EQ(TarnokMenuCount(), 1u);
-    char title[32];
-    ASSERT_EQ(TarnokMenuTitle(0, title, sizeof(title)), 1);
-    EXPECT_STREQ(title, "Raport ~V~elmora");
 }
 
 TEST_F(Lifecycle, UnloadCallOnlyWithdrawsTheReport) {
-    test::LoadedModule module;
-    ASSERT_TRUE(module.loaded());
-    ASSERT_EQ(module.Export<Handshake>(30001)(&g_hostValue, nullptr), 0);
-    ASSERT_EQ(module.Export<LoadCall>(30008)(0), 0);
+    StartModule();
     TarnokReset();
     char buffer[20];
     memset(buffer, 'x', sizeof(buffer));
-    EXPECT_EQ(module.Export<Handshake>(30001)(nullptr, buffer), 0);
+    EXPECT_EQ(session_.CallExport30001(nullptr, buffer), 0);
     const auto calls = test::Calls();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].ordinal, static_cast<uint32_t>(host::kHostUnregisterReport));
     EXPECT_EQ(calls[0].args[0], 31004u);
     EXPECT_EQ(buffer[0], 'x') << "the buffer is not used";
-    EXPECT_EQ(module.Export<int(__cdecl*)()>(30009)(), 0);
+    EXPECT_EQ(session_.CallExport30009(), 0);
     EXPECT_EQ(TarnokCallCount(), 1u) << "30009 calls nothing";
 }
 
@@ -176,49 +184,59 @@ struct NoticeRow {
     bool shown;
     const char* storedAfter;
 };
+PRINTS_LABEL(NoticeRow)
 
-TEST_F(Lifecycle, InstallNoticeIsShownUntilTheFormLeavesANonZeroFlag) {
-    const NoticeRow rows[] = {
-        {"no stored flag", nullptr, {}, true, "0"}, {"stored 0", "0", {}, true, "0"},
-        {"stored 1", "1", {}, false, "1"},          {"form sets the flag", nullptr, {1}, true, "1"},
-        {"unreadable value", "abc", {}, true, "0"}, {"only the low 16 bits count", "65536", {}, true, "0"},
-    };
-    for (const NoticeRow& row : rows) {
-        TarnokReset();
-        TarnokSetProfileFile((work_.path() + "\\TARNOK.PRF").c_str());
-        if (row.stored != nullptr) TarnokProfileWrite("RaportVelmora", "Pytaj", row.stored);
-        if (!row.formAnswer.empty()) {
-            TarnokScriptAnswers(kTarnokForm, row.formAnswer.data(),
-                                static_cast<uint32_t>(row.formAnswer.size()));
-        }
-        test::LoadedModule module;
-        ASSERT_TRUE(module.loaded());
-        ASSERT_EQ(module.Export<Handshake>(30001)(&g_hostValue, nullptr), 0);
-        ASSERT_EQ(module.Export<LoadCall>(30008)(0), 0);
-        const auto forms = test::CallsOf(host::kHostShowForm);
-        ASSERT_EQ(forms.size(), row.shown ? 1u : 0u) << row.label;
-        if (row.shown) {
-            EXPECT_EQ(forms[0].args[0], 1668u);
-            EXPECT_EQ(forms[0].args[2], 0u);
-            const auto boxes = test::Boxes();
-            ASSERT_EQ(boxes.size(), 1u);
-            EXPECT_STREQ(boxes[0].text, "Zainstalowano wtyczk\x91 do programu:\nRaport Velmora");
-        }
-        char value[16] = {};
-        ASSERT_EQ(TarnokProfileRead("RaportVelmora", "Pytaj", value, sizeof(value)), 1) << row.label;
-        EXPECT_STREQ(value, row.storedAfter) << row.label;
+const NoticeRow kNoticeRows[] = {
+    {.label = "no stored flag", .stored = nullptr, .formAnswer = {}, .shown = true, .storedAfter = "0"},
+    {.label = "stored 0", .stored = "0", .formAnswer = {}, .shown = true, .storedAfter = "0"},
+    {.label = "stored 1", .stored = "1", .formAnswer = {}, .shown = false, .storedAfter = "1"},
+    {.label = "form sets the flag", .stored = nullptr, .formAnswer = {1}, .shown = true, .storedAfter = "1"},
+    {.label = "unreadable value", .stored = "abc", .formAnswer = {}, .shown = true, .storedAfter = "0"},
+    {.label = "only the low 16 bits count",
+     .stored = "65536",
+     .formAnswer = {},
+     .shown = true,
+     .storedAfter = "0"},
+};
+
+class InstallNotice : public Lifecycle, public ::testing::WithParamInterface<NoticeRow> {};
+
+TEST_P(InstallNotice, IsShownUntilTheFormLeavesANonZeroFlag) {
+    const NoticeRow& row = GetParam();
+    if (row.stored != nullptr) SetInstallFlag(row.stored);
+    if (!row.formAnswer.empty()) {
+        TarnokScriptAnswers(kTarnokForm, row.formAnswer.data(), static_cast<uint32_t>(row.formAnswer.size()));
     }
+    ASSERT_TRUE(session_.Load().loaded);
+    ASSERT_EQ(session_.Handshake().result, 0);
+    const tarnok::RegisterSeen registration = session_.Register();
+    ASSERT_EQ(registration.result, 0);
+    const auto forms = test::CallsOf(host::kHostShowForm);
+    ASSERT_EQ(forms.size(), row.shown ? 1u : 0u);
+    if (row.shown) {
+        EXPECT_EQ(forms[0].args[0], 1668u);
+        EXPECT_EQ(forms[0].args[2], 0u);
+        ASSERT_EQ(registration.boxes.size(), 1u);
+        EXPECT_STREQ(registration.boxes[0].text, "Zainstalowano wtyczk\x91 do programu:\nRaport Velmora");
+    }
+    char value[16] = {};
+    ASSERT_EQ(TarnokProfileRead("RaportVelmora", "Pytaj", value, sizeof(value)), 1);
+    EXPECT_STREQ(value, row.storedAfter);
 }
 
+TABLE_ROWS(Rows, InstallNotice, kNoticeRows);
+
 TEST_F(Lifecycle, WholeHostSessionLoadsRegistersAndUnloadsCleanly) {
-    TarnokSession session = {};
-    session.runs = 0;
-    ASSERT_EQ(TarnokRunSession(VELMORA_DLL, &session), 1);
-    EXPECT_EQ(session.handshake, 0);
-    EXPECT_STREQ(session.displayName, "Raport Velmora");
-    EXPECT_EQ(session.registered, 1);
-    EXPECT_EQ(session.unload, 0);
-    EXPECT_EQ(session.unregistered, 1);
+    ASSERT_TRUE(session_.Load().loaded);
+    const tarnok::HandshakeSeen handshake = session_.Handshake();
+    EXPECT_EQ(handshake.result, 0);
+    EXPECT_EQ(handshake.displayName, "Raport Velmora");
+    EXPECT_EQ(session_.Register().menu.size(), 1u);
+    const tarnok::UnloadSeen unload = session_.Unload();
+    EXPECT_TRUE(unload.withdrawn);
+    EXPECT_EQ(unload.result, 0);
+    EXPECT_EQ(unload.reportsLeft, 0u);
+    EXPECT_FALSE(session_.loaded());
 }
 
 }  // namespace

@@ -8,29 +8,26 @@
 #include <vector>
 
 #include "framework/host_interface.h"
+#include "host_fixture.h"
+#include "table_rows.h"
 #include "test_support.h"
 
 namespace {
 
-class Load : public ::testing::Test {
-  protected:
-    void SetUp() override { TarnokReset(); }
-    void TearDown() override { TarnokReset(); }
-};
+using tarnok::HostSession;
+
+using Load = test::HostTest;
 
 TEST_F(Load, FullHostLoadsWithoutABoxAndAcceptsTheHandshake) {
-    test::LoadedModule module;
-    ASSERT_TRUE(module.loaded());
-    EXPECT_EQ(TarnokBoxCount(), 0u);
-    auto handshake = module.Export<int(__stdcall*)(void*, char*)>(30001);
-    ASSERT_NE(handshake, nullptr);
+    const tarnok::LoadSeen load = session_.Load();
+    ASSERT_TRUE(load.loaded);
+    EXPECT_TRUE(load.boxes.empty());
     char name[32];
     memset(name, 'x', sizeof(name));
-    int hostValue = 0;
-    EXPECT_EQ(handshake(&hostValue, name), 0);
+    EXPECT_EQ(session_.CallExport30001(HostSession::HostValue(), name), 0);
     EXPECT_EQ(memcmp(name, "Raport Velmora\0x", 16), 0);
-    EXPECT_EQ(handshake(&hostValue, nullptr), 0);
-    EXPECT_EQ(module.Export<int(__cdecl*)()>(30009)(), 0);
+    EXPECT_EQ(session_.CallExport30001(HostSession::HostValue(), nullptr), 0);
+    EXPECT_EQ(session_.CallExport30009(), 0);
 }
 
 // One row per missing-entry scenario: what the host lacks, what the user presses, and
@@ -43,6 +40,52 @@ struct MissingCase {
     size_t boxes;
     const char* named;  // entry named in the first box
 };
+PRINTS_LABEL(MissingCase)
+
+const MissingCase kMissingCases[] = {
+    {.label = "Entry4Abort",
+     .hidden = {38417},
+     .answers = {IDABORT},
+     .loads = false,
+     .boxes = 1,
+     .named = "38417"},
+    {.label = "RetryTwiceThenAbort",
+     .hidden = {38417},
+     .answers = {IDRETRY, IDRETRY, IDABORT},
+     .loads = false,
+     .boxes = 3,
+     .named = "38417"},
+    {.label = "Entry7Ignore",
+     .hidden = {30204},
+     .answers = {IDIGNORE},
+     .loads = true,
+     .boxes = 1,
+     .named = "30204"},
+    {.label = "IgnoreThenSilentEndAt52034",
+     .hidden = {30204, 52034},
+     .answers = {IDIGNORE},
+     .loads = false,
+     .boxes = 1,
+     .named = "30204"},
+    {.label = "Entry2IgnoreHasNoStub",
+     .hidden = {52029},
+     .answers = {IDIGNORE},
+     .loads = false,
+     .boxes = 1,
+     .named = "52029"},
+    {.label = "Entry1IgnoreGetsItsRealSizeStub",
+     .hidden = {52028},
+     .answers = {IDIGNORE},
+     .loads = true,
+     .boxes = 1,
+     .named = "52028"},
+    {.label = "InheritedOperationIgnoreHasNoStub",
+     .hidden = {20940},
+     .answers = {IDIGNORE},
+     .loads = false,
+     .boxes = 1,
+     .named = "20940"},
+};
 
 class MissingEntry : public Load, public ::testing::WithParamInterface<MissingCase> {};
 
@@ -50,12 +93,12 @@ TEST_P(MissingEntry, IsReportedAndDecidesTheLoad) {
     const MissingCase& c = GetParam();
     for (uint32_t ordinal : c.hidden) TarnokHideExport(ordinal);
     TarnokScriptAnswers(kTarnokPlatformBox, c.answers.data(), static_cast<uint32_t>(c.answers.size()));
-    {
-        test::LoadedModule module;
-        EXPECT_EQ(module.loaded(), c.loads);
-    }
+    const tarnok::LoadSeen load = session_.Load();
+    EXPECT_EQ(load.loaded, c.loads);
+    session_.Unload();
     const auto boxes = test::Boxes();
     ASSERT_EQ(boxes.size(), c.boxes);
+    EXPECT_EQ(load.boxes.size(), c.boxes);
     for (const TarnokBox& box : boxes) {
         EXPECT_EQ(box.kind, kTarnokPlatformBox);
         EXPECT_EQ(box.buttons, 7u) << "Abort, Retry and Ignore";
@@ -64,25 +107,14 @@ TEST_P(MissingEntry, IsReportedAndDecidesTheLoad) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, MissingEntry,
-    ::testing::Values(
-        MissingCase{"Entry4Abort", {38417}, {IDABORT}, false, 1, "38417"},
-        MissingCase{"RetryTwiceThenAbort", {38417}, {IDRETRY, IDRETRY, IDABORT}, false, 3, "38417"},
-        MissingCase{"Entry7Ignore", {30204}, {IDIGNORE}, true, 1, "30204"},
-        MissingCase{"IgnoreThenSilentEndAt52034", {30204, 52034}, {IDIGNORE}, false, 1, "30204"},
-        MissingCase{"Entry2IgnoreHasNoStub", {52029}, {IDIGNORE}, false, 1, "52029"},
-        MissingCase{"Entry1IgnoreGetsItsRealSizeStub", {52028}, {IDIGNORE}, true, 1, "52028"},
-        MissingCase{"InheritedOperationIgnoreHasNoStub", {20940}, {IDIGNORE}, false, 1, "20940"}),
-    [](const auto& row) { return std::string(row.param.label); });
+TABLE_ROWS(Table, MissingEntry, kMissingCases);
 
 TEST_F(Load, MissingEntryBoxShowsTheseBytesAfterConversion) {
     TarnokHideExport(host::kHostMessageBox);
     test::ScriptPlatformAnswers({IDIGNORE});
-    test::LoadedModule module;
-    ASSERT_TRUE(module.loaded());
+    ASSERT_TRUE(session_.Load().loaded);
     char path[300];
-    ASSERT_NE(GetModuleFileNameA(module.handle(), path, sizeof(path)), 0u);
+    ASSERT_NE(GetModuleFileNameA(session_.module(), path, sizeof(path)), 0u);
     const auto boxes = test::Boxes();
     ASSERT_EQ(boxes.size(), 1u);
     // Markers 2 and 1 blanked; the Polish letters in Windows-1250.
@@ -102,15 +134,12 @@ TEST_F(Load, MissingEntryBoxShowsTheseBytesAfterConversion) {
 }
 
 TEST_F(Load, EachLoadStartsWithTheIgnoreFlagClear) {
-    {
-        TarnokHideExport(30204);
-        test::ScriptPlatformAnswers({IDIGNORE});
-        test::LoadedModule first;
-        ASSERT_TRUE(first.loaded());
-    }
+    TarnokHideExport(30204);
+    test::ScriptPlatformAnswers({IDIGNORE});
+    ASSERT_TRUE(session_.Load().loaded);
+    session_.Unload();
     test::ScriptPlatformAnswers({IDABORT});
-    test::LoadedModule second;
-    EXPECT_FALSE(second.loaded());
+    EXPECT_FALSE(session_.Load().loaded);
     EXPECT_EQ(TarnokBoxCount(), 2u);
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/host_interface.h"
+#include "host_fixture.h"
 #include "host_texts.h"
 #include "hostsim/control/tarnok_control_dialog.h"
 #include "hostsim/control/tarnok_control_tables.h"
@@ -16,10 +17,6 @@
 #include "test_support.h"
 
 namespace {
-
-using test::g_hostValue;
-using test::Handshake;
-using test::LoadCall;
 
 // A small shop: one sales document of 10 November 2026 with one line, one product card
 // with stock in warehouse 1. Today is 18 December 2026 (the host's date form).
@@ -72,19 +69,16 @@ struct RunRow {
     bool inventoryWritten;
 };
 
-class ReportRun : public ::testing::TestWithParam<RunRow> {
+// The shop's tables in a fresh host.
+class ShopHost : public test::HostTest {
   protected:
     void SetUp() override {
-        TarnokReset();
-        TarnokSetProfileFile((work_.path() + "\\TARNOK.PRF").c_str());
-        TarnokProfileWrite("RaportVelmora", "Pytaj", "1");
-        char error[256] = {};
-        ASSERT_EQ(TarnokLoadHostData(kShop, error, sizeof(error)), 1) << error;
+        HostTest::SetUp();
+        UseHostData(kShop);
     }
-    void TearDown() override { TarnokReset(); }
-    test::ScopedWorkDir work_{std::string("ReportRun_") +
-                              ::testing::UnitTest::GetInstance()->current_test_info()->name()};
 };
+
+class ReportRun : public ShopHost, public ::testing::WithParamInterface<RunRow> {};
 
 TEST_P(ReportRun, FollowsTheQuestionTheFlagAndTheDialog) {
     const RunRow& row = GetParam();
@@ -97,15 +91,11 @@ TEST_P(ReportRun, FollowsTheQuestionTheFlagAndTheDialog) {
     }
     ASSERT_EQ(TarnokScriptDialog(row.dialog != nullptr ? row.dialog : "close 20481"), 1);
 
-    test::LoadedModule module;
-    ASSERT_TRUE(module.loaded());
-    ASSERT_EQ(module.Export<Handshake>(30001)(&g_hostValue, nullptr), 0);
-    ASSERT_EQ(module.Export<LoadCall>(30008)(0), 0);
-    ASSERT_EQ(TarnokMenuCount(), 1u);
+    StartModule();
     // A table that goes missing after the handshake stops only the writer that needs it.
     if (row.missingLineTable) TarnokSetTableMissing(45, 1);
     const uint32_t callsBefore = TarnokCallCount();
-    EXPECT_EQ(TarnokMenuChoose(0), 0);
+    EXPECT_EQ(session_.Choose().result, 0);
 
     // The week question: caption, flags and text.
     const auto boxes = test::Boxes();
@@ -212,23 +202,15 @@ INSTANTIATE_TEST_SUITE_P(
                true}),
     [](const auto& row) { return std::string(row.param.label); });
 
-TEST(ReportRunDialog, EditedPeriodAndNumberAreSavedAfterOk) {
-    test::ScopedWorkDir work("ReportRunDialog_Edited");
-    TarnokReset();
-    TarnokSetProfileFile((work.path() + "\\TARNOK.PRF").c_str());
-    TarnokProfileWrite("RaportVelmora", "Pytaj", "1");
-    char error[256] = {};
-    ASSERT_EQ(TarnokLoadHostData(kShop, error, sizeof(error)), 1) << error;
+using ReportRunDialog = ShopHost;
+
+TEST_F(ReportRunDialog, EditedPeriodAndNumberAreSavedAfterOk) {
     test::WriteFileBytes("Velmora.dat", StoredOptions("11122026"));
     ASSERT_EQ(TarnokScriptDialog("type 0 10112026\ntype 1 10112026\ntype 2 JBA-9\ncheck 0 on\nclose 20481\n"),
               1);
-    {
-        test::LoadedModule module;
-        ASSERT_TRUE(module.loaded());
-        ASSERT_EQ(module.Export<Handshake>(30001)(&g_hostValue, nullptr), 0);
-        ASSERT_EQ(module.Export<LoadCall>(30008)(0), 0);
-        EXPECT_EQ(TarnokMenuChoose(0), 0);
-    }
+    StartModule();
+    EXPECT_EQ(session_.Choose().result, 0);
+    session_.Unload();
     ReportOptions saved = {};
     const std::string bytes = test::FileBytes("Velmora.dat");
     ASSERT_EQ(bytes.size(), sizeof(saved));

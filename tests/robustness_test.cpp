@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "framework/host_interface.h"
+#include "host_fixture.h"
 #include "host_texts.h"
 #include "hostsim/check/export_check.h"
 #include "hostsim/control/tarnok_control_random.h"
@@ -40,10 +41,6 @@
 #include "test_support.h"
 
 namespace {
-
-using test::g_hostValue;
-using test::Handshake;
-using test::LoadCall;
 
 using namespace texts;
 
@@ -462,7 +459,7 @@ ReportOptions Loaded(const std::string& dat) {
     return options;
 }
 
-class Robustness : public ::testing::TestWithParam<int> {
+class Robustness : public test::HostTest, public ::testing::WithParamInterface<int> {
   protected:
     // Sets up the host and the options file of one seed; returns what to expect.
     Case Prepare(uint32_t seed) {
@@ -696,16 +693,8 @@ class Robustness : public ::testing::TestWithParam<int> {
 
 TEST_P(Robustness, WholeReportOnRandomHostDataAndOptionsFiles) {
     const int shard = GetParam();
-    test::ScopedWorkDir work("Robustness_" + std::to_string(shard));
-    TarnokReset();
-    TarnokSetProfileFile((work.path() + "\\TARNOK.PRF").c_str());
-    TarnokProfileWrite("RaportVelmora", "Pytaj", "1");
     TarnokSetRecording(0);
-    test::LoadedModule module;
-    ASSERT_TRUE(module.loaded());
-    ASSERT_EQ(module.Export<Handshake>(30001)(&g_hostValue, nullptr), 0);
-    ASSERT_EQ(module.Export<LoadCall>(30008)(0), 0);
-    ASSERT_EQ(TarnokMenuCount(), 1u);
+    StartModule();
     TarnokLive liveAtStart = {};
     TarnokLiveObjects(&liveAtStart);
 
@@ -719,7 +708,7 @@ TEST_P(Robustness, WholeReportOnRandomHostDataAndOptionsFiles) {
                      " VELMORA_ROBUSTNESS_CASES=1");
         const uint32_t boxesBefore = TarnokBoxCount();
         const Case c = Prepare(seed);
-        ASSERT_EQ(TarnokMenuChoose(0), c.thrown.stage == Stage::kNone ? 0 : kTarnokRunEndedByException);
+        ASSERT_EQ(session_.Choose().result, c.thrown.stage == Stage::kNone ? 0 : kTarnokRunEndedByException);
         if (c.thrown.stage == Stage::kNone) {
             Check(c, boxesBefore);
         } else {
@@ -740,7 +729,6 @@ TEST_P(Robustness, WholeReportOnRandomHostDataAndOptionsFiles) {
     }
     RecordProperty("cases", static_cast<int>(run));
     RecordProperty("thrown", static_cast<int>(thrown));
-    TarnokReset();
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, Robustness, ::testing::Range(0, kShards));

@@ -60,34 +60,6 @@ inline std::vector<TarnokCall> CallsOf(uint32_t ordinal) {
     return result;
 }
 
-// The module's exports as the host calls them: 30001 (handshake, unload), 30008.
-using Handshake = int(__stdcall*)(void* hostValue, char* nameBuffer);
-using LoadCall = int(__stdcall*)(int flag);
-// The host's value for a loaded module: any non-null address.
-inline int g_hostValue = 1;
-
-// The real velmora.dll, loaded into this process (which has TARNOK.DLL loaded).
-class LoadedModule {
-  public:
-    LoadedModule() : module_(LoadLibraryA(VELMORA_DLL)) {}
-    ~LoadedModule() {
-        if (module_ != nullptr) FreeLibrary(module_);
-    }
-    LoadedModule(const LoadedModule&) = delete;
-    LoadedModule& operator=(const LoadedModule&) = delete;
-
-    bool loaded() const { return module_ != nullptr; }
-    HMODULE handle() const { return module_; }
-    template <typename F>
-    F Export(int ordinal) const {
-        return reinterpret_cast<F>(
-            reinterpret_cast<void*>(GetProcAddress(module_, MAKEINTRESOURCEA(ordinal))));
-    }
-
-  private:
-    HMODULE module_;
-};
-
 // A file's bytes, or "<missing>" when there is no such file.
 inline std::string FileBytes(const std::string& path) {
     std::ifstream file(path, std::ios::binary);

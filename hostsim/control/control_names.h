@@ -23,7 +23,6 @@ TARNOK_CONTROL(TarnokProfileWrite)
 TARNOK_CONTROL(TarnokMenuCount)
 TARNOK_CONTROL(TarnokMenuTitle)
 TARNOK_CONTROL(TarnokMenuChoose)
-TARNOK_CONTROL(TarnokRunSession)
 TARNOK_CONTROL(TarnokSetRecording)
 
 // tarnok_control_bench.h: benchmarks

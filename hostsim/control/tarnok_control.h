@@ -72,22 +72,4 @@ int TarnokMenuTitle(uint32_t index, char* title, uint32_t size);  // 1 when the 
 // Chooses a report from the menu: calls its run function; returns its result, or
 // kTarnokRunEndedByException (tarnok_control_throw.h) when a host exception ended it.
 int TarnokMenuChoose(uint32_t index);
-
-// One whole host session with a plug-in module.
-struct TarnokSession {
-    // In
-    int32_t runs;  // how often the report is chosen from the menu
-    // Out
-    int32_t loaded;         // the module's load succeeded
-    int32_t handshake;      // export 30001's answer
-    char displayName[32];   // what the module wrote into the host's buffer
-    int32_t loadCall;       // export 30008's answer (called with flag 1 after a refusal)
-    int32_t registered;     // reports on the menu after 30008
-    int32_t runResults[8];  // RunReport's answers
-    int32_t unload;         // export 30001 with a null first argument
-    int32_t unregistered;   // the menu was empty again before the module was unloaded
-};
-// Loads the module, hand-shakes, lets it register (or explain a refusal), chooses the
-// report `runs` times, withdraws it and unloads the module. 1 when the module loaded.
-int TarnokRunSession(const char* modulePath, TarnokSession* session);
 }

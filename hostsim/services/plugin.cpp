@@ -1,5 +1,5 @@
-// The host's plug-in services: the menu that reports are registered on, the interface
-// version, and a whole host session with a module.
+// The host's plug-in services: the menu that reports are registered on and the
+// interface version. (A whole session with a module: session/host_session.h.)
 #include <windows.h>
 
 #include <cstring>
@@ -128,43 +128,6 @@ int TarnokMenuChoose(uint32_t index) {
     if (index >= g_menu.size()) return -1;
     tarnok::NoteRunStart();
     return RunCaught(g_menu[index].run);
-}
-
-int TarnokRunSession(const char* modulePath, TarnokSession* session) {
-    const int32_t runs = session->runs;
-    memset(session, 0, sizeof(*session));
-    session->runs = runs;
-    HMODULE module = LoadLibraryA(modulePath);
-    if (module == nullptr) return 0;
-    session->loaded = 1;
-    auto handshake = reinterpret_cast<int(__stdcall*)(void*, char*)>(
-        reinterpret_cast<void*>(GetProcAddress(module, MAKEINTRESOURCEA(30001))));
-    auto loadCall = reinterpret_cast<int(__stdcall*)(int)>(
-        reinterpret_cast<void*>(GetProcAddress(module, MAKEINTRESOURCEA(30008))));
-    if (handshake == nullptr || loadCall == nullptr) {
-        FreeLibrary(module);
-        return 1;
-    }
-    // The host's own value for the module, and a name buffer of its own size.
-    static int hostValue = 0x7A4E;
-    char name[sizeof(session->displayName)] = {};
-    session->handshake = handshake(&hostValue, name);
-    memcpy(session->displayName, name, sizeof(name));
-    session->displayName[sizeof(session->displayName) - 1] = '\0';
-    if (session->handshake != 0) {
-        session->loadCall = loadCall(1);
-        FreeLibrary(module);
-        return 1;
-    }
-    session->loadCall = loadCall(0);
-    session->registered = static_cast<int32_t>(g_menu.size());
-    for (int32_t i = 0; i < runs && i < 8; ++i) {
-        session->runResults[i] = g_menu.empty() ? -1 : TarnokMenuChoose(0);
-    }
-    session->unload = handshake(nullptr, nullptr);
-    session->unregistered = g_menu.empty() ? 1 : 0;
-    FreeLibrary(module);
-    return 1;
 }
 
 }  // extern "C"

@@ -26,6 +26,7 @@
 #include "hostsim/control/tarnok_control_dialog.h"
 #include "hostsim/control/tarnok_control_tables.h"
 #include "hostsim/control/tarnok_control_throw.h"
+#include "hostsim/session/host_session.h"
 #include "hostsim/text/polish_letters.h"
 #include "tools/runner/velmora_dat.h"
 
@@ -73,11 +74,9 @@ void PrintIndented(const std::string& text) {
     }
 }
 
-// Prints the boxes and forms shown since `*seen` and moves it on.
-void PrintBoxes(uint32_t* seen) {
-    for (; *seen < TarnokBoxCount(); ++*seen) {
-        TarnokBox box = {};
-        TarnokBoxAt(*seen, &box);
+// Prints the boxes and forms that a step saw.
+void PrintBoxes(const tarnok::StepSeen& step) {
+    for (const TarnokBox& box : step.boxes) {
         const bool platform = box.kind == kTarnokPlatformBox;
         const char* kind = platform ? "message box" : box.kind == kTarnokForm ? "host" : "host message";
         std::string answer = std::to_string(box.answer);
@@ -548,36 +547,28 @@ int PlaySession(const Scenario& s, const std::string& modulePath) {
         file.write(reinterpret_cast<const char*>(&*s.options), sizeof(runner::VelmoraDat));
     }
 
-    uint32_t seen = 0;
+    tarnok::HostSession session(modulePath);
     printf("host: loading %s\n", kModuleName);
-    HMODULE module = LoadLibraryA(modulePath.c_str());
-    PrintBoxes(&seen);
-    if (module == nullptr) {
+    const tarnok::LoadSeen load = session.Load();
+    PrintBoxes(load);
+    if (!load.loaded) {
         printf("host: the module did not load\n");
         return 1;
     }
-    auto handshake = reinterpret_cast<int(__stdcall*)(void*, char*)>(
-        reinterpret_cast<void*>(GetProcAddress(module, MAKEINTRESOURCEA(30001))));
-    auto loadCall = reinterpret_cast<int(__stdcall*)(int)>(
-        reinterpret_cast<void*>(GetProcAddress(module, MAKEINTRESOURCEA(30008))));
-    static int hostValue = 0x7A4E;
-    char name[32] = {};
-    const int accepted = handshake(&hostValue, name);
-    printf("host: handshake: %s, display name \"%s\"\n", accepted == 0 ? "accepted" : "refused",
-           Decode(name, false).c_str());
-    if (accepted != 0) {
-        loadCall(1);
-        PrintBoxes(&seen);
+    const tarnok::HandshakeSeen handshake = session.Handshake();
+    printf("host: handshake: %s, display name \"%s\"\n", handshake.result == 0 ? "accepted" : "refused",
+           Decode(handshake.displayName, false).c_str());
+    const tarnok::RegisterSeen registration = session.Register();
+    if (handshake.result != 0) {
+        PrintBoxes(registration);
         printf("host: the module is not loaded\n");
-        FreeLibrary(module);
+        session.Unload();
         return 1;
     }
-    loadCall(0);
-    char title[64] = {};
-    if (TarnokMenuTitle(0, title, sizeof(title)) == 1) {
-        printf("host: menu entry \"%s\" registered\n", Decode(title, false).c_str());
+    if (!registration.menu.empty()) {
+        printf("host: menu entry \"%s\" registered\n", Decode(registration.menu[0], false).c_str());
     }
-    PrintBoxes(&seen);
+    PrintBoxes(registration);
 
     for (size_t i = 0; i < s.runs.size(); ++i) {
         const Run& run = s.runs[i];
@@ -593,10 +584,10 @@ int PlaySession(const Scenario& s, const std::string& modulePath) {
         const uint64_t inventoryBefore = WriteTime("VELMORA\\INVENTORY.TXT");
         TarnokThrowAt(0, 0, 0);
         if (run.thrown) TarnokThrowAt(run.thrown->service, run.thrown->call, run.thrown->code);
-        const int result = TarnokMenuChoose(0);
+        const tarnok::ChoiceSeen choice = session.Choose();
         TarnokThrowAt(0, 0, 0);
-        PrintBoxes(&seen);
-        if (run.thrown) PrintThrow(*run.thrown, result);
+        PrintBoxes(choice);
+        if (run.thrown) PrintThrow(*run.thrown, choice.result);
         TarnokDialogRun after = {};
         if (TarnokDialogLastRun(&after) == 1 &&
             (hadRun == 0 || memcmp(&before, &after, sizeof(after)) != 0) && after.shown == 1) {
@@ -612,9 +603,9 @@ int PlaySession(const Scenario& s, const std::string& modulePath) {
     }
 
     printf("\nhost: unloading the module\n");
-    handshake(nullptr, nullptr);
-    printf("host: reports left on the menu: %u\n", TarnokMenuCount());
-    FreeLibrary(module);
+    const tarnok::UnloadSeen unload = session.Unload();
+    PrintBoxes(unload);
+    printf("host: reports left on the menu: %u\n", unload.reportsLeft);
     return 0;
 }
 

@@ -1,6 +1,6 @@
 // The sales writer: VELMORA\SALES.TXT from the simulated host's document headers and
-// lines, compared byte for byte, and its ways out (missing table, unopenable file,
-// failed writes, failing cursors).
+// lines, compared byte for byte, and its failing cursors. (What both writers promise
+// alike, missing tables and failed writes among it: writer_contract_test.cpp.)
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -11,11 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "expected_lines.h"
 #include "framework/host_interface.h"
 #include "host_texts.h"
 #include "hostsim/control/tarnok_control_files.h"
 #include "hostsim/control/tarnok_control_tables.h"
 #include "report/options_dialog.h"
+#include "table_rows.h"
 #include "test_support.h"
 #include "writer_fixture.h"
 
@@ -23,13 +25,7 @@ namespace {
 
 constexpr char kSalesFile[] = "VELMORA\\SALES.TXT";
 
-// A data line from its column texts, with CR LF.
-std::string Line(const std::string& date, const std::string& number, const std::string& ean,
-                 const std::string& quantity, const std::string& amount, const std::string& jba,
-                 const std::string& year, int counter) {
-    return "R   " + date + number + test::Printf("%50s", ean.c_str()) + quantity + amount +
-           test::Printf("%-20s", jba.c_str()) + year + test::Printf("%08d", counter) + "\r\n";
-}
+using test::SalesLine;
 
 // The report object over a zeroed record: period 2019, JBA0001, group 1 and
 // warehouse 1 selected.
@@ -69,6 +65,7 @@ struct ColumnCase {
     const char* jba = "JBA0001";  // 21 characters: the whole field, no NUL
     const char* jbaColumn = "JBA0001";
 };
+PRINTS_LABEL(ColumnCase)
 
 const ColumnCase kColumnCases[] = {
     {.label = "plain line"},
@@ -121,28 +118,32 @@ std::string HostBytes(const char* json) {
     return out;
 }
 
-TEST_F(SalesExport, EveryColumnComesFromItsFieldAsTheReceiverReadsIt) {
-    for (const ColumnCase& c : kColumnCases) {
-        SCOPED_TRACE(c.label);
-        TarnokResetTables();
-        test::ScopedWorkDir dir(std::string("sales_columns_") + std::to_string(&c - kColumnCases));
-        Load(std::string("{\"headers\": [{\"number\": \"") + c.number + "\", \"date\": \"" + c.date +
-             "\", \"key\": 5, \"lines\": [{\"ean\": \"" + c.ean + "\", \"quantity\": " + c.quantity +
-             ", \"amount\": " + c.amount + "}]}]}");
-        options().SalesLineCounter = 0;
-        Set(options().DateFrom, "01012000");
-        Set(options().DateTo, "31122099");
-        Set(options().JbaNumber, c.jba);
-        ASSERT_EQ(report().WriteSalesFile(), 0);
-        const std::string quantity = c.quantityColumns;
-        EXPECT_EQ(test::FileBytes(kSalesFile), Line(c.dateColumn, HostBytes(c.numberColumn), HostBytes(c.ean),
-                                                    quantity, c.amountColumn, c.jbaColumn, c.yearColumn, 1) +
-                                                   "END");
-    }
+class SalesColumn : public SalesExport, public ::testing::WithParamInterface<ColumnCase> {};
+
+TEST_P(SalesColumn, ComesFromItsFieldAsTheReceiverReadsIt) {
+    const ColumnCase& c = GetParam();
+    Load(std::string("{\"headers\": [{\"number\": \"") + c.number + "\", \"date\": \"" + c.date +
+         "\", \"key\": 5, \"lines\": [{\"ean\": \"" + c.ean + "\", \"quantity\": " + c.quantity +
+         ", \"amount\": " + c.amount + "}]}]}");
+    options().SalesLineCounter = 0;
+    Set(options().DateFrom, "01012000");
+    Set(options().DateTo, "31122099");
+    Set(options().JbaNumber, c.jba);
+    ASSERT_EQ(report().WriteSalesFile(), 0);
+    EXPECT_EQ(test::FileBytes(kSalesFile), SalesLine({.date = c.dateColumn,
+                                                      .number = HostBytes(c.numberColumn),
+                                                      .ean = HostBytes(c.ean),
+                                                      .quantity = c.quantityColumns,
+                                                      .amount = c.amountColumn,
+                                                      .jba = c.jbaColumn,
+                                                      .year = c.yearColumn,
+                                                      .counter = 1}) +
+                                               "END");
 }
 
+TABLE_ROWS(Rows, SalesColumn, kColumnCases);
+
 TEST_F(SalesExport, FullWidthLinesAre113And112CharactersBeforeCrLf) {
-    test::ScopedWorkDir dir("sales_widths");
     Load(R"({"headers": [{"number": "1/1", "date": "31122019", "key": 1, "lines": [{}]},
                          {"number": "2/1", "date": "01012009", "key": 2, "lines": [{}]}]})");
     Set(options().DateFrom, "01012000");
@@ -170,47 +171,52 @@ struct SelectionCase {
     std::vector<Expected> expected;
     int lineCursorOpens;
 };
+PRINTS_LABEL(SelectionCase)
 
 const SelectionCase kSelectionCases[] = {
-    {"both period ends are inclusive; lines outside are never read",
-     R"({"headers": [{"date": "09032019", "key": 1, "lines": [{"quantity": 1000}]},
+    {.label = "both period ends are inclusive; lines outside are never read",
+     .json = R"({"headers": [{"date": "09032019", "key": 1, "lines": [{"quantity": 1000}]},
                      {"date": "10032019", "key": 2, "lines": [{"quantity": 2000}]},
                      {"date": "15032019", "key": 3, "lines": [{"quantity": 3000}, {"quantity": 4000}]},
                      {"date": "20032019", "key": 4, "lines": [{"quantity": 5000}]},
                      {"date": "21032019", "key": 5, "lines": [{"quantity": 6000}]}]})",
-     [](ReportOptions& o) {
-         memcpy(o.DateFrom, "10032019", 8);
-         memcpy(o.DateTo, "20032019", 8);
-     },
-     {{"20190310", 2}, {"20190315", 3}, {"20190315", 4}, {"20190320", 5}},
-     3},
-    {"DateFrom after DateTo passes no header",
-     R"({"headers": [{"date": "15032019", "key": 1, "lines": [{}]}]})",
-     [](ReportOptions& o) {
-         memcpy(o.DateFrom, "20032019", 8);
-         memcpy(o.DateTo, "10032019", 8);
-     },
-     {},
-     0},
-    {"a period across a year end and a leap day",
-     R"({"headers": [{"date": "29022020", "key": 1, "lines": [{"quantity": 1000}]},
+     .options =
+         [](ReportOptions& o) {
+             memcpy(o.DateFrom, "10032019", 8);
+             memcpy(o.DateTo, "20032019", 8);
+         },
+     .expected = {{"20190310", 2}, {"20190315", 3}, {"20190315", 4}, {"20190320", 5}},
+     .lineCursorOpens = 3},
+    {.label = "DateFrom after DateTo passes no header",
+     .json = R"({"headers": [{"date": "15032019", "key": 1, "lines": [{}]}]})",
+     .options =
+         [](ReportOptions& o) {
+             memcpy(o.DateFrom, "20032019", 8);
+             memcpy(o.DateTo, "10032019", 8);
+         },
+     .expected = {},
+     .lineCursorOpens = 0},
+    {.label = "a period across a year end and a leap day",
+     .json = R"({"headers": [{"date": "29022020", "key": 1, "lines": [{"quantity": 1000}]},
                      {"date": "31122019", "key": 2, "lines": [{"quantity": 2000}]},
                      {"date": "01032020", "key": 3, "lines": [{"quantity": 3000}]}]})",
-     [](ReportOptions& o) {
-         memcpy(o.DateFrom, "31122019", 8);
-         memcpy(o.DateTo, "29022020", 8);
-     },
-     {{"20200229", 1}, {"20191231", 2}},
-     2},
-    {"lines go with their own header's key, not with their neighbours",
-     R"({"headers": [{"date": "15032019", "key": 900, "lines": [{"quantity": 1000}, {"quantity": 2000}]},
+     .options =
+         [](ReportOptions& o) {
+             memcpy(o.DateFrom, "31122019", 8);
+             memcpy(o.DateTo, "29022020", 8);
+         },
+     .expected = {{"20200229", 1}, {"20191231", 2}},
+     .lineCursorOpens = 2},
+    {.label = "lines go with their own header's key, not with their neighbours",
+     .json =
+         R"({"headers": [{"date": "15032019", "key": 900, "lines": [{"quantity": 1000}, {"quantity": 2000}]},
                      {"date": "16032019", "key": -7, "lines": [{"quantity": 3000}]},
                      {"date": "17032019", "key": 901}]})",
-     [](ReportOptions&) {},
-     {{"20190315", 1}, {"20190315", 2}, {"20190316", 3}},
-     3},
-    {"skip rules: flag word, flag bit 0, zero quantity, unselected group or warehouse",
-     R"({"headers": [{"date": "15032019", "key": 1, "lines": [
+     .options = [](ReportOptions&) {},
+     .expected = {{"20190315", 1}, {"20190315", 2}, {"20190316", 3}},
+     .lineCursorOpens = 3},
+    {.label = "skip rules: flag word, flag bit 0, zero quantity, unselected group or warehouse",
+     .json = R"({"headers": [{"date": "15032019", "key": 1, "lines": [
           {"quantity": 1000, "flagWord": 0},
           {"quantity": 2000, "lineFlags": 1},
           {"quantity": 3000, "lineFlags": 254},
@@ -220,80 +226,84 @@ const SelectionCase kSelectionCases[] = {
           {"quantity": 7000, "flagWord": 65535, "lineFlags": 255},
           {"quantity": 8000, "group": 450, "warehouse": 100},
           {"quantity": 9000, "flagWord": -32768}]}]})",
-     [](ReportOptions& o) {
-         o.GroupSelected[450] = 1;
-         o.WarehouseSelected[100] = 1;
-     },
-     {{"20190315", 3}, {"20190315", 8}, {"20190315", 9}},
-     1},
-    {"numbers outside the selection arrays select nothing",
-     R"({"headers": [{"date": "15032019", "key": 1, "lines": [
+     .options =
+         [](ReportOptions& o) {
+             o.GroupSelected[450] = 1;
+             o.WarehouseSelected[100] = 1;
+         },
+     .expected = {{"20190315", 3}, {"20190315", 8}, {"20190315", 9}},
+     .lineCursorOpens = 1},
+    {.label = "numbers outside the selection arrays select nothing",
+     .json = R"({"headers": [{"date": "15032019", "key": 1, "lines": [
           {"quantity": 1000, "group": 451},
           {"quantity": 2000, "group": -1},
           {"quantity": 3000, "warehouse": 101},
           {"quantity": 4000, "warehouse": -1},
           {"quantity": 5000, "group": 32767, "warehouse": -32768},
           {"quantity": 6000}]}]})",
-     [](ReportOptions& o) {
-         // The neighbours of both arrays are nonzero: a read past either end would select.
-         o.GroupSelected[0] = 1;
-         o.GroupSelected[450] = 1;
-         o.WarehouseSelected[0] = 1;
-         o.WarehouseSelected[100] = 1;
-         o.SalesLineCounter = 0x00010001;
-     },
-     {{"20190315", 6}},
-     1},
-    {"EanOnly passes only a valid EAN code",
-     R"({"headers": [{"date": "15032019", "key": 1, "lines": [
+     .options =
+         [](ReportOptions& o) {
+             // The neighbours of both arrays are nonzero: a read past either end would select.
+             o.GroupSelected[0] = 1;
+             o.GroupSelected[450] = 1;
+             o.WarehouseSelected[0] = 1;
+             o.WarehouseSelected[100] = 1;
+             o.SalesLineCounter = 0x00010001;
+         },
+     .expected = {{"20190315", 6}},
+     .lineCursorOpens = 1},
+    {.label = "EanOnly passes only a valid EAN code",
+     .json = R"({"headers": [{"date": "15032019", "key": 1, "lines": [
           {"quantity": 1000, "ean": "5901234123457"},
           {"quantity": 2000, "ean": "5901234123458"},
           {"quantity": 3000, "ean": ""},
           {"quantity": 4000, "ean": "96385074"}]}]})",
-     [](ReportOptions& o) { o.EanOnly = 1; },
-     {{"20190315", 1, "5901234123457"}, {"20190315", 4, "96385074"}},
-     1},
-    {"EanOnly clear passes every code",
-     R"({"headers": [{"date": "15032019", "key": 1, "lines": [
+     .options = [](ReportOptions& o) { o.EanOnly = 1; },
+     .expected = {{"20190315", 1, "5901234123457"}, {"20190315", 4, "96385074"}},
+     .lineCursorOpens = 1},
+    {.label = "EanOnly clear passes every code",
+     .json = R"({"headers": [{"date": "15032019", "key": 1, "lines": [
           {"quantity": 1000, "ean": "5901234123458"},
           {"quantity": 2000, "ean": ""}]}]})",
-     [](ReportOptions&) {},
-     {{"20190315", 1, "5901234123458"}, {"20190315", 2}},
-     1},
-    {"an EAN code without NUL up to the line's end is read no further",
-     R"({"headers": [{"date": "15032019", "key": 1, "lines": [
+     .options = [](ReportOptions&) {},
+     .expected = {{"20190315", 1, "5901234123458"}, {"20190315", 2}},
+     .lineCursorOpens = 1},
+    {.label = "an EAN code without NUL up to the line's end is read no further",
+     .json = R"({"headers": [{"date": "15032019", "key": 1, "lines": [
           {"quantity": 1000, "fill": {"from": 123, "char": "8"}},
           {"quantity": 2000, "ean": "5901234123457"}]}]})",
-     [](ReportOptions& o) { o.EanOnly = 1; },
-     {{"20190315", 2, "5901234123457"}},
-     1},
+     .options = [](ReportOptions& o) { o.EanOnly = 1; },
+     .expected = {{"20190315", 2, "5901234123457"}},
+     .lineCursorOpens = 1},
 };
 
-TEST_F(SalesExport, LinesPassTheFiltersInTheHostsOrder) {
-    for (const SelectionCase& c : kSelectionCases) {
-        SCOPED_TRACE(c.label);
-        SetUp();
-        test::ScopedWorkDir dir(std::string("sales_selection_") + std::to_string(&c - kSelectionCases));
-        Load(c.json);
-        c.options(options());
-        const int first = options().SalesLineCounter;
-        std::string expected;
-        int counter = first;
-        for (const Expected& e : c.expected) {
-            expected += Line(e.date, "00000", e.ean, test::Printf("+%05d", e.thousands), "0000000000",
-                             "JBA0001", e.date[2] == '2' ? "20" : "19", ++counter);
-        }
-        ASSERT_EQ(report().WriteSalesFile(), 0);
-        EXPECT_EQ(test::FileBytes(kSalesFile), expected + "END");
-        EXPECT_EQ(options().SalesLineCounter, counter);
-        EXPECT_EQ(LineCursorOpens(), c.lineCursorOpens);
-        ExpectEveryCursorClosed();
-        EXPECT_TRUE(test::Boxes().empty());
+class SalesSelection : public SalesExport, public ::testing::WithParamInterface<SelectionCase> {};
+
+TEST_P(SalesSelection, LinesPassTheFiltersInTheHostsOrder) {
+    const SelectionCase& c = GetParam();
+    Load(c.json);
+    c.options(options());
+    const int first = options().SalesLineCounter;
+    std::string expected;
+    int counter = first;
+    for (const Expected& e : c.expected) {
+        expected += SalesLine({.date = e.date,
+                               .ean = e.ean,
+                               .quantity = test::Printf("+%05d", e.thousands),
+                               .year = e.date[2] == '2' ? "20" : "19",
+                               .counter = ++counter});
     }
+    ASSERT_EQ(report().WriteSalesFile(), 0);
+    EXPECT_EQ(test::FileBytes(kSalesFile), expected + "END");
+    EXPECT_EQ(options().SalesLineCounter, counter);
+    EXPECT_EQ(LineCursorOpens(), c.lineCursorOpens);
+    ExpectEveryCursorClosed();
+    EXPECT_TRUE(test::Boxes().empty());
 }
 
+TABLE_ROWS(Rows, SalesSelection, kSelectionCases);
+
 TEST_F(SalesExport, DocumentNumberRunningToTheHeadersEndKeeps255Digits) {
-    test::ScopedWorkDir dir("sales_long_number");
     // Every byte from the number text to the record's end is '7': the date is no host
     // date (the host splits it into zeros) and the key reads 0x37373737.
     Load(R"({"headers": [{"fill": {"from": 19, "char": "7"}, "lines": [{"quantity": 1000}]}]})");
@@ -301,13 +311,11 @@ TEST_F(SalesExport, DocumentNumberRunningToTheHeadersEndKeeps255Digits) {
     Set(options().DateTo, "");
     ASSERT_EQ(report().WriteSalesFile(), 0);
     EXPECT_EQ(test::CallsOf(host::kHostCursorKey).back().args[3], 0x37373737u);
-    EXPECT_EQ(
-        test::FileBytes(kSalesFile),
-        Line("00000000", std::string(255, '7'), "", "+00001", "0000000000", "JBA0001", "-2000", 1) + "END");
+    EXPECT_EQ(test::FileBytes(kSalesFile),
+              SalesLine({.date = "00000000", .number = std::string(255, '7'), .year = "-2000"}) + "END");
 }
 
 TEST_F(SalesExport, AnEmptyPeriodGivesExactlyEndAndStillSaves) {
-    test::ScopedWorkDir dir("sales_empty");
     options().SalesLineCounter = 41;
     ASSERT_EQ(report().WriteSalesFile(), 0);
     EXPECT_EQ(test::FileBytes(kSalesFile), "END");
@@ -316,7 +324,6 @@ TEST_F(SalesExport, AnEmptyPeriodGivesExactlyEndAndStillSaves) {
 }
 
 TEST_F(SalesExport, UnterminatedPeriodFieldsReachTheHostAsTheirEightCharacters) {
-    test::ScopedWorkDir dir("sales_unterminated_period");
     // A damaged options file: both dates fill their nine bytes, without a NUL. Read on,
     // "01012019" would run into "31122019..." and the host would take no date at all
     // (day 0), letting the document of 1 December 2018 through.
@@ -331,27 +338,7 @@ TEST_F(SalesExport, UnterminatedPeriodFieldsReachTheHostAsTheirEightCharacters) 
     EXPECT_NE(bytes.find("2019010200002"), std::string::npos) << bytes;
 }
 
-TEST_F(SalesExport, CountersContinueAcrossRunsThroughTheOptionsFile) {
-    test::ScopedWorkDir dir("sales_two_runs");
-    Load(
-        R"({"headers": [{"date": "15032019", "key": 1, "lines": [{"quantity": 1000}, {"quantity": 2000}]}]})");
-    options().SalesLineCounter = 5;
-    ASSERT_EQ(report().WriteSalesFile(), 0);
-    // The next run starts from what the options file holds.
-    alignas(4) unsigned char next[sizeof(CExportVelmora)] = {};
-    auto& second = *reinterpret_cast<CExportVelmora*>(next);
-    second.LoadReportOptions();
-    EXPECT_EQ(second.options().SalesLineCounter, 7);
-    ASSERT_EQ(second.WriteSalesFile(), 0);
-    EXPECT_EQ(test::FileBytes(kSalesFile),
-              Line("20190315", "00000", "", "+00001", "0000000000", "JBA0001", "19", 8) +
-                  Line("20190315", "00000", "", "+00002", "0000000000", "JBA0001", "19", 9) + "END");
-    second.LoadReportOptions();
-    EXPECT_EQ(second.options().SalesLineCounter, 9);
-}
-
 TEST_F(SalesExport, TheHostsCallsGoInTheirOrderWithTheirFixedValues) {
-    test::ScopedWorkDir dir("sales_calls");
     Load(R"({"headers": [{"date": "15032019", "key": 77, "lines": [{}]}]})");
     ASSERT_EQ(report().WriteSalesFile(), 0);
     const auto tables = test::CallsOf(host::kHostTable);
@@ -388,106 +375,47 @@ TEST_F(SalesExport, TheHostsCallsGoInTheirOrderWithTheirFixedValues) {
     ExpectEveryCursorClosed();
 }
 
-TEST_F(SalesExport, AMissingTableIsReportedOnceAndTouchesNoFile) {
-    for (int table : {44, 45}) {
-        SCOPED_TRACE(table);
-        SetUp();
-        test::ScopedWorkDir dir("sales_missing_" + std::to_string(table));
-        ASSERT_EQ(TarnokSetTableMissing(table, 1), 1);
-        EXPECT_EQ(report().WriteSalesFile(), 1);
-        EXPECT_EQ(test::CallsOf(host::kHostTable).size(), 2u);  // both are asked for first
-        const auto boxes = test::Boxes();
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].caption, texts::kErrorCaption);
-        EXPECT_EQ(boxes[0].text, texts::kTableMissing);
-        EXPECT_EQ(boxes[0].flags, 1u);
-        EXPECT_FALSE(test::FileExists("VELMORA"));
-        EXPECT_FALSE(test::FileExists("Velmora.dat"));
-        EXPECT_TRUE(test::CallsOf(host::kHostTableSetup).empty());
+// A cursor that fails, and the lines (date, thousands) still written.
+struct CursorFaultCase {
+    const char* label;
+    std::function<void()> arm;
+    std::vector<std::pair<const char*, int>> expected;
+};
+PRINTS_LABEL(CursorFaultCase)
+
+const CursorFaultCase kCursorFaultCases[] = {
+    {.label = "header cursor does not open", .arm = [] { TarnokFailCursorOpenAt(1); }, .expected = {}},
+    {.label = "second header's lines cursor does not open",
+     .arm = [] { TarnokFailCursorOpenAt(3); },
+     .expected = {{"20190315", 1}, {"20190317", 3}}},
+    {.label = "header cursor step gives 0",
+     .arm = [] { TarnokCursorNextZeroAt(4); },
+     .expected = {{"20190315", 1}}},
+    {.label = "lines cursor step gives 0",
+     .arm = [] { TarnokCursorNextZeroAt(2); },
+     .expected = {{"20190316", 2}, {"20190317", 3}}},
+};
+
+class SalesCursorFault : public SalesExport, public ::testing::WithParamInterface<CursorFaultCase> {};
+
+TEST_P(SalesCursorFault, ClosesEveryOpenAndKeepsGoingWhereItMay) {
+    const CursorFaultCase& c = GetParam();
+    Load(R"({"headers": [{"date": "15032019", "key": 1, "lines": [{"quantity": 1000}]},
+                         {"date": "16032019", "key": 2, "lines": [{"quantity": 2000}]},
+                         {"date": "17032019", "key": 3, "lines": [{"quantity": 3000}]}]})");
+    c.arm();
+    std::string expected;
+    int counter = 0;
+    for (const auto& [date, thousands] : c.expected) {
+        expected +=
+            SalesLine({.date = date, .quantity = test::Printf("+%05d", thousands), .counter = ++counter});
     }
+    ASSERT_EQ(report().WriteSalesFile(), 0);
+    EXPECT_EQ(test::FileBytes(kSalesFile), expected + "END");
+    EXPECT_TRUE(test::FileExists("Velmora.dat"));
+    ExpectEveryCursorClosed();
 }
 
-TEST_F(SalesExport, AnUnopenableFileStopsWithoutMessageOrSave) {
-    test::ScopedWorkDir dir("sales_unopenable");
-    Load(R"({"headers": [{"date": "15032019", "key": 1, "lines": [{}]}]})");
-    TarnokFailOpenAt(kSalesFile, 1);
-    EXPECT_EQ(report().WriteSalesFile(), 1);
-    EXPECT_TRUE(test::Boxes().empty());
-    EXPECT_FALSE(test::FileExists(kSalesFile));
-    EXPECT_FALSE(test::FileExists("Velmora.dat"));
-    EXPECT_TRUE(test::CallsOf(host::kHostCursorOpen).empty());
-    EXPECT_EQ(options().SalesLineCounter, 0);
-}
-
-TEST_F(SalesExport, AFailedWriteIsReportedAndNothingIsCounted) {
-    const std::string first = Line("20190315", "00000", "", "+00001", "0000000000", "JBA0001", "19", 11);
-    const std::string second = Line("20190316", "00000", "", "+00002", "0000000000", "JBA0001", "19", 12);
-    const struct {
-        const char* label;
-        std::function<void()> arm;
-        std::string kept;
-    } cases[] = {
-        {"second line", [] { TarnokFailPrintFAt(2); }, first},
-        {"first line", [] { TarnokFailPrintFAt(1); }, ""},
-        {"the END", [] { TarnokFailPrintFAt(3); }, first + second},
-        {"the close", [] { TarnokFailCloseAt(1); }, first + second + "END"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.label);
-        SetUp();
-        test::ScopedWorkDir dir(std::string("sales_write_fault_") + std::to_string(&c - cases));
-        Load(R"({"headers": [{"date": "15032019", "key": 1, "lines": [{"quantity": 1000}]},
-                             {"date": "16032019", "key": 2, "lines": [{"quantity": 2000}]}]})");
-        options().SalesLineCounter = 10;
-        c.arm();
-        EXPECT_EQ(report().WriteSalesFile(), 1);
-        EXPECT_EQ(options().SalesLineCounter, 10);
-        EXPECT_FALSE(test::FileExists("Velmora.dat"));
-        const auto boxes = test::Boxes();
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].caption, texts::kErrorCaption);
-        EXPECT_EQ(boxes[0].text, texts::kSalesWriteFailed);
-        EXPECT_EQ(boxes[0].flags, 1u);
-        EXPECT_EQ(test::FileBytes(kSalesFile), c.kept);
-        EXPECT_EQ(test::CallsOf(host::kHostFileClose).size(), 1u);
-        ExpectEveryCursorClosed();
-        TarnokClearFileFaults();
-    }
-}
-
-TEST_F(SalesExport, FailingCursorsCloseEveryOpenAndKeepGoingWhereTheyMay) {
-    const char* json = R"({"headers": [{"date": "15032019", "key": 1, "lines": [{"quantity": 1000}]},
-                                       {"date": "16032019", "key": 2, "lines": [{"quantity": 2000}]},
-                                       {"date": "17032019", "key": 3, "lines": [{"quantity": 3000}]}]})";
-    const struct {
-        const char* label;
-        std::function<void()> arm;
-        std::vector<std::pair<const char*, int>> expected;
-    } cases[] = {
-        {"header cursor does not open", [] { TarnokFailCursorOpenAt(1); }, {}},
-        {"second header's lines cursor does not open",
-         [] { TarnokFailCursorOpenAt(3); },
-         {{"20190315", 1}, {"20190317", 3}}},
-        {"header cursor step gives 0", [] { TarnokCursorNextZeroAt(4); }, {{"20190315", 1}}},
-        {"lines cursor step gives 0", [] { TarnokCursorNextZeroAt(2); }, {{"20190316", 2}, {"20190317", 3}}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.label);
-        SetUp();
-        test::ScopedWorkDir dir(std::string("sales_cursor_fault_") + std::to_string(&c - cases));
-        Load(json);
-        c.arm();
-        std::string expected;
-        int counter = 0;
-        for (const auto& [date, thousands] : c.expected) {
-            expected += Line(date, "00000", "", test::Printf("+%05d", thousands), "0000000000", "JBA0001",
-                             "19", ++counter);
-        }
-        ASSERT_EQ(report().WriteSalesFile(), 0);
-        EXPECT_EQ(test::FileBytes(kSalesFile), expected + "END");
-        EXPECT_TRUE(test::FileExists("Velmora.dat"));
-        ExpectEveryCursorClosed();
-    }
-}
+TABLE_ROWS(Rows, SalesCursorFault, kCursorFaultCases);
 
 }  // namespace

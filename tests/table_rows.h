@@ -22,13 +22,21 @@
 
 namespace test {
 
-// A label as a test name: its letters and digits, each word begun in capitals
-// ("the END, once" gives "TheENDOnce").
+// A label as a test name: its letters and digits, each word begun in capitals, and a
+// sign before a digit spelt out ("stock -999, once" gives "StockMinus999Once").
 inline std::string TestNameOf(std::string_view label) {
     std::string name;
     bool wordStart = true;
-    for (const char c : label) {
+    for (size_t i = 0; i < label.size(); ++i) {
+        const char c = label[i];
         const unsigned char byte = static_cast<unsigned char>(c);
+        const bool beforeDigit =
+            i + 1 < label.size() && std::isdigit(static_cast<unsigned char>(label[i + 1])) != 0;
+        if ((c == '-' || c == '+') && beforeDigit) {
+            name += c == '-' ? "Minus" : "Plus";
+            wordStart = false;
+            continue;
+        }
         if (std::isalnum(byte) == 0) {
             wordStart = true;
             continue;

@@ -1,5 +1,6 @@
-// What the two export writers' suites share: the report object over a zeroed record
-// in the test's own storage, bound to the simulated host, and a few helpers.
+// What the export writers' suites share: a fresh host and the report object over a
+// zeroed record in the test's own storage, bound to the simulated host, and a few
+// helpers.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "framework/host_interface.h"
+#include "host_fixture.h"
 #include "hostsim/control/tarnok_control_files.h"
 #include "hostsim/control/tarnok_control_tables.h"
 #include "report/options_dialog.h"
@@ -19,7 +21,7 @@
 
 namespace test {
 
-// printf-style text, for building expected lines column by column.
+// printf-style text.
 inline std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 inline std::string Printf(const char* format, ...) {
     char buffer[2048];
@@ -30,19 +32,14 @@ inline std::string Printf(const char* format, ...) {
     return buffer;
 }
 
-// A fresh host (no tables, no faults) and a zeroed report object for every test.
-class WriterFixture : public ::testing::Test {
+// A fresh host (no tables, no faults), a work folder of the test's own and a zeroed
+// report object for every test.
+class WriterFixture : public HostTest {
   protected:
     void SetUp() override {
+        HostTest::SetUp();
         BindCoreOnce();
-        TarnokReset();
-        TarnokResetTables();
-        TarnokClearFileFaults();
         memset(storage_, 0, sizeof(storage_));
-    }
-    void TearDown() override {
-        TarnokClearFileFaults();
-        TarnokResetTables();
     }
 
     CExportVelmora& report() { return *reinterpret_cast<CExportVelmora*>(storage_); }
@@ -54,10 +51,7 @@ class WriterFixture : public ::testing::Test {
         memcpy(field, text, std::min(strlen(text), N));
     }
     // The host's tables from sample data in JSON.
-    static void Load(const std::string& json) {
-        char error[512] = {};
-        ASSERT_EQ(TarnokLoadHostData(json.c_str(), error, sizeof(error)), 1) << error;
-    }
+    static void Load(const std::string& json) { UseHostData(json.c_str()); }
     // Every cursor that was opened, also without success, was closed, each once.
     static void ExpectEveryCursorClosed() {
         std::vector<uint32_t> opened, closed;

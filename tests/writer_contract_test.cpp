@@ -1,0 +1,274 @@
+// What both export writers promise alike, run over each: a missing table is reported
+// and touches no file, a file that does not open stops the writer silently, a failed
+// write is reported and nothing is counted, and the running numbers continue from one
+// run to the next through the options file.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "expected_lines.h"
+#include "framework/host_interface.h"
+#include "host_texts.h"
+#include "hostsim/control/tarnok_control_files.h"
+#include "hostsim/control/tarnok_control_tables.h"
+#include "report/options_dialog.h"
+#include "table_rows.h"
+#include "test_support.h"
+#include "writer_fixture.h"
+
+namespace {
+
+using test::InventoryLine;
+using test::SalesLine;
+
+// One writer and the host data it is run on.
+struct Writer {
+    const char* file;
+    int (CExportVelmora::*write)();
+    int32_t ReportOptions::*counter;       // the writer's running number
+    int32_t ReportOptions::*otherCounter;  // the other writer's, which it must keep
+    const std::string& writeFailed;        // its message when a write fails
+    const char* json;                      // host data of a few exported lines
+    void (*select)(ReportOptions&);        // the selection that exports them
+    // The expected lines of that data: the index-th (from 0) numbered `counter`.
+    std::string (*line)(size_t index, int counter);
+    size_t lines;
+};
+
+// Sales: two documents of one line each, in March 2019, group 1 and warehouse 1.
+const Writer kSales = {
+    .file = "VELMORA\\SALES.TXT",
+    .write = &CExportVelmora::WriteSalesFile,
+    .counter = &ReportOptions::SalesLineCounter,
+    .otherCounter = &ReportOptions::InventoryLineCounter,
+    .writeFailed = texts::kSalesWriteFailed,
+    .json = R"({"headers": [{"date": "15032019", "key": 1, "lines": [{"quantity": 1000}]},
+                            {"date": "16032019", "key": 2, "lines": [{"quantity": 2000}]}]})",
+    .select =
+        [](ReportOptions& o) {
+            memcpy(o.DateFrom, "01012019", 8);
+            memcpy(o.DateTo, "31122019", 8);
+            o.GroupSelected[1] = 1;
+            o.WarehouseSelected[1] = 1;
+        },
+    .line =
+        [](size_t index, int counter) {
+            return index == 0 ? SalesLine({.date = "20190315", .quantity = "+00001", .counter = counter})
+                              : SalesLine({.date = "20190316", .quantity = "+00002", .counter = counter});
+        },
+    .lines = 2,
+};
+
+// Inventory: three cards with stock in warehouse 2, group 1; today 5 June 2019.
+const Writer kInventory = {
+    .file = "VELMORA\\INVENTORY.TXT",
+    .write = &CExportVelmora::WriteInventoryFile,
+    .counter = &ReportOptions::InventoryLineCounter,
+    .otherCounter = &ReportOptions::SalesLineCounter,
+    .writeFailed = texts::kInventoryWriteFailed,
+    .json = R"({"today": "05062019", "cards": [
+                   {"ean": "A1", "stock": {"2": 2000, "5": 5000}},
+                   {"ean": "A2", "stock": {"5": -5000}},
+                   {"ean": "A3", "stock": {"2": 2500}}]})",
+    .select =
+        [](ReportOptions& o) {
+            o.GroupSelected[1] = 1;
+            o.WarehouseSelected[2] = 1;
+        },
+    .line =
+        [](size_t index, int counter) {
+            static const char* const kEans[] = {"A1", "A2", "A3"};
+            static const char* const kStocks[] = {"00002", "00000", "00002"};
+            return InventoryLine({.ean = kEans[index], .stock = kStocks[index], .counter = counter});
+        },
+    .lines = 3,
+};
+
+// The writer's first `count` lines numbered from first + 1.
+std::string Lines(const Writer& writer, int first, size_t count) {
+    std::string out;
+    for (size_t i = 0; i < count; ++i) out += writer.line(i, first + 1 + static_cast<int>(i));
+    return out;
+}
+
+// The report object over a zeroed record: JBA0001, the host's current warehouse 42.
+class WriterContract : public test::WriterFixture {
+  protected:
+    void SetUp() override {
+        WriterFixture::SetUp();
+        TarnokSetCurrentWarehouse(42);
+        Set(options().JbaNumber, "JBA0001");
+    }
+    int Write(const Writer& writer) { return (report().*writer.write)(); }
+    // The host's data and the selection that exports it.
+    void Prepare(const Writer& writer) {
+        Load(writer.json);
+        writer.select(options());
+    }
+    // One box: the writers' error caption, the text, flags 1.
+    static void ExpectOneErrorBox(const std::string& text) {
+        const auto boxes = test::Boxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, texts::kErrorCaption);
+        EXPECT_EQ(boxes[0].text, text);
+        EXPECT_EQ(boxes[0].flags, 1u);
+    }
+};
+
+// A table missing from the host.
+struct MissingTableCase {
+    const char* label;
+    const Writer& writer;
+    int table;
+    size_t tablesAsked;  // every table the writer needs is asked for first
+};
+PRINTS_LABEL(MissingTableCase)
+
+const MissingTableCase kMissingTableCases[] = {
+    {.label = "sales without headers", .writer = kSales, .table = 44, .tablesAsked = 2},
+    {.label = "sales without lines", .writer = kSales, .table = 45, .tablesAsked = 2},
+    {.label = "inventory without cards", .writer = kInventory, .table = 49, .tablesAsked = 1},
+};
+
+class MissingTable : public WriterContract, public ::testing::WithParamInterface<MissingTableCase> {};
+
+TEST_P(MissingTable, IsReportedOnceAndTouchesNothing) {
+    const MissingTableCase& c = GetParam();
+    Prepare(c.writer);
+    ASSERT_EQ(TarnokSetTableMissing(c.table, 1), 1);
+    EXPECT_EQ(Write(c.writer), 1);
+    EXPECT_EQ(test::CallsOf(host::kHostTable).size(), c.tablesAsked);
+    ExpectOneErrorBox(texts::kTableMissing);
+    EXPECT_FALSE(test::FileExists("VELMORA"));
+    EXPECT_FALSE(test::FileExists("Velmora.dat"));
+    EXPECT_TRUE(test::CallsOf(host::kHostTableSetup).empty());
+    EXPECT_TRUE(test::CallsOf(host::kHostCurrentWarehouse).empty());
+    EXPECT_EQ(TarnokCurrentWarehouse(), 42);
+}
+
+TABLE_ROWS(Rows, MissingTable, kMissingTableCases);
+
+// The export file that does not open.
+struct WriterCase {
+    const char* label;
+    const Writer& writer;
+};
+PRINTS_LABEL(WriterCase)
+
+const WriterCase kWriterCases[] = {
+    {.label = "sales", .writer = kSales},
+    {.label = "inventory", .writer = kInventory},
+};
+
+class UnopenableFile : public WriterContract, public ::testing::WithParamInterface<WriterCase> {};
+
+TEST_P(UnopenableFile, StopsWithoutMessageOrSave) {
+    const Writer& writer = GetParam().writer;
+    Prepare(writer);
+    TarnokFailOpenAt(writer.file, 1);
+    EXPECT_EQ(Write(writer), 1);
+    EXPECT_TRUE(test::Boxes().empty());
+    EXPECT_FALSE(test::FileExists(writer.file));
+    EXPECT_FALSE(test::FileExists("Velmora.dat"));
+    EXPECT_TRUE(test::CallsOf(host::kHostCursorOpen).empty());
+    EXPECT_EQ(options().*writer.counter, 0);
+    EXPECT_EQ(TarnokCurrentWarehouse(), 42);
+}
+
+TABLE_ROWS(Rows, UnopenableFile, kWriterCases);
+
+// Running numbers continue from what the options file holds.
+class Counters : public WriterContract, public ::testing::WithParamInterface<WriterCase> {};
+
+TEST_P(Counters, ContinueAcrossRunsThroughTheOptionsFile) {
+    const Writer& writer = GetParam().writer;
+    Prepare(writer);
+    options().*writer.counter = 5;
+    options().*writer.otherCounter = 17;
+    ASSERT_EQ(Write(writer), 0);
+    const int afterFirst = 5 + static_cast<int>(writer.lines);
+    // The next run starts from what the options file holds.
+    alignas(4) unsigned char next[sizeof(CExportVelmora)] = {};
+    auto& second = *reinterpret_cast<CExportVelmora*>(next);
+    second.LoadReportOptions();
+    EXPECT_EQ(second.options().*writer.counter, afterFirst);
+    EXPECT_EQ(second.options().*writer.otherCounter, 17);
+    ASSERT_EQ((second.*writer.write)(), 0);
+    EXPECT_EQ(test::FileBytes(writer.file), Lines(writer, afterFirst, writer.lines) + "END");
+    second.LoadReportOptions();
+    EXPECT_EQ(second.options().*writer.counter, afterFirst + static_cast<int>(writer.lines));
+}
+
+TABLE_ROWS(Rows, Counters, kWriterCases);
+
+// A write that fails: the lines that stay in the file.
+struct WriteFaultCase {
+    const char* label;
+    const Writer& writer;
+    std::function<void()> arm;
+    size_t linesKept;
+    bool endKept;
+};
+PRINTS_LABEL(WriteFaultCase)
+
+const WriteFaultCase kWriteFaultCases[] = {
+    {.label = "sales second line",
+     .writer = kSales,
+     .arm = [] { TarnokFailPrintFAt(2); },
+     .linesKept = 1,
+     .endKept = false},
+    {.label = "sales first line",
+     .writer = kSales,
+     .arm = [] { TarnokFailPrintFAt(1); },
+     .linesKept = 0,
+     .endKept = false},
+    {.label = "sales END",
+     .writer = kSales,
+     .arm = [] { TarnokFailPrintFAt(3); },
+     .linesKept = 2,
+     .endKept = false},
+    {.label = "sales close",
+     .writer = kSales,
+     .arm = [] { TarnokFailCloseAt(1); },
+     .linesKept = 2,
+     .endKept = true},
+    {.label = "inventory second line",
+     .writer = kInventory,
+     .arm = [] { TarnokFailPrintFAt(2); },
+     .linesKept = 1,
+     .endKept = false},
+    {.label = "inventory END",
+     .writer = kInventory,
+     .arm = [] { TarnokFailPrintFAt(4); },
+     .linesKept = 3,
+     .endKept = false},
+    {.label = "inventory close",
+     .writer = kInventory,
+     .arm = [] { TarnokFailCloseAt(1); },
+     .linesKept = 3,
+     .endKept = true},
+};
+
+class FailedWrite : public WriterContract, public ::testing::WithParamInterface<WriteFaultCase> {};
+
+TEST_P(FailedWrite, IsReportedAndNothingIsCounted) {
+    const WriteFaultCase& c = GetParam();
+    Prepare(c.writer);
+    options().*c.writer.counter = 10;
+    c.arm();
+    EXPECT_EQ(Write(c.writer), 1);
+    EXPECT_EQ(options().*c.writer.counter, 10);
+    EXPECT_EQ(TarnokCurrentWarehouse(), 42);
+    EXPECT_FALSE(test::FileExists("Velmora.dat"));
+    ExpectOneErrorBox(c.writer.writeFailed);
+    EXPECT_EQ(test::FileBytes(c.writer.file), Lines(c.writer, 10, c.linesKept) + (c.endKept ? "END" : ""));
+    EXPECT_EQ(test::CallsOf(host::kHostFileClose).size(), 1u);
+    ExpectEveryCursorClosed();
+}
+
+TABLE_ROWS(Rows, FailedWrite, kWriteFaultCases);
+
+}  // namespace

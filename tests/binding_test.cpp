@@ -7,6 +7,7 @@
 #include <string>
 
 #include "framework/host_entries.h"
+#include "table_rows.h"
 #include "test_support.h"
 
 namespace {
@@ -185,13 +186,28 @@ TEST_F(Binding, AbortAtAMissingEntryLeavesEveryLaterEntryUnbound) {
 // What Ignore leaves in a missing entry's slot: a stub of the entry's real size, or
 // nothing where the size is unknown or the identifier rule gives none.
 struct IgnoreCase {
+    const char* label;
     uint32_t ordinal;
     int stub;  // -1: the slot stays empty and the pass fails
 };
+PRINTS_LABEL(IgnoreCase)
+
+const IgnoreCase kIgnoreCases[] = {
+    {.label = "30204 HostToday 4 bytes as the rule says", .ordinal = 30204, .stub = 1},
+    {.label = "52028 rule 28 real 12", .ordinal = 52028, .stub = 3},
+    {.label = "52132 rule 32 real 4", .ordinal = 52132, .stub = 1},
+    {.label = "52224 rule 24 caller cleans", .ordinal = 52224, .stub = 0},
+    {.label = "52256 rule 56 real 4", .ordinal = 52256, .stub = 1},
+    {.label = "52308 rule 8 real 16", .ordinal = 52308, .stub = 4},
+    {.label = "52029 rule gives none", .ordinal = 52029, .stub = -1},
+    {.label = "20940 size unknown", .ordinal = 20940, .stub = -1},
+    {.label = "20936 size unknown", .ordinal = 20936, .stub = -1},
+};
+
 class IgnoredEntry : public Binding, public ::testing::WithParamInterface<IgnoreCase> {};
 
 TEST_P(IgnoredEntry, ReceivesTheStubOfItsRealArgumentSize) {
-    const IgnoreCase c = GetParam();
+    const IgnoreCase& c = GetParam();
     test::HiddenExports hidden{c.ordinal};
     test::ScriptPlatformAnswers({IDIGNORE});
     EXPECT_EQ(host::RunStartupTable(), c.stub < 0 ? -1 : 0);
@@ -199,17 +215,7 @@ TEST_P(IgnoredEntry, ReceivesTheStubOfItsRealArgumentSize) {
     EXPECT_EQ(*Entry(c.ordinal).slot, c.stub < 0 ? nullptr : host::kFallbackStubs[c.stub]);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, IgnoredEntry,
-                         ::testing::Values(IgnoreCase{30204, 1},   // HostToday: 4 bytes, as the rule says
-                                           IgnoreCase{52028, 3},   // rule 28, real 12
-                                           IgnoreCase{52132, 1},   // rule 32, real 4
-                                           IgnoreCase{52224, 0},   // rule 24, caller-cleans
-                                           IgnoreCase{52256, 1},   // rule 56, real 4
-                                           IgnoreCase{52308, 4},   // rule 8, real 16
-                                           IgnoreCase{52029, -1},  // rule gives none
-                                           IgnoreCase{20940, -1},  // size unknown
-                                           IgnoreCase{20936, -1}),
-                         [](const auto& row) { return std::to_string(row.param.ordinal); });
+TABLE_ROWS(Table, IgnoredEntry, kIgnoreCases);
 
 TEST_F(Binding, AfterIgnoreALaterMissingEntryWithoutStubEndsThePassSilently) {
     test::HiddenExports hidden{30204, 52034};
@@ -272,71 +278,77 @@ struct StubRow {
     uint32_t tableOrdinal;  // 0: the slot is not one of the table's
     int stub;
 };
+PRINTS_LABEL(StubRow)
 
-TEST(ChooseFallbackStub, FollowsTheIdentifierRuleAndTheEntrysRealSize) {
-    static const char kPlain[] = "HostFunction";
-    static const char kLetter[] = "HostFunction@x12";
-    static const char k12[] = "HostFunction@12";
-    static const char k10[] = "HostFunction@10";
-    static const char k60[] = "HostFunction@60";
-    static const char kTwoAts[] = "Host@60Function@8";
-    static const char kHuge[] = "HostFunction@99999999999999999999";
-    auto name = [](const char* text) { return reinterpret_cast<host::EntryId>(text); };
-    const StubRow rows[] = {
-        {"ordinal ending 00", 52000, 0, 0},
-        {"ordinal ending 99", 52099, 0, 0},
-        {"ordinal ending 60", 52060, 0, -1},
-        {"ordinal ending 04", 30204, 0, 1},
-        {"ordinal ending 56", 12356, 0, 14},
-        {"ordinal ending 17", 38417, 0, -1},
-        {"name without at-sign", name(kPlain), 0, 0},
-        {"letter after at-sign", name(kLetter), 0, 0},
-        {"at-sign 12", name(k12), 0, 3},
-        {"at-sign 10", name(k10), 0, 2},
-        {"at-sign 60", name(k60), 0, -1},
-        {"last at-sign counts", name(kTwoAts), 0, 2},
-        {"number beyond every stub", name(kHuge), 0, -1},
-        {"HostMessageBox real 12", 52028, 52028, 3},
-        {"HostDeleteFirstChar real 4", 52132, 52132, 1},
-        {"HostProfileValue caller-cleans", 52224, 52224, 0},
-        {"HostTable real 4", 52256, 52256, 1},
-        {"HostFileWrite real 16", 52308, 52308, 4},
-        {"HostMessageBoxF no stub", 52029, 52029, -1},
-        {"HostRefresh no stub", 52034, 52034, -1},
-        {"WDialogBase operation size unknown", 20944, 20944, -1},
-        {"WDialogBase operation 24004 size unknown", 24004, 24004, -1},
-    };
-    for (const StubRow& row : rows) {
-        void* outside = reinterpret_cast<void*>(1);
-        void** slot = row.tableOrdinal != 0 ? Entry(row.tableOrdinal).slot : &outside;
-        void* const saved = *slot;
-        ChooseFallbackStub(row.identifier, slot);
-        EXPECT_EQ(*slot, row.stub < 0 ? nullptr : host::kFallbackStubs[row.stub]) << row.label;
-        *slot = saved;
-    }
+// An export name as an entry identifier.
+host::EntryId Named(const char* text) { return reinterpret_cast<host::EntryId>(text); }
+
+const StubRow kStubRows[] = {
+    {.label = "ordinal ending 00", .identifier = 52000, .tableOrdinal = 0, .stub = 0},
+    {.label = "ordinal ending 99", .identifier = 52099, .tableOrdinal = 0, .stub = 0},
+    {.label = "ordinal ending 60", .identifier = 52060, .tableOrdinal = 0, .stub = -1},
+    {.label = "ordinal ending 04", .identifier = 30204, .tableOrdinal = 0, .stub = 1},
+    {.label = "ordinal ending 56", .identifier = 12356, .tableOrdinal = 0, .stub = 14},
+    {.label = "ordinal ending 17", .identifier = 38417, .tableOrdinal = 0, .stub = -1},
+    {.label = "name without at-sign", .identifier = Named("HostFunction"), .tableOrdinal = 0, .stub = 0},
+    {.label = "letter after at-sign", .identifier = Named("HostFunction@x12"), .tableOrdinal = 0, .stub = 0},
+    {.label = "at-sign 12", .identifier = Named("HostFunction@12"), .tableOrdinal = 0, .stub = 3},
+    {.label = "at-sign 10", .identifier = Named("HostFunction@10"), .tableOrdinal = 0, .stub = 2},
+    {.label = "at-sign 60", .identifier = Named("HostFunction@60"), .tableOrdinal = 0, .stub = -1},
+    {.label = "last at-sign counts", .identifier = Named("Host@60Function@8"), .tableOrdinal = 0, .stub = 2},
+    {.label = "number beyond every stub",
+     .identifier = Named("HostFunction@99999999999999999999"),
+     .tableOrdinal = 0,
+     .stub = -1},
+    {.label = "HostMessageBox real 12", .identifier = 52028, .tableOrdinal = 52028, .stub = 3},
+    {.label = "HostDeleteFirstChar real 4", .identifier = 52132, .tableOrdinal = 52132, .stub = 1},
+    {.label = "HostProfileValue caller-cleans", .identifier = 52224, .tableOrdinal = 52224, .stub = 0},
+    {.label = "HostTable real 4", .identifier = 52256, .tableOrdinal = 52256, .stub = 1},
+    {.label = "HostFileWrite real 16", .identifier = 52308, .tableOrdinal = 52308, .stub = 4},
+    {.label = "HostMessageBoxF no stub", .identifier = 52029, .tableOrdinal = 52029, .stub = -1},
+    {.label = "HostRefresh no stub", .identifier = 52034, .tableOrdinal = 52034, .stub = -1},
+    {.label = "WDialogBase operation size unknown", .identifier = 20944, .tableOrdinal = 20944, .stub = -1},
+    {.label = "WDialogBase operation 24004 size unknown",
+     .identifier = 24004,
+     .tableOrdinal = 24004,
+     .stub = -1},
+};
+
+class FallbackStubChoice : public ::testing::TestWithParam<StubRow> {};
+
+TEST_P(FallbackStubChoice, FollowsTheIdentifierRuleAndTheEntrysRealSize) {
+    const StubRow& row = GetParam();
+    void* outside = reinterpret_cast<void*>(1);
+    void** slot = row.tableOrdinal != 0 ? Entry(row.tableOrdinal).slot : &outside;
+    void* const saved = *slot;
+    ChooseFallbackStub(row.identifier, slot);
+    EXPECT_EQ(*slot, row.stub < 0 ? nullptr : host::kFallbackStubs[row.stub]);
+    *slot = saved;
 }
+
+TABLE_ROWS(Rows, FallbackStubChoice, kStubRows);
 
 TEST(FallbackStub, ReturnsZeroAndRemovesItsOwnArgumentBytes) {
     for (int k = 0; k < host::kStubCount; ++k) {
-        uint32_t espBefore = 0;
-        uint32_t espAfter = 0;
+        uint32_t words = static_cast<uint32_t>(k);
+        uint32_t left = 0;  // bytes the call left on the stack (ESP before minus ESP after)
         uint32_t result = 1;
-        // Push k words, call the stub, and see that it removed exactly those.
+        // ESP is read before the pushes and after the call inside this one block, and put
+        // back before it ends, whatever the stub removed.
         __asm__ volatile(
-            "movl %%esp, %0\n\t"
-            "movl %%esi, %%ecx\n\t"
+            "movl %%esp, %%esi\n\t"  // ESP before; the stub keeps ESI
             "1: testl %%ecx, %%ecx\n\t"
             "jz 2f\n\t"
-            "pushl $0x55\n\t"
+            "pushl $0x55\n\t"  // k argument words
             "decl %%ecx\n\t"
             "jmp 1b\n\t"
             "2: call *%%edi\n\t"
-            "movl %%eax, %2\n\t"
-            "movl %%esp, %1\n\t"
-            : "=m"(espBefore), "=m"(espAfter), "=m"(result)
-            : "S"(k), "D"(host::kFallbackStubs[k])
-            : "eax", "ecx", "edx", "memory", "cc");
-        EXPECT_EQ(espBefore, espAfter) << "stub " << k;
+            "subl %%esp, %%esi\n\t"  // ESP before minus ESP after: 0 when the stub removed k words
+            "addl %%esi, %%esp\n\t"  // ESP as before
+            : "=a"(result), "=&S"(left), "+c"(words)
+            : "D"(host::kFallbackStubs[k])
+            : "edx", "memory", "cc");
+        EXPECT_EQ(left, 0u) << "stub " << k;
         EXPECT_EQ(result, 0u) << "stub " << k;
     }
 }

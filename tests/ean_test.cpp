@@ -13,6 +13,7 @@
 #include "framework/host_entries.h"
 #include "framework/host_interface.h"
 #include "report/options_dialog.h"
+#include "table_rows.h"
 #include "test_support.h"
 
 namespace {
@@ -49,8 +50,7 @@ struct EanCase {
     std::string code;
     bool valid;
 };
-
-void PrintTo(const EanCase& row, std::ostream* out) { *out << row.label; }
+PRINTS_LABEL(EanCase)
 
 class EanCodes : public Ean, public ::testing::WithParamInterface<EanCase> {};
 
@@ -66,30 +66,39 @@ const std::string kZeros26(26, '0');
 const std::string kValid29 =
     "1234567890123456789012345678" + std::string(1, ReferenceCheckDigit("1234567890123456789012345678"));
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, EanCodes,
-    ::testing::Values(
-        EanCase{"Ean13", "5901234123457", true}, EanCase{"Ean13WrongCheckDigit", "5901234123458", false},
-        EanCase{"Ean13Other", "4006381333931", true}, EanCase{"Ean8", "96385074", true},
-        EanCase{"LeadingZerosStripped", "0036000291452", true}, EanCase{"SixDigitsSuffice", "123457", true},
-        EanCase{"SixDigitsAfterZeros", "000123457", true},
-        EanCase{"FiveDigitsWithTheirCheckDigit", "12348", false},
-        EanCase{"InStorePrefix", "2000000000015", false},
-        EanCase{"InStorePrefixAfterZeros", "002000000000015", false},
-        EanCase{"FewerThanSixAfterZeros", "0000012345", false},
-        EanCase{"InnerSpace", "590123 4123457", false}, EanCase{"TrailingSpace", "5901234123457 ", false},
-        EanCase{"LeadingSpace", " 5901234123457", false}, EanCase{"Letter", "12345A7", false},
-        EanCase{"LetterAsCheckDigit", "590123412345X", false},
-        EanCase{"MazoviaLetter",
-                "59012341\x86"
-                "3457",
-                false},
-        EanCase{"EightZeros", "00000000", false}, EanCase{"Empty", "", false},
-        EanCase{"TwentyNineCharacters", kValid29, true}, EanCase{"JudgedOnTheFirst29", kValid29 + "5", true},
-        EanCase{"ZerosPushTheCheckDigitOut", kZeros26 + "123457", false},
-        EanCase{"UpcA12", "036000291452", true}, EanCase{"UpcA13", "0036000291452", true},
-        EanCase{"UpcA12Wrong", "036000291453", false}, EanCase{"UpcA13Wrong", "0036000291453", false}),
-    [](const auto& row) { return std::string(row.param.label); });
+const EanCase kEanCases[] = {
+    {.label = "Ean13", .code = "5901234123457", .valid = true},
+    {.label = "Ean13WrongCheckDigit", .code = "5901234123458", .valid = false},
+    {.label = "Ean13Other", .code = "4006381333931", .valid = true},
+    {.label = "Ean8", .code = "96385074", .valid = true},
+    {.label = "LeadingZerosStripped", .code = "0036000291452", .valid = true},
+    {.label = "SixDigitsSuffice", .code = "123457", .valid = true},
+    {.label = "SixDigitsAfterZeros", .code = "000123457", .valid = true},
+    {.label = "FiveDigitsWithTheirCheckDigit", .code = "12348", .valid = false},
+    {.label = "InStorePrefix", .code = "2000000000015", .valid = false},
+    {.label = "InStorePrefixAfterZeros", .code = "002000000000015", .valid = false},
+    {.label = "FewerThanSixAfterZeros", .code = "0000012345", .valid = false},
+    {.label = "InnerSpace", .code = "590123 4123457", .valid = false},
+    {.label = "TrailingSpace", .code = "5901234123457 ", .valid = false},
+    {.label = "LeadingSpace", .code = " 5901234123457", .valid = false},
+    {.label = "Letter", .code = "12345A7", .valid = false},
+    {.label = "LetterAsCheckDigit", .code = "590123412345X", .valid = false},
+    {.label = "MazoviaLetter",
+     .code = "59012341\x86"
+             "3457",
+     .valid = false},
+    {.label = "EightZeros", .code = "00000000", .valid = false},
+    {.label = "Empty", .code = "", .valid = false},
+    {.label = "TwentyNineCharacters", .code = kValid29, .valid = true},
+    {.label = "JudgedOnTheFirst29", .code = kValid29 + "5", .valid = true},
+    {.label = "ZerosPushTheCheckDigitOut", .code = kZeros26 + "123457", .valid = false},
+    {.label = "UpcA12", .code = "036000291452", .valid = true},
+    {.label = "UpcA13", .code = "0036000291452", .valid = true},
+    {.label = "UpcA12Wrong", .code = "036000291453", .valid = false},
+    {.label = "UpcA13Wrong", .code = "0036000291453", .valid = false},
+};
+
+TABLE_ROWS(Table, EanCodes, kEanCases);
 
 TEST_F(Ean, UsesTheHostsCopyOf29CharactersAndItsDeleteForEachLeadingZero) {
     EXPECT_TRUE(IsValid("0036000291452"));
@@ -140,8 +149,7 @@ struct CheckDigitCase {
     bool alignRight;
     std::string result;
 };
-
-void PrintTo(const CheckDigitCase& row, std::ostream* out) { *out << row.label; }
+PRINTS_LABEL(CheckDigitCase)
 
 class CheckDigit : public ::testing::TestWithParam<CheckDigitCase> {};
 
@@ -157,39 +165,52 @@ TEST_P(CheckDigit, RebuildsTheTextInPlace) {
     for (size_t i = used; i < buffer.size(); ++i) ASSERT_EQ(buffer[i], '#') << "byte " << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, CheckDigit,
-    ::testing::Values(CheckDigitCase{"FilledLeft", "12345", 8, true, "00123457"},
-                      CheckDigitCase{"FilledRight", "12345", 8, false, "12345007"},
-                      CheckDigitCase{"Ean13Repaired", "5901234123450", 13, false, "5901234123457"},
-                      CheckDigitCase{"LengthTwo", "12", 2, true, ""},
-                      CheckDigitCase{"LengthTwoClear", "12", 2, false, ""},
-                      CheckDigitCase{"LengthOne", "9", 1, false, ""},
-                      CheckDigitCase{"LengthZero", "9", 0, false, ""},
-                      CheckDigitCase{"LengthThreeRight", "1", 3, true, "017"},
-                      CheckDigitCase{"LengthThreeLeft", "1", 3, false, "109"},
-                      CheckDigitCase{"SpacesRemovedFirst", "12 3 45", 8, true, "00123457"},
-                      CheckDigitCase{"CutToLengthLessOne", "123456789", 5, false, "12348"},
-                      CheckDigitCase{"NonDigitsBecomeZero", "12A45", 8, true, "00120456"},
-                      CheckDigitCase{"MazoviaLetterIsNoDigit",
-                                     "\x86"
-                                     "1234",
-                                     6, false, "012348"},
-                      CheckDigitCase{"EmptyText", "", 4, false,
-                                     "000"
-                                     "0"},
-                      CheckDigitCase{"Longest", "7", 255, true, std::string(253, '0') + "79"},
-                      CheckDigitCase{"AboveTheLongest", "7", 256, true, ""},
-                      CheckDigitCase{"FarAboveTheLongest", "7", 100000, false, ""}),
-    [](const auto& row) { return std::string(row.param.label); });
+const CheckDigitCase kCheckDigitCases[] = {
+    {.label = "FilledLeft", .text = "12345", .length = 8, .alignRight = true, .result = "00123457"},
+    {.label = "FilledRight", .text = "12345", .length = 8, .alignRight = false, .result = "12345007"},
+    {.label = "Ean13Repaired",
+     .text = "5901234123450",
+     .length = 13,
+     .alignRight = false,
+     .result = "5901234123457"},
+    {.label = "LengthTwo", .text = "12", .length = 2, .alignRight = true, .result = ""},
+    {.label = "LengthTwoClear", .text = "12", .length = 2, .alignRight = false, .result = ""},
+    {.label = "LengthOne", .text = "9", .length = 1, .alignRight = false, .result = ""},
+    {.label = "LengthZero", .text = "9", .length = 0, .alignRight = false, .result = ""},
+    {.label = "LengthThreeRight", .text = "1", .length = 3, .alignRight = true, .result = "017"},
+    {.label = "LengthThreeLeft", .text = "1", .length = 3, .alignRight = false, .result = "109"},
+    {.label = "SpacesRemovedFirst", .text = "12 3 45", .length = 8, .alignRight = true, .result = "00123457"},
+    {.label = "CutToLengthLessOne", .text = "123456789", .length = 5, .alignRight = false, .result = "12348"},
+    {.label = "NonDigitsBecomeZero", .text = "12A45", .length = 8, .alignRight = true, .result = "00120456"},
+    {.label = "MazoviaLetterIsNoDigit",
+     .text = "\x86"
+             "1234",
+     .length = 6,
+     .alignRight = false,
+     .result = "012348"},
+    {.label = "EmptyText",
+     .text = "",
+     .length = 4,
+     .alignRight = false,
+     .result = "000"
+               "0"},
+    {.label = "Longest",
+     .text = "7",
+     .length = 255,
+     .alignRight = true,
+     .result = std::string(253, '0') + "79"},
+    {.label = "AboveTheLongest", .text = "7", .length = 256, .alignRight = true, .result = ""},
+    {.label = "FarAboveTheLongest", .text = "7", .length = 100000, .alignRight = false, .result = ""},
+};
+
+TABLE_ROWS(Table, CheckDigit, kCheckDigitCases);
 
 struct BlanksCase {
     const char* label;
     std::string text;
     std::string result;
 };
-
-void PrintTo(const BlanksCase& row, std::ostream* out) { *out << row.label; }
+PRINTS_LABEL(BlanksCase)
 
 class Blanks : public ::testing::TestWithParam<BlanksCase> {};
 
@@ -201,12 +222,15 @@ TEST_P(Blanks, AreRemovedInPlace) {
     EXPECT_EQ(std::string(buffer.data()), c.result);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Blanks,
-                         ::testing::Values(BlanksCase{"Inner", "59 01  23", "590123"},
-                                           BlanksCase{"OnlySpaces", "   ", ""}, BlanksCase{"Empty", "", ""},
-                                           BlanksCase{"OtherWhiteSpaceStays", "\t1 \r\n2", "\t1\r\n2"},
-                                           BlanksCase{"Ends", " 12 ", "12"}),
-                         [](const auto& row) { return std::string(row.param.label); });
+const BlanksCase kBlanksCases[] = {
+    {.label = "Inner", .text = "59 01  23", .result = "590123"},
+    {.label = "OnlySpaces", .text = "   ", .result = ""},
+    {.label = "Empty", .text = "", .result = ""},
+    {.label = "OtherWhiteSpaceStays", .text = "\t1 \r\n2", .result = "\t1\r\n2"},
+    {.label = "Ends", .text = " 12 ", .result = "12"},
+};
+
+TABLE_ROWS(Table, Blanks, kBlanksCases);
 
 // Many generated codes: the module's check digit against one computed from the right.
 TEST_F(Ean, AgreesWithTheGs1CheckDigitOverGeneratedCodes) {

@@ -16,6 +16,7 @@
 #include "host_texts.h"
 #include "hostsim/control/tarnok_control_files.h"
 #include "report/options_dialog.h"
+#include "table_rows.h"
 #include "test_support.h"
 
 namespace {
@@ -185,8 +186,7 @@ struct LoadCase {
     bool recordIsFile;               // else all zeros
     bool notice;                     // the read-error notice
 };
-
-void PrintTo(const LoadCase& row, std::ostream* out) { *out << row.label; }
+PRINTS_LABEL(LoadCase)
 
 class LoadOptions : public OptionsFile, public ::testing::WithParamInterface<LoadCase> {};
 
@@ -212,15 +212,37 @@ TEST_P(LoadOptions, FillsTheRecordAndClosesWhatItOpened) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, LoadOptions,
-                         ::testing::Values(LoadCase{"Missing", std::nullopt, false, false, false},
-                                           LoadCase{"PresentButNotOpenable", kRecordSize, true, false, false},
-                                           LoadCase{"Empty", 0, false, false, true},
-                                           LoadCase{"OneByteShort", kRecordSize - 1, false, false, true},
-                                           LoadCase{"Exact", kRecordSize, false, true, false},
-                                           LoadCase{"OneByteLonger", kRecordSize + 1, false, true, false},
-                                           LoadCase{"MuchLonger", 4 * kRecordSize + 5, false, true, false}),
-                         [](const auto& row) { return std::string(row.param.label); });
+const LoadCase kLoadCases[] = {
+    {.label = "Missing",
+     .fileSize = std::nullopt,
+     .openFails = false,
+     .recordIsFile = false,
+     .notice = false},
+    {.label = "PresentButNotOpenable",
+     .fileSize = kRecordSize,
+     .openFails = true,
+     .recordIsFile = false,
+     .notice = false},
+    {.label = "Empty", .fileSize = 0, .openFails = false, .recordIsFile = false, .notice = true},
+    {.label = "OneByteShort",
+     .fileSize = kRecordSize - 1,
+     .openFails = false,
+     .recordIsFile = false,
+     .notice = true},
+    {.label = "Exact", .fileSize = kRecordSize, .openFails = false, .recordIsFile = true, .notice = false},
+    {.label = "OneByteLonger",
+     .fileSize = kRecordSize + 1,
+     .openFails = false,
+     .recordIsFile = true,
+     .notice = false},
+    {.label = "MuchLonger",
+     .fileSize = 4 * kRecordSize + 5,
+     .openFails = false,
+     .recordIsFile = true,
+     .notice = false},
+};
+
+TABLE_ROWS(Files, LoadOptions, kLoadCases);
 
 TEST_F(OptionsFile, ShortFileIsWholeAgainAfterTheNextSave) {
     WriteBytes(Pattern(100, 1));
@@ -254,8 +276,7 @@ struct SaveCase {
     bool fileKept;    // the earlier content is still there
     size_t closes;    // HostFileClose calls
 };
-
-void PrintTo(const SaveCase& row, std::ostream* out) { *out << row.label; }
+PRINTS_LABEL(SaveCase)
 
 class SaveFailure : public OptionsFile, public ::testing::WithParamInterface<SaveCase> {};
 
@@ -286,14 +307,45 @@ TEST_P(SaveFailure, IsReportedOnceAndLeavesNoFileOpen) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, SaveFailure,
-                         ::testing::Values(SaveCase{"ReadOnlyFile", true, false, false, false, true, 0},
-                                           SaveCase{"OpenRefused", false, true, false, false, true, 0},
-                                           SaveCase{"ShortWrite", false, false, true, false, false, 1},
-                                           SaveCase{"FailedClose", false, false, false, true, false, 1},
-                                           SaveCase{"ShortWriteAndFailedClose", false, false, true, true,
-                                                    false, 1}),
-                         [](const auto& row) { return std::string(row.param.label); });
+const SaveCase kSaveCases[] = {
+    {.label = "ReadOnlyFile",
+     .readOnly = true,
+     .openFails = false,
+     .shortWrite = false,
+     .closeFails = false,
+     .fileKept = true,
+     .closes = 0},
+    {.label = "OpenRefused",
+     .readOnly = false,
+     .openFails = true,
+     .shortWrite = false,
+     .closeFails = false,
+     .fileKept = true,
+     .closes = 0},
+    {.label = "ShortWrite",
+     .readOnly = false,
+     .openFails = false,
+     .shortWrite = true,
+     .closeFails = false,
+     .fileKept = false,
+     .closes = 1},
+    {.label = "FailedClose",
+     .readOnly = false,
+     .openFails = false,
+     .shortWrite = false,
+     .closeFails = true,
+     .fileKept = false,
+     .closes = 1},
+    {.label = "ShortWriteAndFailedClose",
+     .readOnly = false,
+     .openFails = false,
+     .shortWrite = true,
+     .closeFails = true,
+     .fileKept = false,
+     .closes = 1},
+};
+
+TABLE_ROWS(Faults, SaveFailure, kSaveCases);
 
 TEST_F(OptionsFile, EachFailedSaveOfARunIsReported) {
     WriteBytes(Pattern(kRecordSize, 2));
@@ -312,8 +364,7 @@ struct FieldCase {
     int jbaLength;
     const char* dateCopy;  // what a host service is handed
 };
-
-void PrintTo(const FieldCase& row, std::ostream* out) { *out << row.label; }
+PRINTS_LABEL(FieldCase)
 
 class TextFields : public ::testing::TestWithParam<FieldCase> {};
 
@@ -333,13 +384,30 @@ TEST_P(TextFields, AreReadWithinTheirBytes) {
     EXPECT_EQ(memcmp(&before, &options, sizeof(options)), 0) << "the record keeps its bytes";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Damaged, TextFields,
-    ::testing::Values(FieldCase{"Empty", "\0xxxxxxxxxxxxxxxxxxxx", "\0xxxxxxxx", 0, "\0\0\0\0\0\0\0\0\0"},
-                      FieldCase{"Short", "VF123\0xxxxxxxxxxxxxxx", "1812\0xxxx", 5, "1812\0\0\0\0\0"},
-                      FieldCase{"Full", "ABCDEFGHIJKLMNOPQRST\0", "18122026\0", 20, "18122026\0"},
-                      FieldCase{"Unterminated", "ABCDEFGHIJKLMNOPQRSTU", "181220269", 20, "18122026\0"}),
-    [](const auto& row) { return std::string(row.param.label); });
+const FieldCase kFieldCases[] = {
+    {.label = "Empty",
+     .jbaBytes = "\0xxxxxxxxxxxxxxxxxxxx",
+     .dateBytes = "\0xxxxxxxx",
+     .jbaLength = 0,
+     .dateCopy = "\0\0\0\0\0\0\0\0\0"},
+    {.label = "Short",
+     .jbaBytes = "VF123\0xxxxxxxxxxxxxxx",
+     .dateBytes = "1812\0xxxx",
+     .jbaLength = 5,
+     .dateCopy = "1812\0\0\0\0\0"},
+    {.label = "Full",
+     .jbaBytes = "ABCDEFGHIJKLMNOPQRST\0",
+     .dateBytes = "18122026\0",
+     .jbaLength = 20,
+     .dateCopy = "18122026\0"},
+    {.label = "Unterminated",
+     .jbaBytes = "ABCDEFGHIJKLMNOPQRSTU",
+     .dateBytes = "181220269",
+     .jbaLength = 20,
+     .dateCopy = "18122026\0"},
+};
+
+TABLE_ROWS(Damaged, TextFields, kFieldCases);
 
 }  // namespace
 

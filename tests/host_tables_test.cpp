@@ -8,6 +8,7 @@
 
 #include "framework/host_interface.h"
 #include "hostsim/control/tarnok_control_tables.h"
+#include "table_rows.h"
 #include "test_support.h"
 
 namespace {
@@ -28,43 +29,71 @@ std::string LoadError(const char* json) {
     return error;
 }
 
-TEST_F(HostTables, SampleDataIsRefusedWithThePathAndTheReason) {
-    const struct {
-        const char* json;
-        const char* error;
-    } cases[] = {
-        {R"({"headers": [{"colour": 1}]})", "/headers/0/colour: unknown key"},
-        {R"({"cards": [], "tables": []})", "/tables: unknown key"},
-        {R"({"headers": [{"lines": [{}, {"quantity": 4294967296}]}]})",
-         "/headers/0/lines/1/quantity: 4294967296 is outside -2147483648..2147483647"},
-        {R"({"headers": [{"lines": [{"group": 32768}]}]})",
-         "/headers/0/lines/0/group: 32768 is outside -32768..32767"},
-        {R"({"headers": [{"lines": [{"lineFlags": 1.5}]}]})",
-         "/headers/0/lines/0/lineFlags: expected an integer"},
-        {R"({"headers": [{"lines": [{"ean": "12345678901234567"}]}]})",
-         "/headers/0/lines/0/ean: 17 characters; the field holds at most 16"},
-        {R"({"cards": [{"ean": "1234567890123456789012345678901234567890123456789012"}]})",
-         "/cards/0/ean: 52 characters; the field holds at most 51"},
-        {R"({"headers": [{"date": "123456789"}]})",
-         "/headers/0/date: 9 characters; the field holds at most 8"},
-        {R"({"headers": [{"number": "\u0100"}]})",
-         "/headers/0/number: a character above U+00FF has no host byte"},
-        {R"({"headers": [{"lines": [{"amount": "lots"}]}]})",
-         "/headers/0/lines/0/amount: expected a number, \"nan\", \"inf\" or \"-inf\""},
-        {R"({"cards": [{"stock": {"two": 1}}]})",
-         "/cards/0/stock/two: a warehouse number is an integer -32768..32767"},
-        {R"({"cards": [{"stock": {"2": 2.5}}]})",
-         "/cards/0/stock/2: a stock is an integer -2147483648..2147483647"},
-        {R"({"cards": [{"fill": {"from": 1024, "char": "x"}}]})",
-         "/cards/0/fill/from: 1024 is outside 0..1023"},
-        {R"({"today": "2019-06-05"})", "/today: expected a host date DDMMYYYY"},
-        {R"({"today": "31022019"})", "/today: expected a host date DDMMYYYY"},
-        {R"({"headers": {}})", "/headers: expected an array"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.json);
-        EXPECT_EQ(LoadError(c.json), c.error);
-    }
+// Sample data that the host refuses, and what it says.
+struct RefusalCase {
+    const char* label;
+    const char* json;
+    const char* error;
+};
+PRINTS_LABEL(RefusalCase)
+
+const RefusalCase kRefusalCases[] = {
+    {.label = "unknown key of a header",
+     .json = R"({"headers": [{"colour": 1}]})",
+     .error = "/headers/0/colour: unknown key"},
+    {.label = "unknown table", .json = R"({"cards": [], "tables": []})", .error = "/tables: unknown key"},
+    {.label = "quantity beyond 32 bits",
+     .json = R"({"headers": [{"lines": [{}, {"quantity": 4294967296}]}]})",
+     .error = "/headers/0/lines/1/quantity: 4294967296 is outside -2147483648..2147483647"},
+    {.label = "group beyond 16 bits",
+     .json = R"({"headers": [{"lines": [{"group": 32768}]}]})",
+     .error = "/headers/0/lines/0/group: 32768 is outside -32768..32767"},
+    {.label = "line flags not whole",
+     .json = R"({"headers": [{"lines": [{"lineFlags": 1.5}]}]})",
+     .error = "/headers/0/lines/0/lineFlags: expected an integer"},
+    {.label = "line EAN into the quantity",
+     .json = R"({"headers": [{"lines": [{"ean": "12345678901234567"}]}]})",
+     .error = "/headers/0/lines/0/ean: 17 characters; the field holds at most 16"},
+    {.label = "card EAN into the stock",
+     .json = R"({"cards": [{"ean": "1234567890123456789012345678901234567890123456789012"}]})",
+     .error = "/cards/0/ean: 52 characters; the field holds at most 51"},
+    {.label = "date of nine characters",
+     .json = R"({"headers": [{"date": "123456789"}]})",
+     .error = "/headers/0/date: 9 characters; the field holds at most 8"},
+    {.label = "character without a host byte",
+     .json = R"({"headers": [{"number": "\u0100"}]})",
+     .error = "/headers/0/number: a character above U+00FF has no host byte"},
+    {.label = "amount of words",
+     .json = R"({"headers": [{"lines": [{"amount": "lots"}]}]})",
+     .error = "/headers/0/lines/0/amount: expected a number, \"nan\", \"inf\" or \"-inf\""},
+    {.label = "warehouse number of letters",
+     .json = R"({"cards": [{"stock": {"two": 1}}]})",
+     .error = "/cards/0/stock/two: a warehouse number is an integer -32768..32767"},
+    {.label = "stock not whole",
+     .json = R"({"cards": [{"stock": {"2": 2.5}}]})",
+     .error = "/cards/0/stock/2: a stock is an integer -2147483648..2147483647"},
+    {.label = "fill beyond the record",
+     .json = R"({"cards": [{"fill": {"from": 1024, "char": "x"}}]})",
+     .error = "/cards/0/fill/from: 1024 is outside 0..1023"},
+    {.label = "today in another form",
+     .json = R"({"today": "2019-06-05"})",
+     .error = "/today: expected a host date DDMMYYYY"},
+    {.label = "today no such day",
+     .json = R"({"today": "31022019"})",
+     .error = "/today: expected a host date DDMMYYYY"},
+    {.label = "headers not an array", .json = R"({"headers": {}})", .error = "/headers: expected an array"},
+};
+
+class SampleDataRefusal : public HostTables, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(SampleDataRefusal, NamesThePathAndTheReason) {
+    const RefusalCase& c = GetParam();
+    EXPECT_EQ(LoadError(c.json), c.error);
+}
+
+TABLE_ROWS(Rows, SampleDataRefusal, kRefusalCases);
+
+TEST_F(HostTables, SampleDataThatIsNoJsonIsRefusedWithItsByte) {
     const std::string syntax = LoadError(R"({"headers": [)");
     EXPECT_EQ(syntax.rfind("JSON text at byte ", 0), 0u) << syntax;
 }
@@ -87,29 +116,40 @@ TEST_F(HostTables, ARefusedLoadKeepsTheTablesAsTheyWere) {
     HostCursorClose(cursor);
 }
 
-TEST_F(HostTables, DatesAreDdMmYyyyAndAnythingElseIsDayZero) {
-    const struct {
-        const char* a;
-        const char* b;
-        int diff;
-    } cases[] = {
-        {"01032019", "28022019", 1},
-        {"01032020", "28022020", 2},
-        {"01012020", "31122019", 1},
-        {"31122019", "01012019", 364},
-        {"01012000", "01012100", -36525},
-        {"15032019", "15032019", 0},
-        {"", "", 0},
-        {"1503201", "", 0},
-        {"30022019", "", 0},
-        {"15132019", "", 0},
-        {"2019-3-1", "", 0},
-        {"150320199", "", 0},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.a) + " - " + c.b);
-        EXPECT_EQ(HostDateDiff(c.a, c.b), c.diff);
-    }
+// Two host dates and the days between them.
+struct DateCase {
+    const char* label;
+    const char* a;
+    const char* b;
+    int diff;
+};
+PRINTS_LABEL(DateCase)
+
+const DateCase kDateCases[] = {
+    {.label = "over February's end", .a = "01032019", .b = "28022019", .diff = 1},
+    {.label = "over a leap day", .a = "01032020", .b = "28022020", .diff = 2},
+    {.label = "over a year end", .a = "01012020", .b = "31122019", .diff = 1},
+    {.label = "a year", .a = "31122019", .b = "01012019", .diff = 364},
+    {.label = "a century backwards", .a = "01012000", .b = "01012100", .diff = -36525},
+    {.label = "the same day", .a = "15032019", .b = "15032019", .diff = 0},
+    {.label = "two empty texts", .a = "", .b = "", .diff = 0},
+    {.label = "seven digits", .a = "1503201", .b = "", .diff = 0},
+    {.label = "30 February", .a = "30022019", .b = "", .diff = 0},
+    {.label = "month 13", .a = "15132019", .b = "", .diff = 0},
+    {.label = "another form", .a = "2019-3-1", .b = "", .diff = 0},
+    {.label = "nine digits", .a = "150320199", .b = "", .diff = 0},
+};
+
+class DateDifference : public HostTables, public ::testing::WithParamInterface<DateCase> {};
+
+TEST_P(DateDifference, CountsDdMmYyyyDaysAndAnythingElseAsDayZero) {
+    const DateCase& c = GetParam();
+    EXPECT_EQ(HostDateDiff(c.a, c.b), c.diff);
+}
+
+TABLE_ROWS(Rows, DateDifference, kDateCases);
+
+TEST_F(HostTables, DatesSplitAndTodayIsTheHostsUntilSet) {
     int16_t y = -1, m = -1, d = -1;
     EXPECT_EQ(HostSplitDate("29022020", &y, &m, &d, nullptr), 1);
     EXPECT_EQ((std::vector<int>{y, m, d}), (std::vector<int>{2020, 2, 29}));
@@ -122,9 +162,26 @@ TEST_F(HostTables, DatesAreDdMmYyyyAndAnythingElseIsDayZero) {
     EXPECT_STREQ(HostToday(today), "05062019");
 }
 
-TEST_F(HostTables, DescriptorsCarryTheSizeAndAGuardedBufferAndNothingElseOfUse) {
-    for (const auto& [number, size] : {std::pair{44, 1268}, std::pair{45, 515}, std::pair{49, 1024}}) {
-        SCOPED_TRACE(number);
+// A table and its standard record size.
+struct TableCase {
+    const char* label;
+    int number;
+    int size;
+};
+PRINTS_LABEL(TableCase)
+
+const TableCase kTableCases[] = {
+    {.label = "headers 44", .number = 44, .size = 1268},
+    {.label = "lines 45", .number = 45, .size = 515},
+    {.label = "cards 49", .number = 49, .size = 1024},
+};
+
+class Descriptor : public HostTables, public ::testing::WithParamInterface<TableCase> {};
+
+TEST_P(Descriptor, CarriesTheSizeAndAGuardedBufferAndNothingElseOfUse) {
+    const int number = GetParam().number;
+    const int size = GetParam().size;
+    {
         auto* descriptor = static_cast<unsigned char*>(HostTable(number));
         ASSERT_NE(descriptor, nullptr);
         int16_t recordSize = 0;
@@ -147,6 +204,11 @@ TEST_F(HostTables, DescriptorsCarryTheSizeAndAGuardedBufferAndNothingElseOfUse) 
         ASSERT_EQ(TarnokSetTableMissing(number, 1), 1);
         EXPECT_EQ(HostTable(number), nullptr);
     }
+}
+
+TABLE_ROWS(Rows, Descriptor, kTableCases);
+
+TEST_F(HostTables, OnlyItsOwnTablesTakeARecordSizeOrGoMissing) {
     EXPECT_EQ(TarnokSetTableRecordSize(46, 100), 0);
     EXPECT_EQ(TarnokSetTableMissing(46, 1), 0);
 }

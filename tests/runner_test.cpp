@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "table_rows.h"
 #include "test_support.h"
 
 namespace {
@@ -124,40 +125,62 @@ struct ScenarioRow {
     const char* hostData;
     const char* expected;  // in the output
 };
+PRINTS_LABEL(ScenarioRow)
 
-TEST(Hostsim, ScenarioErrorsNameTheFileThePathAndTheReasonAndWriteNothing) {
-    const ScenarioRow rows[] = {
-        {"bad JSON", "{\"hostData\": \"data.json\",", "{}", "scenario.json: /: not valid JSON"},
-        {"unknown key", R"({"hostData": "data.json", "hots": {}})", "{}",
-         "scenario.json: /hots: unknown key"},
-        {"value out of range", R"({"hostData": "data.json", "options": {"warehouses": [1, 101]}})", "{}",
-         "scenario.json: /options/warehouses/1: out of range 0..100"},
-        {"wrong type", R"({"hostData": "data.json", "host": {"interfaceVersion": "112"}})", "{}",
-         "scenario.json: /host/interfaceVersion: expected an integer"},
-        {"bad dialog step", R"({"hostData": "data.json", "runs": [{"dialog": ["wave"]}]})", "{}",
-         "scenario.json: /runs/0/dialog/0: not a dialog step"},
-        {"host data field out of range", R"({"hostData": "data.json"})",
-         R"({"headers": [{"lines": [{"group": 40000}]}]})", "data.json: /headers/0/lines/0/group"},
-        {"host data missing", R"({"hostData": "nowhere.json"})", "{}",
-         "scenario.json: /hostData: cannot read"},
-        {"throw from no host service",
-         R"({"hostData": "data.json", "runs": [{"throw": {"service": 1, "code": "0x1"}}]})", "{}",
-         "scenario.json: /runs/0/throw/service: not the ordinal of a host service"},
-        {"throw code not hexadecimal",
-         R"({"hostData": "data.json", "runs": [{"throw": {"service": 52541, "code": "E06D7363"}}]})", "{}",
-         "scenario.json: /runs/0/throw/code: expected an exception code in hexadecimal"},
-    };
-    for (const ScenarioRow& row : rows) {
-        test::ScopedWorkDir work(std::string("Hostsim_Errors_") + row.label);
-        test::WriteFileBytes(work.path() + "\\scenario.json", row.scenario);
-        test::WriteFileBytes(work.path() + "\\data.json", row.hostData);
-        const std::string out = work.path() + "\\out";
-        const Outcome run =
-            RunHostsim("run " + Quoted(work.path() + "\\scenario.json") + " --workdir " + Quoted(out));
-        EXPECT_EQ(run.exitCode, 2u) << row.label << "\n" << run.output;
-        EXPECT_NE(run.output.find(row.expected), std::string::npos) << row.label << "\n" << run.output;
-        EXPECT_FALSE(test::FileExists(out)) << row.label << ": nothing may be written";
-    }
+const ScenarioRow kScenarioRows[] = {
+    {.label = "bad JSON",
+     .scenario = "{\"hostData\": \"data.json\",",
+     .hostData = "{}",
+     .expected = "scenario.json: /: not valid JSON"},
+    {.label = "unknown key",
+     .scenario = R"({"hostData": "data.json", "hots": {}})",
+     .hostData = "{}",
+     .expected = "scenario.json: /hots: unknown key"},
+    {.label = "value out of range",
+     .scenario = R"({"hostData": "data.json", "options": {"warehouses": [1, 101]}})",
+     .hostData = "{}",
+     .expected = "scenario.json: /options/warehouses/1: out of range 0..100"},
+    {.label = "wrong type",
+     .scenario = R"({"hostData": "data.json", "host": {"interfaceVersion": "112"}})",
+     .hostData = "{}",
+     .expected = "scenario.json: /host/interfaceVersion: expected an integer"},
+    {.label = "bad dialog step",
+     .scenario = R"({"hostData": "data.json", "runs": [{"dialog": ["wave"]}]})",
+     .hostData = "{}",
+     .expected = "scenario.json: /runs/0/dialog/0: not a dialog step"},
+    {.label = "host data field out of range",
+     .scenario = R"({"hostData": "data.json"})",
+     .hostData = R"({"headers": [{"lines": [{"group": 40000}]}]})",
+     .expected = "data.json: /headers/0/lines/0/group"},
+    {.label = "host data missing",
+     .scenario = R"({"hostData": "nowhere.json"})",
+     .hostData = "{}",
+     .expected = "scenario.json: /hostData: cannot read"},
+    {.label = "throw from no host service",
+     .scenario = R"({"hostData": "data.json", "runs": [{"throw": {"service": 1, "code": "0x1"}}]})",
+     .hostData = "{}",
+     .expected = "scenario.json: /runs/0/throw/service: not the ordinal of a host service"},
+    {.label = "throw code not hexadecimal",
+     .scenario = R"({"hostData": "data.json", "runs": [{"throw": {"service": 52541, "code": "E06D7363"}}]})",
+     .hostData = "{}",
+     .expected = "scenario.json: /runs/0/throw/code: expected an exception code in hexadecimal"},
+};
+
+class ScenarioError : public ::testing::TestWithParam<ScenarioRow> {};
+
+TEST_P(ScenarioError, NamesTheFileThePathAndTheReasonAndWritesNothing) {
+    const ScenarioRow& row = GetParam();
+    test::ScopedWorkDir work(std::string("Hostsim_Errors_") + row.label);
+    test::WriteFileBytes(work.path() + "\\scenario.json", row.scenario);
+    test::WriteFileBytes(work.path() + "\\data.json", row.hostData);
+    const std::string out = work.path() + "\\out";
+    const Outcome run =
+        RunHostsim("run " + Quoted(work.path() + "\\scenario.json") + " --workdir " + Quoted(out));
+    EXPECT_EQ(run.exitCode, 2u) << run.output;
+    EXPECT_NE(run.output.find(row.expected), std::string::npos) << run.output;
+    EXPECT_FALSE(test::FileExists(out)) << "nothing may be written";
 }
+
+TABLE_ROWS(Rows, ScenarioError, kScenarioRows);
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "framework/host_entries.h"
+#include "host_texts.h"
 #include "table_rows.h"
 #include "test_support.h"
 
@@ -250,14 +251,8 @@ TEST_F(Binding, MissingTextConversionIsNeverCalledAndTheBoxIsConvertedByTheModul
     EXPECT_TRUE(test::CallsOf(host::kHostToWindowsText).empty());
     const auto boxes = test::Boxes();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_STREQ(boxes[0].caption,
-                 "POWA\xAF"
-                 "NY B\xA3\xA5"
-                 "D WTYCZKI");
-    EXPECT_NE(strstr(boxes[0].text,
-                     "Wywo\xB3"
-                     "ano z wtyczki  Raport Velmora ."),
-              nullptr)
+    EXPECT_EQ(boxes[0].caption, texts::kMissingEntryCaption);
+    EXPECT_NE(std::string(boxes[0].text).find(texts::kMissingEntryCaller), std::string::npos)
         << boxes[0].text;
 }
 
@@ -267,7 +262,7 @@ TEST_F(Binding, ReportOfAMissingTextConversionShowsOneBoxAndNoNestedOne) {
     EXPECT_EQ(host::RunStartupTable(), -1);
     const auto boxes = test::Boxes();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(strstr(boxes[0].text, "brak wpisu  52158 "), nullptr);
+    EXPECT_NE(std::string(boxes[0].text).find(texts::MissingEntryLine("52158")), std::string::npos);
     EXPECT_TRUE(test::CallsOf(host::kHostToWindowsText).empty());
 }
 

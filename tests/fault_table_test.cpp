@@ -612,7 +612,7 @@ TEST_P(MissingEntryAnswered, EachEntryInTurn) {
             for (const TarnokBox& box : boxes) {
                 EXPECT_EQ(box.kind, kTarnokPlatformBox);
                 EXPECT_EQ(box.buttons, 7u) << "Abort, Retry and Ignore";
-                const std::string named = "brak wpisu  " + std::to_string(entry.ordinal) + " \n";
+                const std::string named = MissingEntryLine(std::to_string(entry.ordinal));
                 EXPECT_NE(std::string(box.text).find(named), std::string::npos) << box.text;
             }
             if (!session.loaded()) continue;

@@ -9,6 +9,7 @@
 
 #include "framework/host_interface.h"
 #include "host_fixture.h"
+#include "host_texts.h"
 #include "hostsim/control/tarnok_control_tables.h"
 #include "table_rows.h"
 #include "test_support.h"
@@ -22,15 +23,6 @@ class Lifecycle : public test::HostTest {
   protected:
     void SetUp() override { ResetHost(); }
 };
-
-// The version message, as the host receives it after formatting.
-std::string VersionMessage() {
-    return std::string("Modu\x92") + " \"Raport Velmora\" i program wyst\x91" + "puj\x86" + " w r\xA2\xA7" +
-           "nych wersjach!\n\nZosta\x92" + " zakualizowany tylko program albo tylko modu\x92" +
-           ",\na nie oba jednocze\x9E" + "nie! Aby naprawi\x8D" + " t\x91" + " sytuacj\x91" +
-           "\nzainstaluj aktualizacj\x91" + " programu wraz z modu\x92" +
-           "em \"Raport Velmora\".\n\nMODU\x9C" + " NIE ZOSTANIE ZA\x9C" + "ADOWANY!!!\n";
-}
 
 struct VersionRow {
     const char* label;
@@ -54,7 +46,7 @@ TEST_P(InterfaceVersion, OtherThan112IsRefusedAndExplained) {
     // The host's name buffer cut to the name and its NUL: the module writes no more.
     char name[15] = {};
     EXPECT_EQ(session_.CallExport30001(HostSession::HostValue(), name), row.handshake);
-    EXPECT_STREQ(name, "Raport Velmora");
+    EXPECT_EQ(name, texts::kDisplayName);
     // The layout check runs only for an accepted version.
     EXPECT_EQ(test::CallsOf(host::kHostTable).size(), row.handshake == 0 ? 3u : 0u);
     if (row.handshake == 0) return;
@@ -62,22 +54,13 @@ TEST_P(InterfaceVersion, OtherThan112IsRefusedAndExplained) {
     EXPECT_EQ(refusal.flag, 1);
     EXPECT_EQ(refusal.result, 0);
     ASSERT_EQ(refusal.boxes.size(), 1u);
-    EXPECT_STREQ(refusal.boxes[0].caption, "STOP!!!");
+    EXPECT_EQ(refusal.boxes[0].caption, texts::kRefusalCaption);
     EXPECT_EQ(refusal.boxes[0].flags, 49153u);
-    EXPECT_EQ(std::string(refusal.boxes[0].text), VersionMessage());
+    EXPECT_EQ(refusal.boxes[0].text, texts::kVersionMessage);
     EXPECT_EQ(test::CallsOf(host::kHostMessageBoxF).size(), 1u);
 }
 
 TABLE_ROWS(Rows, InterfaceVersion, kVersionRows);
-
-// The mismatch table as the host receives it.
-std::string MismatchReport(const std::vector<std::string>& lines, const std::string& fileName) {
-    std::string text = std::string("Rozmiary rekord\xA2") + "w niekt\xA2" + "rych tabel nie zgadzaj\x86" +
-                       " si\x91" + "\nmi\x91" + "dzy programem a wtyczk\x86" +
-                       " \"Raport Velmora\":\n\n\x01tl18l33\x01TABELA\tWE WTYCZCE\tW PROGRAMIE\n";
-    for (const std::string& line : lines) text += "\x01tp25p40\x01" + line + "\n";
-    return text + "\nModu\x92" + " wtyczki \x02" + fileName + "\x01\nNIE zostanie za\x92" + "adowany!";
-}
 
 struct LayoutRow {
     const char* label;
@@ -113,9 +96,9 @@ TEST_P(RecordSizes, DifferingOnesAreRefusedAndListedOnce) {
     EXPECT_EQ(refusal.flag, 1);
     EXPECT_EQ(refusal.result, 0);
     ASSERT_EQ(refusal.boxes.size(), 1u);
-    EXPECT_STREQ(refusal.boxes[0].caption, "STOP!!!");
+    EXPECT_EQ(refusal.boxes[0].caption, texts::kRefusalCaption);
     EXPECT_EQ(refusal.boxes[0].flags, 49153u);
-    EXPECT_EQ(std::string(refusal.boxes[0].text), MismatchReport(row.lines, VELMORA_DLL));
+    EXPECT_EQ(refusal.boxes[0].text, texts::MismatchReport(row.lines, VELMORA_DLL));
     EXPECT_EQ(test::CallsOf(host::kHostMessageBox).size(), 1u);
     EXPECT_TRUE(test::CallsOf(host::kHostRegisterReport).empty());
 }
@@ -137,7 +120,7 @@ TEST_F(Lifecycle, SecondHandshakeWithOtherSizesListsWhatTheStepsGive) {
     EXPECT_EQ(refusal.flag, 1);
     ASSERT_EQ(refusal.boxes.size(), 1u);
     EXPECT_EQ(std::string(refusal.boxes[0].text),
-              MismatchReport({"Tspr\t1268\t1268", "Tspr_dok\t515\t517"}, VELMORA_DLL));
+              texts::MismatchReport({"Tspr\t1268\t1268", "Tspr_dok\t515\t517"}, VELMORA_DLL));
     EXPECT_EQ(test::Boxes().size(), 1u);
 }
 
@@ -147,7 +130,7 @@ TEST_F(Lifecycle, AcceptedModuleRegistersItsReportEntry) {
     const tarnok::RegisterSeen registration = session_.Register();
     EXPECT_EQ(registration.flag, 0);
     EXPECT_EQ(registration.result, 0);
-    EXPECT_EQ(registration.menu, std::vector<std::string>{"Raport ~V~elmora"});
+    EXPECT_EQ(registration.menu, std::vector<std::string>{texts::kMenuTitle});
     const auto registrations = test::CallsOf(host::kHostRegisterReport);
     ASSERT_EQ(registrations.size(), 1u);
     const auto* entry =
@@ -155,7 +138,7 @@ TEST_F(Lifecycle, AcceptedModuleRegistersItsReportEntry) {
     uint32_t fields[5];
     memcpy(fields, entry, sizeof(fields));
     EXPECT_EQ(fields[0], 0x43080000u);
-    EXPECT_STREQ(reinterpret_cast<const char*>(static_cast<uintptr_t>(fields[1])), "Raport ~V~elmora");
+    EXPECT_EQ(reinterpret_cast<const char*>(static_cast<uintptr_t>(fields[1])), texts::kMenuTitle);
     EXPECT_EQ(fields[2], 31004u);
     EXPECT_NE(fields[3], 0u);
     EXPECT_EQ(fields[4], 0u);
@@ -217,7 +200,7 @@ TEST_P(InstallNotice, IsShownUntilTheFormLeavesANonZeroFlag) {
         EXPECT_EQ(forms[0].args[0], 1668u);
         EXPECT_EQ(forms[0].args[2], 0u);
         ASSERT_EQ(registration.boxes.size(), 1u);
-        EXPECT_STREQ(registration.boxes[0].text, "Zainstalowano wtyczk\x91 do programu:\nRaport Velmora");
+        EXPECT_EQ(registration.boxes[0].text, texts::kInstallNotice);
     }
     char value[16] = {};
     ASSERT_EQ(TarnokProfileRead("RaportVelmora", "Pytaj", value, sizeof(value)), 1);
@@ -230,7 +213,7 @@ TEST_F(Lifecycle, WholeHostSessionLoadsRegistersAndUnloadsCleanly) {
     ASSERT_TRUE(session_.Load().loaded);
     const tarnok::HandshakeSeen handshake = session_.Handshake();
     EXPECT_EQ(handshake.result, 0);
-    EXPECT_EQ(handshake.displayName, "Raport Velmora");
+    EXPECT_EQ(handshake.displayName, texts::kDisplayName);
     EXPECT_EQ(session_.Register().menu.size(), 1u);
     const tarnok::UnloadSeen unload = session_.Unload();
     EXPECT_TRUE(unload.withdrawn);

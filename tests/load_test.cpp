@@ -9,6 +9,7 @@
 
 #include "framework/host_interface.h"
 #include "host_fixture.h"
+#include "host_texts.h"
 #include "table_rows.h"
 #include "test_support.h"
 
@@ -102,8 +103,8 @@ TEST_P(MissingEntry, IsReportedAndDecidesTheLoad) {
     for (const TarnokBox& box : boxes) {
         EXPECT_EQ(box.kind, kTarnokPlatformBox);
         EXPECT_EQ(box.buttons, 7u) << "Abort, Retry and Ignore";
-        const std::string expected = std::string("brak wpisu  ") + c.named + " \n";
-        EXPECT_NE(strstr(box.text, expected.c_str()), nullptr) << box.text;
+        EXPECT_NE(std::string(box.text).find(texts::MissingEntryLine(c.named)), std::string::npos)
+            << box.text;
     }
 }
 
@@ -118,19 +119,8 @@ TEST_F(Load, MissingEntryBoxShowsTheseBytesAfterConversion) {
     const auto boxes = test::Boxes();
     ASSERT_EQ(boxes.size(), 1u);
     // Markers 2 and 1 blanked; the Polish letters in Windows-1250.
-    const std::string expected = std::string("W module  ") + path +
-                                 " \nbrak wpisu  52028 \nWywo\xB3"
-                                 "ano z wtyczki  Raport Velmora .\n\nB\xB3\xB9"
-                                 "d ten mo\xBF"
-                                 "na zignorowa\xE6"
-                                 " lecz dalsza praca\nprogramu w tych warunkach mo\xBF"
-                                 "e by\xE6"
-                                 " niebezpieczna.\n\nKonieczna jest aktualizacja programu!";
-    EXPECT_EQ(std::string(boxes[0].text), expected);
-    EXPECT_STREQ(boxes[0].caption,
-                 "POWA\xAF"
-                 "NY B\xA3\xA5"
-                 "D WTYCZKI");
+    EXPECT_EQ(boxes[0].text, texts::MissingEntryText(path, "52028"));
+    EXPECT_EQ(boxes[0].caption, texts::kMissingEntryCaption);
 }
 
 TEST_F(Load, EachLoadStartsWithTheIgnoreFlagClear) {

@@ -11,6 +11,7 @@
 
 #include "framework/host_entries.h"
 #include "hostsim/control/tarnok_control_dialog.h"
+#include "table_rows.h"
 #include "test_support.h"
 
 namespace {
@@ -173,7 +174,7 @@ class OptionsDialog : public ::testing::Test {
     CExportVelmora* object_ = nullptr;
 };
 
-TEST_F(OptionsDialog, TheEngineGivesTheFourDataPlacesInTemplateOrderAndEditsOnlyThem) {
+TEST_F(OptionsDialog, TheEngineGivesTheFourDataPlacesInTemplateOrder) {
     ASSERT_EQ(Run("close 20481"), kOkButtonId);
     const TarnokDialogRun run = LastRun();
     ASSERT_EQ(run.placeCount, 4u);
@@ -183,198 +184,401 @@ TEST_F(OptionsDialog, TheEngineGivesTheFourDataPlacesInTemplateOrderAndEditsOnly
         EXPECT_EQ(run.places[i].size, places[i][1]) << i;
         EXPECT_EQ(run.places[i].type, places[i][2]) << i;
     }
+}
 
-    struct Case {
-        const char* label;
-        const char* script;
-        uint32_t offset;
-        std::string bytes;  // what the place holds afterwards; every other byte keeps the marker
-    };
-    const Case cases[] = {
-        {"a date typed into the first field", "type 0 18122026", 0, std::string("18122026\0", 9)},
-        {"a date typed into the second field", "type 1 31122026", 9, std::string("31122026\0", 9)},
-        {"a short number in the text field, the rest of its place cleared", "type 2 77", 18,
-         std::string("77\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 21)},
-        {"a number of 23 characters is cut at the field's 20", "type 2 ABCDEFGHIJKLMNOPQRSTUVW", 18,
-         std::string("ABCDEFGHIJKLMNOPQRST\0", 21)},
-        {"the check box ticked", "check 0 on", 39, std::string("\x00\x01", 2)},
-        {"the check box cleared", "check 0 off", 39, std::string("\x00\x00", 2)},
-        {"F4 toggles the (ticked) check box off", "key F4", 39, std::string("\x00\x00", 2)},
-    };
-    for (const Case& c : cases) {
-        memset(&object_->options_, kMarker, sizeof(ReportOptions));
-        const std::string script = std::string(c.script) + "\nclose 20481";
-        ASSERT_EQ(Run(script.c_str()), kOkButtonId) << c.label;
-        std::vector<unsigned char> expected(sizeof(ReportOptions), kMarker);
-        memcpy(expected.data() + c.offset, c.bytes.data(), c.bytes.size());
-        EXPECT_EQ(OptionBytes(), expected) << c.label;
-    }
+// One edit of the user's and the data place it changes.
+struct EditCase {
+    const char* label;
+    const char* script;
+    uint32_t offset;
+    std::string bytes;  // what the place holds afterwards; every other byte keeps the marker
+};
+PRINTS_LABEL(EditCase)
+
+const EditCase kEditCases[] = {
+    {.label = "a date typed into the first field",
+     .script = "type 0 18122026",
+     .offset = 0,
+     .bytes = std::string("18122026\0", 9)},
+    {.label = "a date typed into the second field",
+     .script = "type 1 31122026",
+     .offset = 9,
+     .bytes = std::string("31122026\0", 9)},
+    {.label = "a short number in the text field, the rest of its place cleared",
+     .script = "type 2 77",
+     .offset = 18,
+     .bytes = std::string("77\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 21)},
+    {.label = "a number of 23 characters is cut at the field's 20",
+     .script = "type 2 ABCDEFGHIJKLMNOPQRSTUVW",
+     .offset = 18,
+     .bytes = std::string("ABCDEFGHIJKLMNOPQRST\0", 21)},
+    {.label = "the check box ticked",
+     .script = "check 0 on",
+     .offset = 39,
+     .bytes = std::string("\x00\x01", 2)},
+    {.label = "the check box cleared",
+     .script = "check 0 off",
+     .offset = 39,
+     .bytes = std::string("\x00\x00", 2)},
+    {.label = "F4 toggles the (ticked) check box off",
+     .script = "key F4",
+     .offset = 39,
+     .bytes = std::string("\x00\x00", 2)},
+};
+
+class DataPlaceEdit : public OptionsDialog, public ::testing::WithParamInterface<EditCase> {};
+
+TEST_P(DataPlaceEdit, ChangesOnlyItsPlace) {
+    const EditCase& c = GetParam();
+    memset(&object_->options_, kMarker, sizeof(ReportOptions));
+    const std::string script = std::string(c.script) + "\nclose 20481";
+    ASSERT_EQ(Run(script.c_str()), kOkButtonId);
+    std::vector<unsigned char> expected(sizeof(ReportOptions), kMarker);
+    memcpy(expected.data() + c.offset, c.bytes.data(), c.bytes.size());
+    EXPECT_EQ(OptionBytes(), expected);
     EXPECT_EQ(Faults(), std::vector<std::string>{});
 }
 
-TEST_F(OptionsDialog, MalformedTemplatesAreRefusedWithTheirReason) {
-    struct Case {
-        const char* label;
-        uint32_t offset;
-        std::vector<uint8_t> bytes;
-        int number;
-        const char* reason;  // empty: the run goes ahead
-    };
-    const Case cases[] = {
-        {"the template as it is", 0, {}, 20008, ""},
-        {"first length one short", 0, {0xF2, 0x01}, 20008, "lengths"},
-        {"second length one short", 4, {0xEE, 0x01}, 20008, "lengths"},
-        {"one control record too few", 6, {12}, 20008, "control records end at offset 474"},
-        {"one control record too many", 6, {14}, 20008, "past the block's end"},
-        {"frame record of a static text's type", 8, {3, 0}, 20008, "frame"},
-        {"unknown control type", 43, {7, 0}, 20008, "unknown control type"},
-        {"input record's length word", 77, {37}, 20008, "length word"},
-        {"input record's two maximum lengths differ", 75 + 38, {9}, 20008, "maximum lengths"},
-        {"input record's last extension word", 75 + 40, {0}, 20008, "extension words"},
-        {"reserved word not 0", 43 + 16, {1}, 20008, "reserved"},
-        {"data place on a static text", 43 + 4, {0x00, 0x04}, 20008, "data place"},
-        {"last text without its NUL", 502, {'X'}, 20008, "no NUL"},
-        {"OK button outside the frame", 474 + 8, {50}, 20008, "outside"},
-        {"the call names another dialog", 0, {}, 20009, "frame is dialog 20008"},
-    };
-    for (const Case& c : cases) {
-        // A copy of the template inside a larger zeroed buffer, then the mutation.
-        std::vector<uint8_t> block(1024, 0);
-        memcpy(block.data(), DialogTemplate, kDialogTemplateSize);
-        std::copy(c.bytes.begin(), c.bytes.end(), block.begin() + c.offset);
-        memset(&object_->options_, kMarker, sizeof(ReportOptions));
-        TarnokReset();
-        const int result = Run("check 0 off\nclose 20481", block.data(), c.number);
-        const TarnokDialogRun run = LastRun();
-        if (*c.reason == '\0') {
-            EXPECT_EQ(result, kOkButtonId) << c.label;
-            EXPECT_EQ(run.shown, 1) << c.label;
-            continue;
-        }
-        EXPECT_EQ(result, kTarnokDialogRefused) << c.label;
-        EXPECT_EQ(run.shown, 0) << c.label;
-        EXPECT_NE(std::string(run.refusal).find(c.reason), std::string::npos)
-            << c.label << ": " << run.refusal;
-        EXPECT_EQ(OptionBytes(), std::vector<unsigned char>(sizeof(ReportOptions), kMarker)) << c.label;
-        EXPECT_EQ(test::CallsOf(host::kWDialogBaseOp20958).size(), 0u) << c.label;
+TABLE_ROWS(Rows, DataPlaceEdit, kEditCases);
+
+// A template with one mutation, and why the engine refuses it.
+struct TemplateCase {
+    const char* label;
+    uint32_t offset;
+    std::vector<uint8_t> bytes;
+    int number;
+    const char* reason;  // empty: the run goes ahead
+};
+PRINTS_LABEL(TemplateCase)
+
+const TemplateCase kTemplateCases[] = {
+    {.label = "the template as it is", .offset = 0, .bytes = {}, .number = 20008, .reason = ""},
+    {.label = "first length one short",
+     .offset = 0,
+     .bytes = {0xF2, 0x01},
+     .number = 20008,
+     .reason = "lengths"},
+    {.label = "second length one short",
+     .offset = 4,
+     .bytes = {0xEE, 0x01},
+     .number = 20008,
+     .reason = "lengths"},
+    {.label = "one control record too few",
+     .offset = 6,
+     .bytes = {12},
+     .number = 20008,
+     .reason = "control records end at offset 474"},
+    {.label = "one control record too many",
+     .offset = 6,
+     .bytes = {14},
+     .number = 20008,
+     .reason = "past the block's end"},
+    {.label = "frame record of a static text's type",
+     .offset = 8,
+     .bytes = {3, 0},
+     .number = 20008,
+     .reason = "frame"},
+    {.label = "unknown control type",
+     .offset = 43,
+     .bytes = {7, 0},
+     .number = 20008,
+     .reason = "unknown control type"},
+    {.label = "input record's length word",
+     .offset = 77,
+     .bytes = {37},
+     .number = 20008,
+     .reason = "length word"},
+    {.label = "input record's two maximum lengths differ",
+     .offset = 75 + 38,
+     .bytes = {9},
+     .number = 20008,
+     .reason = "maximum lengths"},
+    {.label = "input record's last extension word",
+     .offset = 75 + 40,
+     .bytes = {0},
+     .number = 20008,
+     .reason = "extension words"},
+    {.label = "reserved word not 0", .offset = 43 + 16, .bytes = {1}, .number = 20008, .reason = "reserved"},
+    {.label = "data place on a static text",
+     .offset = 43 + 4,
+     .bytes = {0x00, 0x04},
+     .number = 20008,
+     .reason = "data place"},
+    {.label = "last text without its NUL",
+     .offset = 502,
+     .bytes = {'X'},
+     .number = 20008,
+     .reason = "no NUL"},
+    {.label = "OK button outside the frame",
+     .offset = 474 + 8,
+     .bytes = {50},
+     .number = 20008,
+     .reason = "outside"},
+    {.label = "the call names another dialog",
+     .offset = 0,
+     .bytes = {},
+     .number = 20009,
+     .reason = "frame is dialog 20008"},
+};
+
+class MalformedTemplate : public OptionsDialog, public ::testing::WithParamInterface<TemplateCase> {};
+
+TEST_P(MalformedTemplate, IsRefusedWithItsReason) {
+    const TemplateCase& c = GetParam();
+    // A copy of the template inside a larger zeroed buffer, then the mutation.
+    std::vector<uint8_t> block(1024, 0);
+    memcpy(block.data(), DialogTemplate, kDialogTemplateSize);
+    std::copy(c.bytes.begin(), c.bytes.end(), block.begin() + c.offset);
+    memset(&object_->options_, kMarker, sizeof(ReportOptions));
+    TarnokReset();
+    const int result = Run("check 0 off\nclose 20481", block.data(), c.number);
+    const TarnokDialogRun run = LastRun();
+    if (*c.reason == '\0') {
+        EXPECT_EQ(result, kOkButtonId);
+        EXPECT_EQ(run.shown, 1);
+        return;
     }
+    EXPECT_EQ(result, kTarnokDialogRefused);
+    EXPECT_EQ(run.shown, 0);
+    EXPECT_NE(std::string(run.refusal).find(c.reason), std::string::npos) << run.refusal;
+    EXPECT_EQ(OptionBytes(), std::vector<unsigned char>(sizeof(ReportOptions), kMarker));
+    EXPECT_EQ(test::CallsOf(host::kWDialogBaseOp20958).size(), 0u);
 }
 
-TEST_F(OptionsDialog, RunsWithAForeignObjectOrHandlerAreRefused) {
-    enum Setup { kGarbageHandler, kHolderDestroyed, kOtherObjectsHolder, kUnbuiltObject, kForeignDispatch };
-    struct Case {
-        const char* label;
-        Setup setup;
-        const char* reason;
-    };
-    const Case cases[] = {
-        {"a handler value that no holder gave", kGarbageHandler, "not a live callback holder"},
-        {"the holder destroyed before the run", kHolderDestroyed, "not a live callback holder"},
-        {"the handler of another object's holder", kOtherObjectsHolder, "another object"},
-        {"an object that was never constructed", kUnbuiltObject, "not a live WDialogBase"},
-        {"a holder given another routine than HostDialogDispatch", kForeignDispatch, "HostDialogDispatch"},
-    };
-    for (const Case& c : cases) {
-        TarnokDialogReset();
-        holderBuilt_ = false;
-        alignas(4) unsigned char other[sizeof(CExportVelmora)] = {};
-        void* object = object_;
-        void* handler = nullptr;
-        switch (c.setup) {
-            case kGarbageHandler:
-                handler = storage_;
-                break;
-            case kHolderDestroyed:
-                handler = BuildHolder(object_);
-                HostCallbackDestroy(holder_);
-                holderBuilt_ = false;
-                break;
-            case kOtherObjectsHolder:
-                handler = BuildHolder(other);
-                break;
-            case kUnbuiltObject:
-                object = other;
-                handler = BuildHolder(other);
-                break;
-            case kForeignDispatch:
-                handler = BuildHolder(object_, reinterpret_cast<void*>(&HostRefresh));
-                break;
-        }
-        TarnokReset();
-        ASSERT_EQ(TarnokScriptDialog("close 20481"), 1);
-        const int result =
-            HostRunDialog(object, DialogTemplate, kOptionsDialogNumber, &object_->options_, handler);
-        EXPECT_EQ(result, kTarnokDialogRefused) << c.label;
-        EXPECT_NE(std::string(LastRun().refusal).find(c.reason), std::string::npos)
-            << c.label << ": " << LastRun().refusal;
-        EXPECT_EQ(test::CallsOf(host::kWDialogBaseOp20958).size(), 0u) << c.label;
-        if (holderBuilt_) HostCallbackDestroy(holder_);
-        holderBuilt_ = false;
+TABLE_ROWS(Rows, MalformedTemplate, kTemplateCases);
+
+// A run with an object or a handler value that is not what the host handed out.
+enum ForeignSetup {
+    kGarbageHandler,
+    kHolderDestroyed,
+    kOtherObjectsHolder,
+    kUnbuiltObject,
+    kForeignDispatch
+};
+struct ForeignCase {
+    const char* label;
+    ForeignSetup setup;
+    const char* reason;
+};
+PRINTS_LABEL(ForeignCase)
+
+const ForeignCase kForeignCases[] = {
+    {.label = "a handler value that no holder gave",
+     .setup = kGarbageHandler,
+     .reason = "not a live callback holder"},
+    {.label = "the holder destroyed before the run",
+     .setup = kHolderDestroyed,
+     .reason = "not a live callback holder"},
+    {.label = "the handler of another object's holder",
+     .setup = kOtherObjectsHolder,
+     .reason = "another object"},
+    {.label = "an object that was never constructed",
+     .setup = kUnbuiltObject,
+     .reason = "not a live WDialogBase"},
+    {.label = "a holder given another routine than HostDialogDispatch",
+     .setup = kForeignDispatch,
+     .reason = "HostDialogDispatch"},
+};
+
+class ForeignRun : public OptionsDialog, public ::testing::WithParamInterface<ForeignCase> {};
+
+TEST_P(ForeignRun, IsRefused) {
+    const ForeignCase& c = GetParam();
+    TarnokDialogReset();
+    alignas(4) unsigned char other[sizeof(CExportVelmora)] = {};
+    void* object = object_;
+    void* handler = nullptr;
+    switch (c.setup) {
+        case kGarbageHandler:
+            handler = storage_;
+            break;
+        case kHolderDestroyed:
+            handler = BuildHolder(object_);
+            HostCallbackDestroy(holder_);
+            holderBuilt_ = false;
+            break;
+        case kOtherObjectsHolder:
+            handler = BuildHolder(other);
+            break;
+        case kUnbuiltObject:
+            object = other;
+            handler = BuildHolder(other);
+            break;
+        case kForeignDispatch:
+            handler = BuildHolder(object_, reinterpret_cast<void*>(&HostRefresh));
+            break;
     }
+    TarnokReset();
+    ASSERT_EQ(TarnokScriptDialog("close 20481"), 1);
+    const int result =
+        HostRunDialog(object, DialogTemplate, kOptionsDialogNumber, &object_->options_, handler);
+    EXPECT_EQ(result, kTarnokDialogRefused);
+    EXPECT_NE(std::string(LastRun().refusal).find(c.reason), std::string::npos) << LastRun().refusal;
+    EXPECT_EQ(test::CallsOf(host::kWDialogBaseOp20958).size(), 0u);
+    if (holderBuilt_) HostCallbackDestroy(holder_);
+    holderBuilt_ = false;
 }
+
+TABLE_ROWS(Rows, ForeignRun, kForeignCases);
 
 // ---------------------------------------------------------------------------------
 // HandleEvent.
 
-TEST_F(OptionsDialog, HandleEventFollowsItsDecisionTable) {
-    constexpr int kNotCalled = -1;
-    struct Case {
-        const char* label;
-        uint32_t id;
-        uint32_t code;
-        int result;
-        int warehousesOpen;  // open flag to HostSelectWarehouses, or kNotCalled
-        int groupsOpen;
-    };
-    const Case cases[] = {
-        {"warehouse button, code 1", 17166, 1, -2, 1, 0},
-        {"warehouse button, code 0", 17166, 0, -2, 1, 0},
-        {"warehouse button, code -2", 17166, 0xFFFFFFFE, -2, 1, 0},
-        {"warehouse button, code 65534 counts as -2", 17166, 65534, -2, 1, 0},
-        {"group button, code 1", 17167, 1, -2, 0, 1},
-        {"group button, code 0", 17167, 0, -2, 0, 1},
-        {"group button, code -2", 17167, 0xFFFFFFFE, -2, 0, 1},
-        {"OK button, code 1", 20481, 1, 0, kNotCalled, kNotCalled},
-        {"OK button, code 0", 20481, 0, -2, 0, 0},
-        {"OK button, code 65534", 20481, 65534, -2, 0, 0},
-        {"no control (0xFFFF), code 0", 0xFFFF, 0, -2, 0, 0},
-        {"no control (0xFFFF), code 1", 0xFFFF, 1, 0, kNotCalled, kNotCalled},
-        {"warehouse button, code 2", 17166, 2, 0, kNotCalled, kNotCalled},
-        {"group button, code 65535 (-1)", 17167, 65535, 0, kNotCalled, kNotCalled},
-        {"group button, code 65538 (low bits 2)", 17167, 0x10002, 0, kNotCalled, kNotCalled},
-        {"junk upper bits on the warehouse button's id", 0x7FFF430E, 1, -2, 1, 0},
-        {"junk upper bits on the group button's id and the code", 0xABCD430F, 0x12340001, -2, 0, 1},
-        {"an id whose upper bits alone name the warehouse button", 0x430E0000, 1, 0, kNotCalled, kNotCalled},
-    };
+// One event the handler is sent, what it answers and which selection lists it opens.
+constexpr int kNotCalled = -1;
+struct EventCase {
+    const char* label;
+    uint32_t id;
+    uint32_t code;
+    int result;
+    int warehousesOpen;  // open flag to HostSelectWarehouses, or kNotCalled
+    int groupsOpen;
+};
+PRINTS_LABEL(EventCase)
+
+const EventCase kEventCases[] = {
+    {.label = "warehouse button, code 1",
+     .id = 17166,
+     .code = 1,
+     .result = -2,
+     .warehousesOpen = 1,
+     .groupsOpen = 0},
+    {.label = "warehouse button, code 0",
+     .id = 17166,
+     .code = 0,
+     .result = -2,
+     .warehousesOpen = 1,
+     .groupsOpen = 0},
+    {.label = "warehouse button, code -2",
+     .id = 17166,
+     .code = 0xFFFFFFFE,
+     .result = -2,
+     .warehousesOpen = 1,
+     .groupsOpen = 0},
+    {.label = "warehouse button, code 65534 counts as -2",
+     .id = 17166,
+     .code = 65534,
+     .result = -2,
+     .warehousesOpen = 1,
+     .groupsOpen = 0},
+    {.label = "group button, code 1",
+     .id = 17167,
+     .code = 1,
+     .result = -2,
+     .warehousesOpen = 0,
+     .groupsOpen = 1},
+    {.label = "group button, code 0",
+     .id = 17167,
+     .code = 0,
+     .result = -2,
+     .warehousesOpen = 0,
+     .groupsOpen = 1},
+    {.label = "group button, code -2",
+     .id = 17167,
+     .code = 0xFFFFFFFE,
+     .result = -2,
+     .warehousesOpen = 0,
+     .groupsOpen = 1},
+    {.label = "OK button, code 1",
+     .id = 20481,
+     .code = 1,
+     .result = 0,
+     .warehousesOpen = kNotCalled,
+     .groupsOpen = kNotCalled},
+    {.label = "OK button, code 0",
+     .id = 20481,
+     .code = 0,
+     .result = -2,
+     .warehousesOpen = 0,
+     .groupsOpen = 0},
+    {.label = "OK button, code 65534",
+     .id = 20481,
+     .code = 65534,
+     .result = -2,
+     .warehousesOpen = 0,
+     .groupsOpen = 0},
+    {.label = "no control (0xFFFF), code 0",
+     .id = 0xFFFF,
+     .code = 0,
+     .result = -2,
+     .warehousesOpen = 0,
+     .groupsOpen = 0},
+    {.label = "no control (0xFFFF), code 1",
+     .id = 0xFFFF,
+     .code = 1,
+     .result = 0,
+     .warehousesOpen = kNotCalled,
+     .groupsOpen = kNotCalled},
+    {.label = "warehouse button, code 2",
+     .id = 17166,
+     .code = 2,
+     .result = 0,
+     .warehousesOpen = kNotCalled,
+     .groupsOpen = kNotCalled},
+    {.label = "group button, code 65535 (-1)",
+     .id = 17167,
+     .code = 65535,
+     .result = 0,
+     .warehousesOpen = kNotCalled,
+     .groupsOpen = kNotCalled},
+    {.label = "group button, code 65538 (low bits 2)",
+     .id = 17167,
+     .code = 0x10002,
+     .result = 0,
+     .warehousesOpen = kNotCalled,
+     .groupsOpen = kNotCalled},
+    {.label = "junk upper bits on the warehouse button's id",
+     .id = 0x7FFF430E,
+     .code = 1,
+     .result = -2,
+     .warehousesOpen = 1,
+     .groupsOpen = 0},
+    {.label = "junk upper bits on the group button's id and the code",
+     .id = 0xABCD430F,
+     .code = 0x12340001,
+     .result = -2,
+     .warehousesOpen = 0,
+     .groupsOpen = 1},
+    {.label = "an id whose upper bits alone name the warehouse button",
+     .id = 0x430E0000,
+     .code = 1,
+     .result = 0,
+     .warehousesOpen = kNotCalled,
+     .groupsOpen = kNotCalled},
+};
+
+class HandleEvent : public OptionsDialog, public ::testing::WithParamInterface<EventCase> {};
+
+TEST_P(HandleEvent, FollowsItsDecisionTable) {
+    const EventCase& c = GetParam();
     const auto handler = reinterpret_cast<HandlerSlot>(object_->vtable_[1]);
     const uint32_t warehouses = Word(&object_->options_) + offsetof(ReportOptions, WarehouseSelected);
     const uint32_t groups = Word(&object_->options_) + offsetof(ReportOptions, GroupSelected);
-    for (const Case& c : cases) {
-        TarnokReset();
-        EXPECT_EQ(handler(object_, static_cast<int>(c.id), static_cast<int>(c.code)), c.result) << c.label;
-        const std::vector<TarnokCall> calls = test::Calls();
-        if (c.warehousesOpen == kNotCalled) {
-            EXPECT_EQ(calls.size(), 0u) << c.label;
-            continue;
-        }
-        ASSERT_EQ(calls.size(), 3u) << c.label;
-        const uint32_t wanted[3][9] = {
-            {host::kHostSelectWarehouses, 17166, 0, warehouses, static_cast<uint32_t>(c.warehousesOpen), 0, 0,
-             0, 0},
-            {host::kHostSelectGroups, groups, 17167, static_cast<uint32_t>(c.groupsOpen)},
-            {host::kHostRefresh, 0, 0x8000, 1},
-        };
-        const uint32_t argc[3] = {8, 3, 3};
-        for (int i = 0; i < 3; ++i) {
-            EXPECT_EQ(calls[i].ordinal, wanted[i][0]) << c.label << ", call " << i;
-            ASSERT_EQ(calls[i].argc, argc[i]) << c.label << ", call " << i;
-            for (uint32_t a = 0; a < argc[i]; ++a) {
-                EXPECT_EQ(calls[i].args[a], wanted[i][a + 1])
-                    << c.label << ", call " << i << ", argument " << a;
-            }
+    TarnokReset();
+    EXPECT_EQ(handler(object_, static_cast<int>(c.id), static_cast<int>(c.code)), c.result);
+    const std::vector<TarnokCall> calls = test::Calls();
+    if (c.warehousesOpen == kNotCalled) {
+        EXPECT_EQ(calls.size(), 0u);
+        return;
+    }
+    ASSERT_EQ(calls.size(), 3u);
+    const uint32_t wanted[3][9] = {
+        {host::kHostSelectWarehouses, 17166, 0, warehouses, static_cast<uint32_t>(c.warehousesOpen), 0, 0, 0,
+         0},
+        {host::kHostSelectGroups, groups, 17167, static_cast<uint32_t>(c.groupsOpen)},
+        {host::kHostRefresh, 0, 0x8000, 1},
+    };
+    const uint32_t argc[3] = {8, 3, 3};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(calls[i].ordinal, wanted[i][0]) << "call " << i;
+        ASSERT_EQ(calls[i].argc, argc[i]) << "call " << i;
+        for (uint32_t a = 0; a < argc[i]; ++a) {
+            EXPECT_EQ(calls[i].args[a], wanted[i][a + 1]) << "call " << i << ", argument " << a;
         }
     }
 }
+
+TABLE_ROWS(Rows, HandleEvent, kEventCases);
 
 // ---------------------------------------------------------------------------------
 // Construction, destruction and the virtual table.
@@ -424,47 +628,77 @@ uint32_t CallSlotMeasured(const void* slot, void* object, uint32_t a, uint32_t b
     return 8 - left;
 }
 
-TEST_F(OptionsDialog, OwnSlotsAreThiscallRemoveTheirArgumentsAndTheDestructorNeverFrees) {
-    struct Case {
-        const char* label;
-        int slot;
-        uint32_t a, b;
-        uint32_t removed;
-        int32_t result;    // 1: the object's address
-        uint32_t ordinal;  // the only host call the slot makes
-    };
-    const Case cases[] = {
-        {"destructor, storage kept", 0, 0, 0, 4, 1, host::kWDialogBaseDestruct},
-        {"destructor asked to free the storage: it stays (the object lives on a stack)", 0, 1, 0, 4, 1,
-         host::kWDialogBaseDestruct},
-        {"HandleEvent on an event it ignores", 1, 20481, 1, 8, 0, 0},
-        {"HandleEvent on the warehouse button", 1, 17166, 1, 8, -2, host::kHostSelectWarehouses},
-    };
-    for (const Case& c : cases) {
-        TarnokReset();
-        uint32_t result = 0;
-        EXPECT_EQ(CallSlotMeasured(object_->vtable_[c.slot], object_, c.a, c.b, &result), c.removed)
-            << c.label;
-        EXPECT_EQ(result, c.result == 1 ? Word(object_) : static_cast<uint32_t>(c.result)) << c.label;
-        const std::vector<TarnokCall> calls = test::Calls();
-        if (c.ordinal == 0) {
-            EXPECT_EQ(calls.size(), 0u) << c.label;
-            continue;
-        }
-        ASSERT_FALSE(calls.empty()) << c.label;
-        EXPECT_EQ(calls[0].ordinal, c.ordinal) << c.label;
+// A call of one of the object's own slots as the host makes it.
+struct SlotCase {
+    const char* label;
+    int slot;
+    uint32_t a;
+    uint32_t b;
+    uint32_t removed;
+    int32_t result;    // 1: the object's address
+    uint32_t ordinal;  // the only host call the slot makes
+};
+PRINTS_LABEL(SlotCase)
+
+const SlotCase kSlotCases[] = {
+    {.label = "destructor, storage kept",
+     .slot = 0,
+     .a = 0,
+     .b = 0,
+     .removed = 4,
+     .result = 1,
+     .ordinal = host::kWDialogBaseDestruct},
+    {.label = "destructor asked to free the storage: it stays (the object lives on a stack)",
+     .slot = 0,
+     .a = 1,
+     .b = 0,
+     .removed = 4,
+     .result = 1,
+     .ordinal = host::kWDialogBaseDestruct},
+    {.label = "HandleEvent on an event it ignores",
+     .slot = 1,
+     .a = 20481,
+     .b = 1,
+     .removed = 8,
+     .result = 0,
+     .ordinal = 0},
+    {.label = "HandleEvent on the warehouse button",
+     .slot = 1,
+     .a = 17166,
+     .b = 1,
+     .removed = 8,
+     .result = -2,
+     .ordinal = host::kHostSelectWarehouses},
+};
+
+class OwnSlot : public OptionsDialog, public ::testing::WithParamInterface<SlotCase> {};
+
+TEST_P(OwnSlot, IsThiscallRemovesItsArgumentsAndTheDestructorNeverFrees) {
+    const SlotCase& c = GetParam();
+    TarnokReset();
+    uint32_t result = 0;
+    EXPECT_EQ(CallSlotMeasured(object_->vtable_[c.slot], object_, c.a, c.b, &result), c.removed);
+    EXPECT_EQ(result, c.result == 1 ? Word(object_) : static_cast<uint32_t>(c.result));
+    const std::vector<TarnokCall> calls = test::Calls();
+    if (c.ordinal == 0) {
+        EXPECT_EQ(calls.size(), 0u);
+    } else {
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls[0].ordinal, c.ordinal);
         if (c.slot == 0) {
-            EXPECT_EQ(calls.size(), 1u) << c.label;
-            EXPECT_EQ(calls[0].ecx, Word(object_)) << c.label;
+            EXPECT_EQ(calls.size(), 1u);
+            EXPECT_EQ(calls[0].ecx, Word(object_));
             // The storage is still the object's to build again in place.
             object_ = CExportVelmora::Construct(storage_);
         } else {
-            EXPECT_EQ(calls[0].args[2], Word(&object_->options_) + offsetof(ReportOptions, WarehouseSelected))
-                << c.label;
+            EXPECT_EQ(calls[0].args[2],
+                      Word(&object_->options_) + offsetof(ReportOptions, WarehouseSelected));
         }
     }
     EXPECT_EQ(Faults(), std::vector<std::string>{});
 }
+
+TABLE_ROWS(Rows, OwnSlot, kSlotCases);
 
 // Session scripts that the engine refuses leave the previous one in force.
 TEST_F(OptionsDialog, MalformedSessionScriptsAreRefused) {

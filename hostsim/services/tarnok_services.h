@@ -7,6 +7,8 @@
 #include <initializer_list>
 #include <type_traits>
 
+#include "hostsim/services/service_ordinals.h"
+
 // The member services are free functions with GCC's thiscall: on a free function it
 // gives exactly the member calling sequence (object in ECX, callee removes the rest).
 #pragma GCC diagnostic ignored "-Wattributes"
@@ -32,13 +34,6 @@
 struct _EXCEPTION_RECORD;
 
 namespace tarnok {
-
-// The services' ordinals by name, for the call record.
-enum Ordinal : uint32_t {
-#define HOST_ENTRY(ord, name, conv, result, params) k##name = ord,
-#include "framework/host_entry_list.h"
-#undef HOST_ENTRY
-};
 
 template <typename T>
 uint32_t Word(T value) {

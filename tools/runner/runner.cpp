@@ -20,12 +20,12 @@
 #include <string>
 #include <vector>
 
-#include "framework/host_interface.h"
 #include "hostsim/check/export_check.h"
 #include "hostsim/control/tarnok_control.h"
 #include "hostsim/control/tarnok_control_dialog.h"
 #include "hostsim/control/tarnok_control_tables.h"
 #include "hostsim/control/tarnok_control_throw.h"
+#include "hostsim/services/service_ordinals.h"
 #include "hostsim/session/host_session.h"
 #include "hostsim/text/polish_letters.h"
 #include "tools/runner/velmora_dat.h"
@@ -470,15 +470,15 @@ uint64_t WriteTime(const char* name) {
 // What a release call after a host exception gave back, in plain words.
 std::string Released(const TarnokCall& call) {
     switch (call.ordinal) {
-        case host::kHostCursorClose:
+        case tarnok::kHostCursorClose:
             return "closed a cursor";
-        case host::kHostFileClose:
+        case tarnok::kHostFileClose:
             return "closed a file";
-        case host::kHostCurrentWarehouse:
+        case tarnok::kHostCurrentWarehouse:
             return "put the host's current warehouse back";
-        case host::kHostCallbackDestroy:
+        case tarnok::kHostCallbackDestroy:
             return "destroyed the callback holder";
-        case host::kWDialogBaseDestruct:
+        case tarnok::kWDialogBaseDestruct:
             return "destroyed the report object";
         default:
             return "called " + ServiceName(call.ordinal);

@@ -17,12 +17,12 @@
 #include <vector>
 
 #include "bench/baseline.h"
+#include "contracts/report_options.h"
 #include "hostsim/control/tarnok_control.h"
 #include "hostsim/control/tarnok_control_bench.h"
 #include "hostsim/control/tarnok_control_dialog.h"
 #include "hostsim/control/tarnok_control_tables.h"
 #include "hostsim/session/host_session.h"
-#include "report/report_options.h"
 
 namespace {
 

@@ -60,13 +60,13 @@ constexpr int kModulePathSize = 300;
         Bind_##ord();                                                                 \
         return EntryAvailable(host_slot_##ord);                                       \
     }
-#include "host_entry_list.h"
+#include "../contracts/host_entry_list.h"
 #undef HOST_ENTRY
 
 using StartupFunction = int (*)();
 constexpr StartupFunction kStartupTable[] = {
 #define HOST_ENTRY(ord, name, conv, result, params) &Probe_##ord,
-#include "host_entry_list.h"
+#include "../contracts/host_entry_list.h"
 #undef HOST_ENTRY
 };
 static_assert(sizeof(kStartupTable) / sizeof(kStartupTable[0]) == host::kEntryCount);
@@ -145,7 +145,7 @@ const EntryInfo kEntries[kEntryCount] = {
      reinterpret_cast<void*>(&name),                \
      HOST_CONVENTION_##conv,                        \
      CalleeRemovesBytes<HOST_CONVENTION_##conv, result params>()},
-#include "host_entry_list.h"
+#include "../contracts/host_entry_list.h"
 #undef HOST_ENTRY
 };
 

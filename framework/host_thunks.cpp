@@ -30,7 +30,7 @@
             "\tpopal\t/* and registers, ECX included */\n"                                 \
             "\tjmp *" HOST_ASM_SLOT(ord) "\t/* continue as the call thunk */\n"            \
             "");
-#include "host_entry_list.h"
+#include "../contracts/host_entry_list.h"
 #undef HOST_ENTRY
 
 // Fallback stub k returns 0 and removes 4 * k bytes of arguments; it reads none.

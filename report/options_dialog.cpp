@@ -46,7 +46,7 @@ int __attribute__((thiscall)) HandleEventSlot(CExportVelmora* self, int controlI
 const void* const kCExportVelmoraVtable[kVirtualSlotCount] = {
     reinterpret_cast<const void*>(&DestructorSlot),
     reinterpret_cast<const void*>(&HandleEventSlot),
-#include "framework/host_entry_list.h"
+#include "contracts/host_entry_list.h"
 };
 #undef HOST_ENTRY
 #undef HOST_VTABLE_SLOT_STDCALL
@@ -58,7 +58,7 @@ const void* const kCExportVelmoraVtable[kVirtualSlotCount] = {
 // Exactly 33 VSLOT rows fill the table behind the two own slots.
 #define HOST_ENTRY(ord, name, conv, result, params) +(HOST_CONVENTION_##conv == ::host::Convention::kVslot)
 constexpr int kInheritedSlotCount = 0
-#include "framework/host_entry_list.h"
+#include "contracts/host_entry_list.h"
     ;
 #undef HOST_ENTRY
 static_assert(2 + kInheritedSlotCount == kVirtualSlotCount);

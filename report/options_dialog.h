@@ -9,11 +9,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "report/report_options.h"
+#include "contracts/report_options.h"
 
 #pragma pack(push, 1)
 class CExportVelmora {
-public:
+  public:
     // Builds the object in the given storage: the host's WDialogBase constructor first,
     // then the CExportVelmora virtual table. The record is left as found.
     static CExportVelmora* Construct(void* storage);

@@ -1,6 +1,6 @@
 // Loading and saving the report options: the whole ReportOptions record is the whole
 // content of Velmora.dat, in the record's own byte layout.
-#include "report/report_options.h"
+#include "contracts/report_options.h"
 
 #include <io.h>
 

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "contracts/report_options.h"
 #include "framework/host_entries.h"
 #include "framework/host_interface.h"
 #include "host_fixture.h"
@@ -30,7 +31,6 @@
 #include "hostsim/control/tarnok_control_files.h"
 #include "hostsim/control/tarnok_control_tables.h"
 #include "hostsim/control/tarnok_control_throw.h"
-#include "report/report_options.h"
 #include "table_rows.h"
 #include "test_support.h"
 

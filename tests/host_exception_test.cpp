@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "contracts/report_options.h"
 #include "framework/host_interface.h"
 #include "framework/unwind_guard.h"
 #include "host_fixture.h"
@@ -21,7 +22,6 @@
 #include "hostsim/control/tarnok_control_tables.h"
 #include "hostsim/control/tarnok_control_throw.h"
 #include "report/options_dialog.h"
-#include "report/report_options.h"
 #include "report/run_cleanup.h"
 #include "table_rows.h"
 #include "test_support.h"

@@ -1,6 +1,6 @@
 // The report options file: Velmora.dat loaded into and saved from the report object's
 // record, the damaged-file and unwritable-file notices, and the bounded text fields.
-#include "report/report_options.h"
+#include "contracts/report_options.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "contracts/report_options.h"
 #include "framework/host_interface.h"
 #include "host_fixture.h"
 #include "host_texts.h"
 #include "hostsim/control/tarnok_control_dialog.h"
 #include "hostsim/control/tarnok_control_tables.h"
-#include "report/report_options.h"
 #include "table_rows.h"
 #include "test_support.h"
 

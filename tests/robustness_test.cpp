@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "contracts/report_options.h"
 #include "framework/host_interface.h"
 #include "host_fixture.h"
 #include "host_texts.h"
@@ -37,7 +38,6 @@
 #include "hostsim/control/tarnok_control_random.h"
 #include "hostsim/control/tarnok_control_tables.h"
 #include "hostsim/control/tarnok_control_throw.h"
-#include "report/report_options.h"
 #include "test_support.h"
 
 namespace {

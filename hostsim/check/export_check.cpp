@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "contracts/report_options.h"
 #include "framework/host_entries.h"
 #include "report/export_lines.h"
 #include "report/options_dialog.h"
-#include "report/report_options.h"
 
 namespace exportcheck {
 

@@ -152,7 +152,7 @@ int __attribute__((thiscall)) HostDialogDefaultHandler(void* /*self*/, int /*id*
 void* const kHostDialogVtable[kDialogSlots] = {
     reinterpret_cast<void*>(&HostDialogVirtualDestructor),
     reinterpret_cast<void*>(&HostDialogDefaultHandler),
-#include "framework/host_entry_list.h"
+#include "contracts/host_entry_list.h"
 };
 #undef HOST_ENTRY
 
@@ -451,7 +451,7 @@ void* __attribute__((thiscall)) SimHostDialogDispatch(void* self) {
 #define TARNOK_DEFINE_CDECL(ord, name)
 #define TARNOK_DEFINE_THISCALL(ord, name)
 #define TARNOK_DEFINE_OPAQUE(ord, name)
-#include "framework/host_entry_list.h"
+#include "contracts/host_entry_list.h"
 #undef HOST_ENTRY
 
 // Runs a modal dialog: checks the objects and the template, then replays the user's session.

@@ -8,7 +8,7 @@ namespace tarnok {
 
 enum Ordinal : uint32_t {
 #define HOST_ENTRY(ord, name, conv, result, params) k##name = ord,
-#include "framework/host_entry_list.h"
+#include "contracts/host_entry_list.h"
 #undef HOST_ENTRY
 };
 

@@ -28,7 +28,7 @@
 #define TARNOK_DECLARE_VSLOT TARNOK_DECLARE_OPAQUE
 
 #define HOST_ENTRY(ord, name, conv, result, params) TARNOK_DECLARE_##conv(ord, name, result, params)
-#include "framework/host_entry_list.h"
+#include "contracts/host_entry_list.h"
 #undef HOST_ENTRY
 
 struct _EXCEPTION_RECORD;

@@ -259,7 +259,7 @@ bool ReadOptions(Reader& r, const Json& o, const std::string& path, runner::Velm
 std::string ServiceName(uint32_t ordinal) {
     static const std::pair<uint32_t, const char*> kNames[] = {
 #define HOST_ENTRY(ord, name, conv, result, params) {ord, #name},
-#include "framework/host_entry_list.h"
+#include "contracts/host_entry_list.h"
 #undef HOST_ENTRY
     };
     for (const auto& [ord, name] : kNames) {

@@ -1,6 +1,7 @@
 // ReportOptions: the report's options and running line counters. The same 1153 bytes
 // are the options dialog's data area, what the export writers read and advance, and
-// the whole content of Velmora.dat.
+// the whole content of Velmora.dat: the record that the module and the tools (runner,
+// checker, bench) share.
 #pragma once
 
 #include <cstddef>

@@ -1,11 +1,13 @@
-// The host entry table: every host service the module binds, in binding order.
+// The host entry table: every host service the module binds, in binding order. A
+// contract between the module and the simulated host, kept in this one place.
 //
 // One row per entry: HOST_ENTRY(ordinal, Name, convention, result, (parameters)).
 // The rows are expanded, with HOST_ENTRY defined differently each time, into the
-// entries' slots and thunks (host_thunks.cpp), the probes of the start-up table and
-// the entry descriptions (host_entries.cpp), the typed call declarations
-// (host_interface.h), the inherited slots of the report object's virtual table
-// (options_dialog.cpp) and the simulated host's export list (hostsim).
+// entries' slots and thunks (framework/host_thunks.cpp), the probes of the start-up
+// table and the entry descriptions (framework/host_entries.cpp), the typed call
+// declarations (framework/host_interface.h), the inherited slots of the report
+// object's virtual table (report/options_dialog.cpp), and the simulated host's service
+// declarations, dialog class and export list (hostsim/).
 //
 // Conventions (all arguments are 32-bit):
 //   STDCALL   callee removes the arguments

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "plugin.h"
+
 extern "C" {
 void* OwnModuleHandle = nullptr;
 char OwnModulePath[300] = {};
@@ -15,10 +17,6 @@ int32_t IgnoreMissingEntries = 0;
 }
 
 namespace {
-
-// Display name, 14 characters and the NUL.
-constexpr char kDisplayName[15] = "Raport Velmora";
-static_assert(sizeof(kDisplayName) == 15);
 
 // "W module %s / brak wpisu %s / Wywołano z wtyczki %s. / Błąd ten można zignorować
 // lecz dalsza praca / programu w tych warunkach może być niebezpieczna. / Konieczna
@@ -227,7 +225,7 @@ int __stdcall OnModuleAttach(void* module, uint32_t reason, void* /*reserved*/) 
 }
 
 char* WriteDisplayName(char* buffer) {
-    memcpy(buffer, kDisplayName, sizeof(kDisplayName));
+    memcpy(buffer, kPluginDescriptor.displayName, kDisplayNameSize);
     return buffer;
 }
 
@@ -258,7 +256,7 @@ int __stdcall ReportMissingEntry(host::EntryId identifier) {
     } else {
         lstrcpynA(entryText, reinterpret_cast<const char*>(identifier), sizeof(entryText));
     }
-    char displayName[sizeof(kDisplayName)];
+    char displayName[kDisplayNameSize];
     WriteDisplayName(displayName);
 
     // Bounded: a long path or name is cut rather than overflowing the message.

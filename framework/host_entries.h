@@ -47,6 +47,10 @@ void ResetEntriesToUnbound();
 
 }  // namespace host
 
+// Bytes of the plug-in's display name, the NUL included: the host's name buffer holds
+// at least this many.
+inline constexpr int kDisplayNameSize = 15;
+
 // Module-wide data recorded by the attach hook.
 extern "C" {
 extern void* OwnModuleHandle;
@@ -58,7 +62,7 @@ extern int32_t IgnoreMissingEntries;
 // Attach hook: on process attach records the own handle and path and finds the host.
 int __stdcall OnModuleAttach(void* module, uint32_t reason, void* reserved);
 
-// Writes the display name "Raport Velmora" (15 bytes with the NUL) and returns buffer.
+// Writes the plug-in's display name (kDisplayNameSize bytes) and returns buffer.
 char* WriteDisplayName(char* buffer);
 
 // 0 when the address is not null, -1 when it is.

@@ -1,38 +1,44 @@
-// The module's exports (see velmora.def for their ordinals), the record that puts the
-// report on the host's menu, and the one-time install notice.
+// The module's side of the host's plug-in conversation, and what the framework needs to
+// know of the plug-in that it carries: the plug-in's descriptor.
+//
+// The framework answers the host's three exports (velmora.def gives their ordinals)
+// and shows its own messages under the plug-in's display name; everything the plug-in
+// itself does at handshake and at load it names in its descriptor.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
+#include "host_entries.h"
 
-#define VELMORA_ASM_EXPORT(ord) "_velmora_export_" #ord
-
-#pragma pack(push, 1)
-struct ReportEntryRecord {
-    uint32_t hostValue;     // 0: 0x43080000, passed to the host as it is
-    const char* menuTitle;  // 4: "Raport ~V~elmora", Mazovia, hotkey V
-    uint32_t reportId;      // 8: 31004; only its low 16 bits are read back
-    int(__cdecl* run)();    // 12: RunReport
-    uint32_t reserved;      // 16: 0; the host may read past the four fields
+// The plug-in's identity and its part of the conversation.
+struct PluginDescriptor {
+    // The name written into the host's buffer at the handshake and shown in every
+    // message of the framework: exactly kDisplayNameSize bytes, the NUL included.
+    char displayName[kDisplayNameSize];
+    // The host's plug-in interface version that the plug-in is built for; the handshake
+    // refuses every other one.
+    int requiredInterfaceVersion;
+    // At the handshake, once the version is accepted: the number of things that keep
+    // the plug-in from working with this host; 0 accepts it.
+    int (*checkHost)();
+    // At the load call after an accepted handshake: register with the host.
+    void (*load)();
+    // At the load call after a refusal: explain it to the user.
+    void (*explainRefusal)();
+    // At the unload call: withdraw from the host.
+    void (*unload)();
 };
-#pragma pack(pop)
-static_assert(sizeof(ReportEntryRecord) == 20);
-static_assert(offsetof(ReportEntryRecord, hostValue) == 0);
-static_assert(offsetof(ReportEntryRecord, menuTitle) == 4);
-static_assert(offsetof(ReportEntryRecord, reportId) == 8);
-static_assert(offsetof(ReportEntryRecord, run) == 12);
-static_assert(offsetof(ReportEntryRecord, reserved) == 16);
 
-extern const ReportEntryRecord ReportEntry;
+// The descriptor of the plug-in that this module carries; defined by the plug-in.
+extern const PluginDescriptor kPluginDescriptor;
 
-// Reads the install notice's flag and shows the notice while it is zero.
-void ShowInstallNotice();
+// Assembly names of the exports, for velmora.def.
+#define VELMORA_ASM_EXPORT(role) "_velmora_" #role
 
 extern "C" {
-// Handshake (hostValue not null) and unload call (hostValue null); 0 accept, -1 refuse.
-int __stdcall Export30001(void* hostValue, char* nameBuffer) __asm__(VELMORA_ASM_EXPORT(30001));
-// Load call: flag 0 after acceptance, non-zero after a refusal. Always 0.
-int __stdcall Export30008(int flag) __asm__(VELMORA_ASM_EXPORT(30008));
-// Returns 0.
-int __cdecl Export30009() __asm__(VELMORA_ASM_EXPORT(30009));
+// The handshake (hostValue not null): 0 accept, -1 refuse. With a null hostValue the
+// host is about to unload the module: the unload call, which answers 0.
+int __stdcall PluginHandshake(void* hostValue, char* nameBuffer) __asm__(VELMORA_ASM_EXPORT(handshake));
+// The load call: flag 0 after an accepted handshake, not 0 after a refusal. Always 0.
+int __stdcall PluginLoaded(int flag) __asm__(VELMORA_ASM_EXPORT(loaded));
+// An export without a role of its own: reads nothing and answers 0.
+int __cdecl PluginReserved() __asm__(VELMORA_ASM_EXPORT(reserved));
 }

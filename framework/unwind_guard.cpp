@@ -1,5 +1,5 @@
 // The unwind guard: an exception registration of the thread's chain at fs:[0].
-#include "framework/unwind_guard.h"
+#include "unwind_guard.h"
 
 namespace {
 

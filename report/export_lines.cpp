@@ -73,7 +73,7 @@ namespace exportfile {
 // The record buffer that a table descriptor points to.
 const unsigned char* RecordBuffer(const void* descriptor) {
     const unsigned char* buffer = nullptr;
-    memcpy(&buffer, static_cast<const unsigned char*>(descriptor) + kDescriptorRecordBufferOffset,
+    memcpy(&buffer, static_cast<const unsigned char*>(descriptor) + records::descriptor::kRecordBufferOffset,
            sizeof(buffer));
     return buffer;
 }

@@ -120,8 +120,6 @@ inline constexpr int kCursorRecordSize = 188;
 inline constexpr int kKeyRecordSize = 260;
 // Result of HostCursorNext when a record was placed in the record buffer.
 inline constexpr int kCursorDelivered = 1;
-// Byte offset of the record-buffer pointer in a host table descriptor.
-inline constexpr int kDescriptorRecordBufferOffset = 8;
 // Room for a text field copied out of a record: the largest record the writers read.
 inline constexpr int kRecordTextSize = 1024;
 // Room for JbaNumber's copy: 20 characters and the NUL.

@@ -11,8 +11,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "framework/layout_check.h"
-
 namespace records {
 
 // One field of a host record: where it starts and how many bytes it has.
@@ -31,19 +29,35 @@ inline constexpr int kTextWidth = 1;
 // A host date string: 8 characters and its NUL.
 inline constexpr int kHostDateWidth = 9;
 
+// The host's table descriptor (HostTable's answer): the only two fields the module reads.
+namespace descriptor {
+inline constexpr int kRecordSizeOffset = 6;    // 6: int16, the table's record size in bytes
+inline constexpr int kRecordBufferOffset = 8;  // 8: address of the table's record buffer
+}  // namespace descriptor
+
+// Every table below: its number at the host, its name in the refusal report, and the
+// record size that the fields' offsets hold for (the table layout check compares it
+// with the host's at the handshake).
+
 // Table 44 "Tspr": a sales document header.
 namespace header {
+inline constexpr int kTable = 44;
+inline constexpr char kName[] = "Tspr";
+inline constexpr int kSize = 1268;
 inline constexpr Field kNumberText = {19, kTextWidth};         // 19: document number text, NUL-terminated
 inline constexpr Field kDocumentDate = {230, kHostDateWidth};  // 230: host date string
 inline constexpr Field kDocumentKey = {1264, 4};               // 1264: int32, selects the lines
 }  // namespace header
-static_assert(FitsIn(header::kNumberText, kSalesHeaderSize));
-static_assert(FitsIn(header::kDocumentDate, kSalesHeaderSize));
-static_assert(FitsIn(header::kDocumentKey, kSalesHeaderSize) &&
-              header::kDocumentKey.offset + 4 == kSalesHeaderSize);
+static_assert(FitsIn(header::kNumberText, header::kSize));
+static_assert(FitsIn(header::kDocumentDate, header::kSize));
+static_assert(FitsIn(header::kDocumentKey, header::kSize) &&
+              header::kDocumentKey.offset + 4 == header::kSize);
 
 // Table 45 "Tspr_dok": a sales document line.
 namespace line {
+inline constexpr int kTable = 45;
+inline constexpr char kName[] = "Tspr_dok";
+inline constexpr int kSize = 515;
 inline constexpr Field kEan = {123, kTextWidth};  // 123: EAN code, NUL-terminated
 inline constexpr Field kQuantity = {140, 4};      // 140: int32, thousandths
 inline constexpr Field kAmount = {158, 8};        // 158: IEEE 754 double, hundredths in its integer part
@@ -53,21 +67,24 @@ inline constexpr Field kWarehouse = {509, 2};     // 509: int16 warehouse number
 inline constexpr Field kFlagWord = {511, 2};      // 511: int16, 0 = skipped
 inline constexpr uint8_t kSkippedBit = 0x01;
 }  // namespace line
-static_assert(FitsIn(line::kEan, kSalesLineSize) && FitsIn(line::kQuantity, kSalesLineSize));
-static_assert(FitsIn(line::kAmount, kSalesLineSize) && FitsIn(line::kLineFlags, kSalesLineSize));
-static_assert(FitsIn(line::kGroup, kSalesLineSize) && FitsIn(line::kWarehouse, kSalesLineSize));
-static_assert(FitsIn(line::kFlagWord, kSalesLineSize) && line::kFlagWord.offset + 2 <= kSalesLineSize);
+static_assert(FitsIn(line::kEan, line::kSize) && FitsIn(line::kQuantity, line::kSize));
+static_assert(FitsIn(line::kAmount, line::kSize) && FitsIn(line::kLineFlags, line::kSize));
+static_assert(FitsIn(line::kGroup, line::kSize) && FitsIn(line::kWarehouse, line::kSize));
+static_assert(FitsIn(line::kFlagWord, line::kSize) && line::kFlagWord.offset + 2 <= line::kSize);
 
 // Table 49 "k9": a product card, with the figures of the host's current warehouse.
 namespace card {
+inline constexpr int kTable = 49;
+inline constexpr char kName[] = "k9";
+inline constexpr int kSize = 1024;
 inline constexpr Field kEan = {123, kTextWidth};  // 123: EAN code, NUL-terminated
 inline constexpr Field kStock = {175, 4};         // 175: int32 stock, thousandths
 inline constexpr Field kGroup = {524, 2};         // 524: int16 product group number
 inline constexpr Field kFlagWord = {1022, 2};     // 1022: int16, 0 = skipped
 }  // namespace card
-static_assert(FitsIn(card::kEan, kProductCardSize) && FitsIn(card::kStock, kProductCardSize));
-static_assert(FitsIn(card::kGroup, kProductCardSize));
-static_assert(FitsIn(card::kFlagWord, kProductCardSize) && card::kFlagWord.offset + 2 == kProductCardSize);
+static_assert(FitsIn(card::kEan, card::kSize) && FitsIn(card::kStock, card::kSize));
+static_assert(FitsIn(card::kGroup, card::kSize));
+static_assert(FitsIn(card::kFlagWord, card::kSize) && card::kFlagWord.offset + 2 == card::kSize);
 
 // A record in the host's record buffer: its first byte and its size.
 struct View {

@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "framework/host_interface.h"
-#include "framework/layout_check.h"
 #include "report/export_lines.h"
 #include "report/host_records.h"
 #include "report/options_dialog.h"
@@ -43,13 +42,13 @@ bool CardPasses(CExportVelmora& report, records::View card, const char* ean) {
 
 // Writes VELMORA\INVENTORY.TXT and saves the options: 0 done, 1 stopped early.
 int CExportVelmora::WriteInventoryFile() {
-    void* cardTable = HostTable(kProductCardTable);
+    void* cardTable = HostTable(records::card::kTable);
     if (cardTable == nullptr) {
         HostMessageBox(kErrorCaption, kTableMissingText, kMessageFlags);
         return kWriterStopped;
     }
     HostTableSetup(cardTable, kTableSetupAll);
-    const records::View card = {RecordBuffer(cardTable), kProductCardSize};
+    const records::View card = {RecordBuffer(cardTable), records::card::kSize};
     const int32_t warehouseOnEntry = *HostCurrentWarehouse();
 
     // Today's date serves every line of the file.

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "framework/host_interface.h"
-#include "framework/layout_check.h"
 #include "report/export_lines.h"
 #include "report/host_records.h"
 #include "report/options_dialog.h"
@@ -63,16 +62,16 @@ int DocumentDigits(records::View header, char* digits) {
 
 // Writes VELMORA\SALES.TXT and saves the options: 0 done, 1 stopped early.
 int CExportVelmora::WriteSalesFile() {
-    void* headerTable = HostTable(kSalesHeaderTable);
-    void* lineTable = HostTable(kSalesLineTable);
+    void* headerTable = HostTable(records::header::kTable);
+    void* lineTable = HostTable(records::line::kTable);
     if (headerTable == nullptr || lineTable == nullptr) {
         HostMessageBox(kErrorCaption, kTableMissingText, kMessageFlags);
         return kWriterStopped;
     }
     HostTableSetup(headerTable, kTableSetupAll);
     HostTableSetup(lineTable, kTableSetupAll);
-    const records::View header = {RecordBuffer(headerTable), kSalesHeaderSize};
-    const records::View line = {RecordBuffer(lineTable), kSalesLineSize};
+    const records::View header = {RecordBuffer(headerTable), records::header::kSize};
+    const records::View line = {RecordBuffer(lineTable), records::line::kSize};
 
     _mkdir(kDirectory);
     void* file = HostFileOpen(kSalesFileName, kFileMode, kShareDenyNone, kOpenArgB, kOpenArgC);

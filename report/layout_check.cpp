@@ -1,11 +1,12 @@
 // The table layout check and the refusal report (see layout_check.h).
-#include "layout_check.h"
+#include "report/layout_check.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "host_entries.h"
-#include "host_interface.h"
+#include "framework/host_entries.h"
+#include "framework/host_interface.h"
+#include "report/host_records.h"
 
 TableLayoutCheck* LayoutMismatches = nullptr;
 
@@ -19,9 +20,9 @@ struct CheckedTable {
     const char* name;
 };
 constexpr CheckedTable kCheckedTables[3] = {
-    {kSalesHeaderTable, kSalesHeaderSize, "Tspr"},
-    {kSalesLineTable, kSalesLineSize, "Tspr_dok"},
-    {kProductCardTable, kProductCardSize, "k9"},
+    {records::header::kTable, records::header::kSize, records::header::kName},
+    {records::line::kTable, records::line::kSize, records::line::kName},
+    {records::card::kTable, records::card::kSize, records::card::kName},
 };
 
 constexpr char kStopCaption[] = "STOP!!!";
@@ -88,7 +89,8 @@ int CheckTableLayouts() {
         const CheckedTable& table = kCheckedTables[i];
         const auto* descriptor = static_cast<const unsigned char*>(HostTable(table.number));
         int16_t actual = 0;
-        if (descriptor != nullptr) memcpy(&actual, descriptor + kDescriptorRecordSizeOffset, sizeof(actual));
+        if (descriptor != nullptr)
+            memcpy(&actual, descriptor + records::descriptor::kRecordSizeOffset, sizeof(actual));
         TableLayoutCheck& record = g_checks[i];
         record.expectedSize = table.expectedSize;
         record.actualSize = actual;
@@ -119,7 +121,7 @@ void AddLayoutMismatch(TableLayoutCheck* record) {
 }
 
 void ShowLayoutReport() {
-    char name[15];
+    char name[kDisplayNameSize];
     WriteDisplayName(name);
     if (LayoutMismatches == nullptr) {
         HostMessageBoxF(kStopCaption, kVersionFormat, kStopFlags, name, name);

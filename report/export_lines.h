@@ -18,10 +18,6 @@ inline constexpr char kSalesFileName[] = "VELMORA\\SALES.TXT";
 inline constexpr char kInventoryFileName[] = "VELMORA\\INVENTORY.TXT";
 // Mode of both files: text mode, truncated; the line feeds become CR LF.
 inline constexpr char kFileMode[] = "wt";
-// The fixed share value and the two further arguments of every file open.
-inline constexpr int kShareDenyNone = 64;
-inline constexpr int kOpenArgB = 0;
-inline constexpr int kOpenArgC = -1;
 
 // The last line of both files, without a line end.
 inline constexpr char kEndLine[] = "END";

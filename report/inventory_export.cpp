@@ -1,13 +1,13 @@
 // The inventory writer: VELMORA\INVENTORY.TXT from the product cards of each
 // selected warehouse.
-#include <direct.h>
+#include "report/inventory_export.h"
 
 #include <cstdint>
 
 #include "framework/host_interface.h"
+#include "report/export_file.h"
 #include "report/export_lines.h"
 #include "report/host_records.h"
-#include "report/options_dialog.h"
 #include "report/run_cleanup.h"
 
 namespace {
@@ -18,16 +18,6 @@ using namespace exportfile;
 constexpr int kCardKey = 4;
 // Warehouses visited: 0 up to, not including, this number.
 constexpr int kWarehouseLimit = 100;
-// The highest running number: a counter that holds it numbers no further line, which
-// would otherwise carry a number below those already delivered.
-constexpr int32_t kLastLineNumber = INT32_MAX;
-
-}  // namespace
-
-// Shows the notice that options read from Velmora.dat are reset (report_options.cpp).
-void AnnounceOptionsReset();
-
-namespace {
 
 // Whether a product card passes the card tests, in their order.
 bool CardPasses(CExportVelmora& report, records::View card, const char* ean) {
@@ -40,13 +30,10 @@ bool CardPasses(CExportVelmora& report, records::View card, const char* ean) {
 
 }  // namespace
 
-// Writes VELMORA\INVENTORY.TXT and saves the options: 0 done, 1 stopped early.
-int CExportVelmora::WriteInventoryFile() {
+int WriteInventoryFile(CExportVelmora& report) {
+    ReportOptions& options = report.options();
     void* cardTable = HostTable(records::card::kTable);
-    if (cardTable == nullptr) {
-        HostMessageBox(kErrorCaption, kTableMissingText, kMessageFlags);
-        return kWriterStopped;
-    }
+    if (cardTable == nullptr) return StopForMissingTable();
     HostTableSetup(cardTable, kTableSetupAll);
     const records::View card = {RecordBuffer(cardTable), records::card::kSize};
     const int32_t warehouseOnEntry = *HostCurrentWarehouse();
@@ -61,31 +48,21 @@ int CExportVelmora::WriteInventoryFile() {
     char dateText[kDateTextSize];
     FormatDateText(year, month, day, dateText);
 
-    _mkdir(kDirectory);
-    void* file = HostFileOpen(kInventoryFileName, kFileMode, kShareDenyNone, kOpenArgB, kOpenArgC);
-    if (file == nullptr) return kWriterStopped;
-    runcleanup::FileOpened(file);
+    ExportFile file(options, &ReportOptions::InventoryLineCounter, kInventoryWriteFailedText);
+    if (!file.Open(kInventoryFileName)) return kWriterStopped;
 
-    // The counter only ever rises from 0: a negative one comes from a damaged options
-    // file and would number lines below 1; it starts again at 0, announced.
-    if (options_.InventoryLineCounter < 0) {
-        AnnounceOptionsReset();
-        options_.InventoryLineCounter = 0;
-    }
-    const int32_t counterOnEntry = options_.InventoryLineCounter;
     char jbaNumber[kJbaNumberSize];
-    CopyJbaNumber(options_.JbaNumber, jbaNumber);
+    CopyJbaNumber(options.JbaNumber, jbaNumber);
     alignas(4) unsigned char cursor[kCursorRecordSize];
     alignas(4) unsigned char key[kKeyRecordSize];
     char ean[kRecordTextSize];
-    bool writeFailed = false;
 
     // The go-on value: after a selected warehouse, the last cursor result; 0 ends the loop.
     int32_t goOn = 1;
     runcleanup::WarehouseMoved(static_cast<int16_t>(warehouseOnEntry));
     *HostCurrentWarehouse() = 0;
     while (*HostCurrentWarehouse() < kWarehouseLimit && goOn != 0) {
-        if (IsSelected(options_.WarehouseSelected, kLastWarehouseNumber + 1, *HostCurrentWarehouse())) {
+        if (IsSelected(options.WarehouseSelected, kLastWarehouseNumber + 1, *HostCurrentWarehouse())) {
             HostCursorKey(kCardKey, 0, key, 0);
             goOn = HostCursorOpen(cursor, cardTable, kCardKey, key, 0, 0);
             if (goOn != 0) {
@@ -94,41 +71,28 @@ int CExportVelmora::WriteInventoryFile() {
                     goOn = HostCursorNext(cursor);
                     if (goOn != kCursorDelivered) break;
                     records::ReadText(card, records::card::kEan, ean, sizeof(ean));
-                    if (!CardPasses(*this, card, ean)) continue;
-                    if (options_.InventoryLineCounter >= kLastLineNumber) {
-                        writeFailed = true;
-                        break;
-                    }
-                    options_.InventoryLineCounter = options_.InventoryLineCounter + 1;
-                    const int written = HostFilePrintF(
-                        file, kInventoryLineFormat, kRecordType, ean,
-                        records::ReadI32(card, records::card::kStock) / kQuantityDivisor, year - kYearBase,
-                        static_cast<int>(options_.InventoryLineCounter), jbaNumber, dateText);
-                    if (written < 0) {
-                        writeFailed = true;
+                    if (!CardPasses(report, card, ean)) continue;
+                    int32_t lineNumber = 0;
+                    if (!file.NextLineNumber(&lineNumber)) break;
+                    if (!file.PrintLine(kInventoryLineFormat, kRecordType, ean,
+                                        records::ReadI32(card, records::card::kStock) / kQuantityDivisor,
+                                        year - kYearBase, static_cast<int>(lineNumber), jbaNumber,
+                                        dateText)) {
                         break;
                     }
                 }
             }
             runcleanup::CursorClosing(cursor);
             HostCursorClose(cursor);
-            if (writeFailed) break;
+            if (file.failed()) break;
         }
         int16_t* current = HostCurrentWarehouse();
         *current = static_cast<int16_t>(*current + 1);
     }
 
-    if (!writeFailed) writeFailed = HostFilePrintF(file, kEndLine) < 0;
-    runcleanup::FileClosing(file);
-    if (HostFileClose(file) != 0) writeFailed = true;
-    runcleanup::WarehouseRestoring();
-    *HostCurrentWarehouse() = static_cast<int16_t>(warehouseOnEntry);
-    if (writeFailed) {
-        // The lines counted since entry were not all delivered: no save may record them.
-        options_.InventoryLineCounter = counterOnEntry;
-        HostMessageBox(kErrorCaption, kInventoryWriteFailedText, kMessageFlags);
-        return kWriterStopped;
-    }
-    SaveReportOptions();
-    return kWriterDone;
+    // The host's current warehouse goes back to what it was once the file is closed.
+    return file.Finish([&] {
+        runcleanup::WarehouseRestoring();
+        *HostCurrentWarehouse() = static_cast<int16_t>(warehouseOnEntry);
+    });
 }

@@ -3,7 +3,9 @@
 // CExportVelmora is an object of the host's dialog class WDialogBase whose data part
 // is one ReportOptions record. The host owns the base class; the module reproduces
 // its layout (virtual table pointer, one host word) and builds the base part through
-// the host's constructor, then installs its own virtual table.
+// the host's constructor, then installs its own virtual table. The class holds what
+// the host sees of it and no more: the run, the options file and the writers work on
+// it from outside.
 #pragma once
 
 #include <cstddef>
@@ -19,17 +21,6 @@ class CExportVelmora {
     static CExportVelmora* Construct(void* storage);
     // Runs the host's WDialogBase destructor, and nothing else.
     void Destroy();
-
-    // Report options file (report_options.cpp).
-    void LoadReportOptions();
-    void SaveReportOptions();
-
-    // The run's decision (report_run.cpp): 0 write both files, 1 stop.
-    int PrepareReport();
-
-    // The export writers: 0 reached the end, 1 stopped early.
-    int WriteSalesFile();      // sales_export.cpp
-    int WriteInventoryFile();  // inventory_export.cpp
 
     // The EAN test of both writers (ean.cpp).
     bool IsValidEan(const char* code);

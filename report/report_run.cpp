@@ -5,8 +5,11 @@
 
 #include "framework/host_interface.h"
 #include "framework/unwind_guard.h"
+#include "report/inventory_export.h"
 #include "report/options_dialog.h"
+#include "report/options_file.h"
 #include "report/run_cleanup.h"
+#include "report/sales_export.h"
 
 namespace {
 
@@ -46,17 +49,18 @@ struct alignas(4) CallbackHolder {
     unsigned char bytes[8];
 };
 
-}  // namespace
-
-int CExportVelmora::PrepareReport() {
-    LoadReportOptions();
+// The run's decision: loads the options, asks the week question, shows the options
+// dialog unless the host runs unattended. 0 write both files, 1 stop.
+int PrepareReport(CExportVelmora& report) {
+    ReportOptions& options = report.options();
+    LoadReportOptions(options);
 
     char today[256];
     HostToday(today);
     // The stored period end, as a terminated host date string even when the loaded
     // record's field lacks its NUL.
-    char dateTo[sizeof(options_.DateTo)];
-    CopyTextField(dateTo, options_.DateTo);
+    char dateTo[sizeof(options.DateTo)];
+    CopyTextField(dateTo, options.DateTo);
     if (HostDateDiff(today, dateTo) < kWeekDays) {
         const int answer = HostMessageBox(kAttention, kWeekQuestion, kWeekQuestionFlags);
         if (SameCode(answer, kDeclined)) return 1;
@@ -66,15 +70,17 @@ int CExportVelmora::PrepareReport() {
     if (unattended != nullptr && *unattended != 0) return 0;
 
     CallbackHolder holder;
-    HostCallbackCreate(&holder, this, reinterpret_cast<void*>(&HostDialogDispatch));
+    HostCallbackCreate(&holder, &report, reinterpret_cast<void*>(&HostDialogDispatch));
     runcleanup::HolderBuilt(&holder);
     void* const* holderTable = *reinterpret_cast<void* const* const*>(&holder);
     void* const handler = reinterpret_cast<HandlerValueFunction>(holderTable[1])(&holder);
-    const int closedBy = HostRunDialog(this, DialogTemplate, kOptionsDialogNumber, &options_, handler);
+    const int closedBy = HostRunDialog(&report, DialogTemplate, kOptionsDialogNumber, &options, handler);
     runcleanup::HolderDestroying();
     HostCallbackDestroy(&holder);
     return SameCode(closedBy, kOkButtonId) ? 0 : 1;
 }
+
+}  // namespace
 
 // The unwind guard is linked for exactly the life of the report object: a host
 // exception that unwinds the run then gives back what the run holds (CleanUpRun), and
@@ -85,9 +91,9 @@ int __cdecl RunReport() {
     CExportVelmora* report = CExportVelmora::Construct(storage);
     runcleanup::BeginRun(report);
     LinkUnwindGuard(&guard, &runcleanup::CleanUpRun, nullptr);
-    if (report->PrepareReport() == 0) {
-        report->WriteSalesFile();
-        report->WriteInventoryFile();
+    if (PrepareReport(*report) == 0) {
+        WriteSalesFile(*report);
+        WriteInventoryFile(*report);
     }
     UnlinkUnwindGuard(&guard);
     runcleanup::EndRun();

@@ -1,6 +1,8 @@
 // The inventory writer: VELMORA\INVENTORY.TXT from the simulated host's product cards,
 // once per selected warehouse, compared byte for byte. (What both writers promise
 // alike, missing tables and failed writes among it: writer_contract_test.cpp.)
+#include "report/inventory_export.h"
+
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -83,7 +85,7 @@ TEST_P(InventoryColumn, ComesFromItsSource) {
          "\", \"stock\": {\"1\": " + c.stock + ", \"2\": 7000}}]}");
     options().WarehouseSelected[1] = 1;
     Set(options().JbaNumber, c.jba);
-    ASSERT_EQ(report().WriteInventoryFile(), 0);
+    ASSERT_EQ(WriteInventoryFile(report()), 0);
     EXPECT_EQ(test::FileBytes(kInventoryFile), InventoryLine({.ean = c.ean,
                                                               .stock = c.stockColumn,
                                                               .year = c.yearColumn,
@@ -114,7 +116,7 @@ TEST_P(InventoryWidth, OfAFullLine) {
     const WidthCase& c = GetParam();
     Load(std::string("{\"today\": \"") + c.today + "\", \"cards\": [{\"stock\": {\"0\": 1000}}]}");
     options().WarehouseSelected[0] = 1;
-    ASSERT_EQ(report().WriteInventoryFile(), 0);
+    ASSERT_EQ(WriteInventoryFile(report()), 0);
     const std::string bytes = test::FileBytes(kInventoryFile);
     ASSERT_EQ(bytes.size(), c.length + 2 + 3);
     EXPECT_EQ(bytes.substr(c.length), "\r\nEND");
@@ -227,7 +229,7 @@ TEST_P(InventorySelection, CardsPassTheFiltersWarehouseByWarehouse) {
     int counter = 300;
     for (const Expected& e : c.expected)
         expected += InventoryLine({.ean = e.ean, .stock = e.stockColumn, .counter = ++counter});
-    ASSERT_EQ(report().WriteInventoryFile(), 0);
+    ASSERT_EQ(WriteInventoryFile(report()), 0);
     EXPECT_EQ(test::FileBytes(kInventoryFile), expected + "END");
     EXPECT_EQ(options().InventoryLineCounter, counter);
     EXPECT_EQ(static_cast<int>(test::CallsOf(host::kHostCursorOpen).size()), c.cursorOpens);
@@ -243,7 +245,7 @@ TABLE_ROWS(Rows, InventorySelection, kSelectionCases);
 TEST_F(InventoryExport, TodayIsAskedOnceAndEachCardFollowsTheCurrentWarehouse) {
     Load(kThreeCards);
     options().WarehouseSelected[2] = options().WarehouseSelected[5] = 1;
-    ASSERT_EQ(report().WriteInventoryFile(), 0);
+    ASSERT_EQ(WriteInventoryFile(report()), 0);
     EXPECT_EQ(test::CallsOf(host::kHostToday).size(), 1u);
     EXPECT_EQ(test::CallsOf(host::kHostSplitDate).size(), 1u);
     const auto tables = test::CallsOf(host::kHostTable);

@@ -16,6 +16,7 @@
 #include "host_texts.h"
 #include "hostsim/control/tarnok_control_files.h"
 #include "report/options_dialog.h"
+#include "report/options_file.h"
 #include "table_rows.h"
 #include "test_support.h"
 
@@ -137,7 +138,7 @@ TEST_F(OptionsFile, SavedRecordIsTheFileAndLoadsBackByteForByte) {
     CExportVelmora& report = Report(0);
     const Bytes record = Pattern(kRecordSize, 3);
     SetRecord(record);
-    report.SaveReportOptions();
+    SaveReportOptions(report.options());
     EXPECT_EQ(ReadBytes(), record);
     ExpectOpens("wb", 1);
     const auto writes = test::CallsOf(host::kHostFileWrite);
@@ -150,7 +151,7 @@ TEST_F(OptionsFile, SavedRecordIsTheFileAndLoadsBackByteForByte) {
 
     TarnokReset();
     CExportVelmora& again = Report(0xCC);
-    again.LoadReportOptions();
+    LoadReportOptions(again.options());
     EXPECT_EQ(Record(), record);
     EXPECT_EQ(again.options().SalesLineCounter, report.options().SalesLineCounter);
     ExpectOpens("rb", 1);
@@ -167,13 +168,13 @@ TEST_F(OptionsFile, CountersSurviveASaveAndALoad) {
     CExportVelmora& report = Report(0);
     report.options().SalesLineCounter = 15;
     report.options().InventoryLineCounter = -7;
-    report.SaveReportOptions();
+    SaveReportOptions(report.options());
     const auto bytes = ReadBytes();
     ASSERT_TRUE(bytes.has_value());
     ASSERT_EQ(bytes->size(), kRecordSize);
     EXPECT_EQ(Bytes(bytes->begin() + 1145, bytes->end()), (Bytes{15, 0, 0, 0, 0xF9, 0xFF, 0xFF, 0xFF}));
     CExportVelmora& again = Report(0x5A);
-    again.LoadReportOptions();
+    LoadReportOptions(again.options());
     EXPECT_EQ(again.options().SalesLineCounter, 15);
     EXPECT_EQ(again.options().InventoryLineCounter, -7);
 }
@@ -196,7 +197,7 @@ TEST_P(LoadOptions, FillsTheRecordAndClosesWhatItOpened) {
     if (c.fileSize) WriteBytes(content);
     if (c.openFails) faults_.FailOpen(kFileName);
     CExportVelmora& report = Report(0xCC);
-    report.LoadReportOptions();
+    LoadReportOptions(report.options());
 
     const Bytes expected =
         c.recordIsFile ? Bytes(content.begin(), content.begin() + kRecordSize) : Bytes(kRecordSize, 0);
@@ -247,9 +248,9 @@ TABLE_ROWS(Files, LoadOptions, kLoadCases);
 TEST_F(OptionsFile, ShortFileIsWholeAgainAfterTheNextSave) {
     WriteBytes(Pattern(100, 1));
     CExportVelmora& report = Report(0);
-    report.LoadReportOptions();
+    LoadReportOptions(report.options());
     report.options().SalesLineCounter = 1;
-    report.SaveReportOptions();
+    SaveReportOptions(report.options());
     Bytes expected(kRecordSize, 0);
     expected[1145] = 1;
     EXPECT_EQ(ReadBytes(), expected);
@@ -260,8 +261,8 @@ TEST_F(OptionsFile, LongerFileIsShortenedToTheRecordByTheNextSave) {
     const Bytes content = Pattern(kRecordSize + 300, 5);
     WriteBytes(content);
     CExportVelmora& report = Report(0);
-    report.LoadReportOptions();
-    report.SaveReportOptions();
+    LoadReportOptions(report.options());
+    SaveReportOptions(report.options());
     EXPECT_EQ(ReadBytes(), Bytes(content.begin(), content.begin() + kRecordSize));
     EXPECT_TRUE(HostBoxes().empty());
 }
@@ -292,7 +293,7 @@ TEST_P(SaveFailure, IsReportedOnceAndLeavesNoFileOpen) {
 
     CExportVelmora& report = Report(0);
     SetRecord(Pattern(kRecordSize, 29));
-    report.SaveReportOptions();
+    SaveReportOptions(report.options());
 
     ExpectNotices(texts::kSaveNotice, 1);
     ExpectOpens("wb", 1);
@@ -351,8 +352,8 @@ TEST_F(OptionsFile, EachFailedSaveOfARunIsReported) {
     WriteBytes(Pattern(kRecordSize, 2));
     ReadOnlyOptionsFile readOnly;
     CExportVelmora& report = Report(0);
-    report.SaveReportOptions();  // after the sales file
-    report.SaveReportOptions();  // after the inventory file
+    SaveReportOptions(report.options());  // after the sales file
+    SaveReportOptions(report.options());  // after the inventory file
     ExpectNotices(texts::kSaveNotice, 2);
 }
 

@@ -1,6 +1,8 @@
 // The sales writer: VELMORA\SALES.TXT from the simulated host's document headers and
 // lines, compared byte for byte, and its failing cursors. (What both writers promise
 // alike, missing tables and failed writes among it: writer_contract_test.cpp.)
+#include "report/sales_export.h"
+
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -129,7 +131,7 @@ TEST_P(SalesColumn, ComesFromItsFieldAsTheReceiverReadsIt) {
     Set(options().DateFrom, "01012000");
     Set(options().DateTo, "31122099");
     Set(options().JbaNumber, c.jba);
-    ASSERT_EQ(report().WriteSalesFile(), 0);
+    ASSERT_EQ(WriteSalesFile(report()), 0);
     EXPECT_EQ(test::FileBytes(kSalesFile), SalesLine({.date = c.dateColumn,
                                                       .number = HostBytes(c.numberColumn),
                                                       .ean = HostBytes(c.ean),
@@ -147,7 +149,7 @@ TEST_F(SalesExport, FullWidthLinesAre113And112CharactersBeforeCrLf) {
     Load(R"({"headers": [{"number": "1/1", "date": "31122019", "key": 1, "lines": [{}]},
                          {"number": "2/1", "date": "01012009", "key": 2, "lines": [{}]}]})");
     Set(options().DateFrom, "01012000");
-    ASSERT_EQ(report().WriteSalesFile(), 0);
+    ASSERT_EQ(WriteSalesFile(report()), 0);
     const std::string bytes = test::FileBytes(kSalesFile);
     ASSERT_EQ(bytes.size(), 113u + 2 + 112 + 2 + 3);
     EXPECT_EQ(bytes.substr(113, 2), "\r\n");
@@ -293,7 +295,7 @@ TEST_P(SalesSelection, LinesPassTheFiltersInTheHostsOrder) {
                                .year = e.date[2] == '2' ? "20" : "19",
                                .counter = ++counter});
     }
-    ASSERT_EQ(report().WriteSalesFile(), 0);
+    ASSERT_EQ(WriteSalesFile(report()), 0);
     EXPECT_EQ(test::FileBytes(kSalesFile), expected + "END");
     EXPECT_EQ(options().SalesLineCounter, counter);
     EXPECT_EQ(LineCursorOpens(), c.lineCursorOpens);
@@ -309,7 +311,7 @@ TEST_F(SalesExport, DocumentNumberRunningToTheHeadersEndKeeps255Digits) {
     Load(R"({"headers": [{"fill": {"from": 19, "char": "7"}, "lines": [{"quantity": 1000}]}]})");
     Set(options().DateFrom, "");
     Set(options().DateTo, "");
-    ASSERT_EQ(report().WriteSalesFile(), 0);
+    ASSERT_EQ(WriteSalesFile(report()), 0);
     EXPECT_EQ(test::CallsOf(host::kHostCursorKey).back().args[3], 0x37373737u);
     EXPECT_EQ(test::FileBytes(kSalesFile),
               SalesLine({.date = "00000000", .number = std::string(255, '7'), .year = "-2000"}) + "END");
@@ -317,7 +319,7 @@ TEST_F(SalesExport, DocumentNumberRunningToTheHeadersEndKeeps255Digits) {
 
 TEST_F(SalesExport, AnEmptyPeriodGivesExactlyEndAndStillSaves) {
     options().SalesLineCounter = 41;
-    ASSERT_EQ(report().WriteSalesFile(), 0);
+    ASSERT_EQ(WriteSalesFile(report()), 0);
     EXPECT_EQ(test::FileBytes(kSalesFile), "END");
     EXPECT_EQ(test::FileBytes("Velmora.dat"),
               std::string(reinterpret_cast<const char*>(&options()), sizeof(ReportOptions)));
@@ -332,7 +334,7 @@ TEST_F(SalesExport, UnterminatedPeriodFieldsReachTheHostAsTheirEightCharacters) 
     Load(R"({"headers": [
         {"number": "FV 1/2018", "date": "01122018", "key": 1, "lines": [{}]},
         {"number": "FV 2/2019", "date": "02012019", "key": 2, "lines": [{}]}]})");
-    ASSERT_EQ(report().WriteSalesFile(), 0);
+    ASSERT_EQ(WriteSalesFile(report()), 0);
     const std::string bytes = test::FileBytes(kSalesFile);
     EXPECT_EQ(bytes.find("20181201"), std::string::npos) << bytes;
     EXPECT_NE(bytes.find("2019010200002"), std::string::npos) << bytes;
@@ -340,7 +342,7 @@ TEST_F(SalesExport, UnterminatedPeriodFieldsReachTheHostAsTheirEightCharacters) 
 
 TEST_F(SalesExport, TheHostsCallsGoInTheirOrderWithTheirFixedValues) {
     Load(R"({"headers": [{"date": "15032019", "key": 77, "lines": [{}]}]})");
-    ASSERT_EQ(report().WriteSalesFile(), 0);
+    ASSERT_EQ(WriteSalesFile(report()), 0);
     const auto tables = test::CallsOf(host::kHostTable);
     ASSERT_EQ(tables.size(), 2u);
     EXPECT_EQ(tables[0].args[0], 44u);
@@ -410,7 +412,7 @@ TEST_P(SalesCursorFault, ClosesEveryOpenAndKeepsGoingWhereItMay) {
         expected +=
             SalesLine({.date = date, .quantity = test::Printf("+%05d", thousands), .counter = ++counter});
     }
-    ASSERT_EQ(report().WriteSalesFile(), 0);
+    ASSERT_EQ(WriteSalesFile(report()), 0);
     EXPECT_EQ(test::FileBytes(kSalesFile), expected + "END");
     EXPECT_TRUE(test::FileExists("Velmora.dat"));
     ExpectEveryCursorClosed();

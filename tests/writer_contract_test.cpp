@@ -14,7 +14,10 @@
 #include "host_texts.h"
 #include "hostsim/control/tarnok_control_files.h"
 #include "hostsim/control/tarnok_control_tables.h"
+#include "report/inventory_export.h"
 #include "report/options_dialog.h"
+#include "report/options_file.h"
+#include "report/sales_export.h"
 #include "table_rows.h"
 #include "test_support.h"
 #include "writer_fixture.h"
@@ -27,7 +30,7 @@ using test::SalesLine;
 // One writer and the host data it is run on.
 struct Writer {
     const char* file;
-    int (CExportVelmora::*write)();
+    int (*write)(CExportVelmora& report);
     int32_t ReportOptions::*counter;       // the writer's running number
     int32_t ReportOptions::*otherCounter;  // the other writer's, which it must keep
     const std::string& writeFailed;        // its message when a write fails
@@ -41,7 +44,7 @@ struct Writer {
 // Sales: two documents of one line each, in March 2019, group 1 and warehouse 1.
 const Writer kSales = {
     .file = "VELMORA\\SALES.TXT",
-    .write = &CExportVelmora::WriteSalesFile,
+    .write = &WriteSalesFile,
     .counter = &ReportOptions::SalesLineCounter,
     .otherCounter = &ReportOptions::InventoryLineCounter,
     .writeFailed = texts::kSalesWriteFailed,
@@ -65,7 +68,7 @@ const Writer kSales = {
 // Inventory: three cards with stock in warehouse 2, group 1; today 5 June 2019.
 const Writer kInventory = {
     .file = "VELMORA\\INVENTORY.TXT",
-    .write = &CExportVelmora::WriteInventoryFile,
+    .write = &WriteInventoryFile,
     .counter = &ReportOptions::InventoryLineCounter,
     .otherCounter = &ReportOptions::SalesLineCounter,
     .writeFailed = texts::kInventoryWriteFailed,
@@ -102,7 +105,7 @@ class WriterContract : public test::WriterFixture {
         TarnokSetCurrentWarehouse(42);
         Set(options().JbaNumber, "JBA0001");
     }
-    int Write(const Writer& writer) { return (report().*writer.write)(); }
+    int Write(const Writer& writer) { return writer.write(report()); }
     // The host's data and the selection that exports it.
     void Prepare(const Writer& writer) {
         Load(writer.json);
@@ -193,12 +196,12 @@ TEST_P(Counters, ContinueAcrossRunsThroughTheOptionsFile) {
     // The next run starts from what the options file holds.
     alignas(4) unsigned char next[sizeof(CExportVelmora)] = {};
     auto& second = *reinterpret_cast<CExportVelmora*>(next);
-    second.LoadReportOptions();
+    LoadReportOptions(second.options());
     EXPECT_EQ(second.options().*writer.counter, afterFirst);
     EXPECT_EQ(second.options().*writer.otherCounter, 17);
-    ASSERT_EQ((second.*writer.write)(), 0);
+    ASSERT_EQ(writer.write(second), 0);
     EXPECT_EQ(test::FileBytes(writer.file), Lines(writer, afterFirst, writer.lines) + "END");
-    second.LoadReportOptions();
+    LoadReportOptions(second.options());
     EXPECT_EQ(second.options().*writer.counter, afterFirst + static_cast<int>(writer.lines));
 }
 

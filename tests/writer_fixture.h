@@ -17,6 +17,7 @@
 #include "hostsim/control/tarnok_control_files.h"
 #include "hostsim/control/tarnok_control_tables.h"
 #include "report/options_dialog.h"
+#include "report/options_file.h"
 #include "test_support.h"
 
 namespace test {

@@ -1,13 +1,12 @@
-// Loading and saving the report options: the whole ReportOptions record is the whole
-// content of Velmora.dat, in the record's own byte layout.
-#include "contracts/report_options.h"
+// Loading and saving the report options (see options_file.h).
+#include "report/options_file.h"
 
 #include <io.h>
 
 #include <cstring>
 
 #include "framework/host_interface.h"
-#include "report/options_dialog.h"
+#include "report/host_file.h"
 #include "report/run_cleanup.h"
 
 namespace {
@@ -16,12 +15,6 @@ namespace {
 constexpr char kOptionsFileName[] = "Velmora.dat";
 constexpr char kReadMode[] = "rb";
 constexpr char kWriteMode[] = "wb";
-
-// The three values after the mode that every open of the module passes to the host:
-// the share mode "deny none" and the host's two further open arguments.
-constexpr int kOpenShareDenyNone = 64;
-constexpr int kOpenArgument4 = 0;
-constexpr int kOpenArgument5 = -1;
 
 constexpr int kRecordSize = static_cast<int>(sizeof(ReportOptions));
 // The record is read as bytes (item size 1, so that a short file shows as a short
@@ -59,46 +52,40 @@ constexpr int kCloseDone = 0;
 
 }  // namespace
 
-// Tells the user that options read from Velmora.dat are being reset.
 void AnnounceOptionsReset() { HostMessageBox(kNoticeCaption, kReadFailedText, kNoticeFlags); }
 
-// Fills the record from Velmora.dat; zeros when there is no file or it is too short.
-// A file that exists but cannot be opened leaves zeros too, and is kept from the saves.
-void CExportVelmora::LoadReportOptions() {
-    memset(&options_, 0, sizeof(options_));
+void LoadReportOptions(ReportOptions& options) {
+    memset(&options, 0, sizeof(options));
     g_fileUnread = false;
-    void* file =
-        HostFileOpen(kOptionsFileName, kReadMode, kOpenShareDenyNone, kOpenArgument4, kOpenArgument5);
+    void* file = hostfile::Open(kOptionsFileName, kReadMode);
     if (file == nullptr) {
         g_fileUnread = _access(kOptionsFileName, kAccessExists) == 0;
         return;
     }
     runcleanup::FileOpened(file);
-    const int bytesRead = HostFileRead(&options_, kReadItemSize, kRecordSize, file);
+    const int bytesRead = HostFileRead(&options, kReadItemSize, kRecordSize, file);
     if (bytesRead != kRecordSize) {
         HostMessageBox(kNoticeCaption, kReadFailedText, kNoticeFlags);
-        memset(&options_, 0, sizeof(options_));
+        memset(&options, 0, sizeof(options));
     }
     runcleanup::FileClosing(file);
     HostFileClose(file);
 }
 
-// Writes the whole record to Velmora.dat, replacing its content; tells the user when
-// the file cannot be opened, written or closed, or was there but could not be read
-// (its counters would otherwise be replaced by ones that started again from 0).
-void CExportVelmora::SaveReportOptions() {
+// A file that was there but could not be read keeps its counters: they would otherwise
+// be replaced by ones that started again from 0.
+void SaveReportOptions(const ReportOptions& options) {
     if (g_fileUnread) {
         HostMessageBox(kNoticeCaption, kSaveFailedText, kNoticeFlags);
         return;
     }
-    void* file =
-        HostFileOpen(kOptionsFileName, kWriteMode, kOpenShareDenyNone, kOpenArgument4, kOpenArgument5);
+    void* file = hostfile::Open(kOptionsFileName, kWriteMode);
     if (file == nullptr) {
         HostMessageBox(kNoticeCaption, kSaveFailedText, kNoticeFlags);
         return;
     }
     runcleanup::FileOpened(file);
-    const bool written = HostFileWrite(&options_, kRecordSize, kWriteItemCount, file) >= kWriteItemCount;
+    const bool written = HostFileWrite(&options, kRecordSize, kWriteItemCount, file) >= kWriteItemCount;
     runcleanup::FileClosing(file);
     const bool closed = HostFileClose(file) == kCloseDone;
     if (!written || !closed) HostMessageBox(kNoticeCaption, kSaveFailedText, kNoticeFlags);

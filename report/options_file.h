@@ -1,0 +1,19 @@
+// Velmora.dat, the options file: the whole ReportOptions record, in its own byte layout.
+//
+// The file part keeps its own state for one run: whether the last load found the file
+// but could not read it. Such a run must not replace the file: its record holds zeros,
+// not the file's counters.
+#pragma once
+
+#include "contracts/report_options.h"
+
+// Fills the record from Velmora.dat; zeros when there is no file or it is too short.
+// A file that exists but cannot be opened leaves zeros too, and is kept from the saves.
+void LoadReportOptions(ReportOptions& options);
+
+// Writes the whole record to Velmora.dat, replacing its content; tells the user when the
+// file cannot be opened, written or closed, or was there but could not be read.
+void SaveReportOptions(const ReportOptions& options);
+
+// Tells the user that options read from Velmora.dat are being reset.
+void AnnounceOptionsReset();

@@ -18,13 +18,20 @@
 //             in the report object's virtual table in the order of these rows
 //
 // The order decides which missing entry is reported first; keep it as it is.
+//
+// A missing entry that the user ignores gets a fallback stub chosen by its ordinal's
+// last two digits, which are meant to give its argument bytes. Where the comment on a
+// row says so, they do not: the module then installs a stub of the real size that the
+// row's parameters give, or none where the signature is the host's own.
 // No include guard: the file is meant to be expanded more than once.
 
+// 52028: the digits say 28 bytes; its three arguments are 12.
 HOST_ENTRY(52028, HostMessageBox, STDCALL, int, (const char* caption, const char* text, int flags))
 HOST_ENTRY(52029, HostMessageBoxF, CDECL, int, (const char* caption, const char* format, int flags, ...))
 HOST_ENTRY(52158, HostToWindowsText, STDCALL, char*, (char* dst, const char* src, int a, int b))
 HOST_ENTRY(38417, HostReserved38417, STDCALL, void, ())
 HOST_ENTRY(37974, HostUnattendedFlag, STDCALL, int32_t*, ())
+// 52224: the digits say 24 bytes; it is caller-cleans, so 0.
 HOST_ENTRY(52224, HostProfileValue, CDECL, int,
            (int mode, const char* section, const char* key, const char* format, ...))
 HOST_ENTRY(30204, HostToday, STDCALL, char*, (char* buffer))
@@ -35,16 +42,19 @@ HOST_ENTRY(52081, HostRegisterReport, STDCALL, int, (const void* reportEntry))
 HOST_ENTRY(52082, HostUnregisterReport, STDCALL, int, (int reportId))
 HOST_ENTRY(52023, HostShowForm, CDECL, int, (int form, int32_t* flag, int zero, const char* text))
 HOST_ENTRY(52034, HostRefresh, STDCALL, int, (int a, int b, int c))
+// 52132: the digits say 32 bytes; its one argument is 4.
 HOST_ENTRY(52132, HostDeleteFirstChar, STDCALL, char*, (char* text))
 HOST_ENTRY(52161, HostCopyString, STDCALL, char*, (char* dst, const char* src, int max))
 HOST_ENTRY(52534, HostFileOpen, STDCALL, void*, (const char* name, const char* mode, int share, int b, int c))
 HOST_ENTRY(52305, HostFileClose, STDCALL, int, (void* file))
 HOST_ENTRY(52307, HostFileRead, STDCALL, int, (void* buffer, int size, int count, void* file))
+// 52308: the digits say 8 bytes; its four arguments are 16.
 HOST_ENTRY(52308, HostFileWrite, STDCALL, int, (const void* buffer, int size, int count, void* file))
 HOST_ENTRY(20972, HostCallbackCreate, THISCALL, void*, (void* holder, void* object, void* dispatch))
 HOST_ENTRY(20973, HostCallbackDestroy, THISCALL, void, (void* holder))
 HOST_ENTRY(20902, WDialogBaseConstruct, THISCALL, void*, (void* object))
 HOST_ENTRY(20903, WDialogBaseDestruct, THISCALL, void, (void* object))
+// 20936: the digits say 36 bytes; the signature is the host's: no stub.
 HOST_ENTRY(20936, HostDialogDispatch, OPAQUE, void, ())
 HOST_ENTRY(20958, WDialogBaseOp20958, VSLOT, void, ())
 HOST_ENTRY(20959, WDialogBaseOp20959, VSLOT, void, ())
@@ -56,32 +66,39 @@ HOST_ENTRY(20964, WDialogBaseOp20964, VSLOT, void, ())
 HOST_ENTRY(20965, WDialogBaseOp20965, VSLOT, void, ())
 HOST_ENTRY(20966, WDialogBaseOp20966, VSLOT, void, ())
 HOST_ENTRY(20957, WDialogBaseOp20957, VSLOT, void, ())
+// 20948: the digits say 48 bytes; the signature is the host's: no stub.
 HOST_ENTRY(20948, WDialogBaseOp20948, VSLOT, void, ())
 HOST_ENTRY(20949, WDialogBaseOp20949, VSLOT, void, ())
 HOST_ENTRY(20950, WDialogBaseOp20950, VSLOT, void, ())
 HOST_ENTRY(20951, WDialogBaseOp20951, VSLOT, void, ())
+// 20952: the digits say 52 bytes; the signature is the host's: no stub.
 HOST_ENTRY(20952, WDialogBaseOp20952, VSLOT, void, ())
 HOST_ENTRY(20953, WDialogBaseOp20953, VSLOT, void, ())
 HOST_ENTRY(20954, WDialogBaseOp20954, VSLOT, void, ())
 HOST_ENTRY(20955, WDialogBaseOp20955, VSLOT, void, ())
+// 20956: the digits say 56 bytes; the signature is the host's: no stub.
 HOST_ENTRY(20956, WDialogBaseOp20956, VSLOT, void, ())
 HOST_ENTRY(20947, WDialogBaseOp20947, VSLOT, void, ())
 HOST_ENTRY(20938, WDialogBaseOp20938, VSLOT, void, ())
 HOST_ENTRY(20939, WDialogBaseOp20939, VSLOT, void, ())
+// 20940: the digits say 40 bytes; the signature is the host's: no stub.
 HOST_ENTRY(20940, WDialogBaseOp20940, VSLOT, void, ())
 HOST_ENTRY(20941, WDialogBaseOp20941, VSLOT, void, ())
 HOST_ENTRY(20942, WDialogBaseOp20942, VSLOT, void, ())
 HOST_ENTRY(20943, WDialogBaseOp20943, VSLOT, void, ())
+// 20944: the digits say 44 bytes; the signature is the host's: no stub.
 HOST_ENTRY(20944, WDialogBaseOp20944, VSLOT, void, ())
 HOST_ENTRY(20945, WDialogBaseOp20945, VSLOT, void, ())
 HOST_ENTRY(20946, WDialogBaseOp20946, VSLOT, void, ())
 HOST_ENTRY(20937, WDialogBaseOp20937, VSLOT, void, ())
 HOST_ENTRY(24002, WDialogBaseOp24002, VSLOT, void, ())
 HOST_ENTRY(24003, WDialogBaseOp24003, VSLOT, void, ())
+// 24004: the digits say 4 bytes; the signature is the host's: no stub.
 HOST_ENTRY(24004, WDialogBaseOp24004, VSLOT, void, ())
 HOST_ENTRY(24007, HostRunDialog, CDECL, int,
            (void* object, const void* dialogTemplate, int number, void* data, void* handler))
 HOST_ENTRY(51594, HostInterfaceVersion, STDCALL, int, ())
+// 52256: the digits say 56 bytes; its one argument is 4.
 HOST_ENTRY(52256, HostTable, STDCALL, void*, (int tableNumber))
 HOST_ENTRY(52265, HostCurrentWarehouse, STDCALL, int16_t*, ())
 HOST_ENTRY(52465, HostTableSetup, STDCALL, int, (void* descriptor, int mode))

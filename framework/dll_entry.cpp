@@ -9,10 +9,13 @@
 // Until DllMainCRTStartup has run, only Win32 calls and plain data may be touched.
 #include <windows.h>
 
+#include "asm_names.h"
 #include "host_entries.h"
 
 extern "C" BOOL WINAPI DllMainCRTStartup(HINSTANCE module, DWORD reason, LPVOID reserved);
-extern "C" BOOL WINAPI VelmoraDllEntry(HINSTANCE module, DWORD reason, LPVOID reserved);
+// The linker's entry point, by its C name: the build gives the linker the same name.
+extern "C" BOOL WINAPI VelmoraDllEntry(HINSTANCE module, DWORD reason,
+                                       LPVOID reserved) __asm__(VELMORA_ASM_NAME(VelmoraDllEntry));
 
 extern "C" BOOL WINAPI VelmoraDllEntry(HINSTANCE module, DWORD reason, LPVOID reserved) {
     if (reason != DLL_PROCESS_DETACH) OnModuleAttach(module, reason, reserved);

@@ -70,21 +70,7 @@ constexpr StartupFunction kStartupTable[] = {
 static_assert(sizeof(kStartupTable) / sizeof(kStartupTable[0]) == host::kEntryCount);
 
 #define HOST_STUB_DECL(k) extern "C" void host_stub_##k() __asm__(HOST_ASM_STUB(k));
-HOST_STUB_DECL(0)
-HOST_STUB_DECL(1)
-HOST_STUB_DECL(2)
-HOST_STUB_DECL(3)
-HOST_STUB_DECL(4)
-HOST_STUB_DECL(5)
-HOST_STUB_DECL(6)
-HOST_STUB_DECL(7)
-HOST_STUB_DECL(8)
-HOST_STUB_DECL(9)
-HOST_STUB_DECL(10)
-HOST_STUB_DECL(11)
-HOST_STUB_DECL(12)
-HOST_STUB_DECL(13)
-HOST_STUB_DECL(14)
+HOST_FALLBACK_STUBS(HOST_STUB_DECL)
 #undef HOST_STUB_DECL
 
 // The entry whose slot this is, or null for a slot outside the table.
@@ -147,16 +133,9 @@ const EntryInfo kEntries[kEntryCount] = {
 #undef HOST_ENTRY
 };
 
-void* const kFallbackStubs[kStubCount] = {
-    reinterpret_cast<void*>(&host_stub_0),  reinterpret_cast<void*>(&host_stub_1),
-    reinterpret_cast<void*>(&host_stub_2),  reinterpret_cast<void*>(&host_stub_3),
-    reinterpret_cast<void*>(&host_stub_4),  reinterpret_cast<void*>(&host_stub_5),
-    reinterpret_cast<void*>(&host_stub_6),  reinterpret_cast<void*>(&host_stub_7),
-    reinterpret_cast<void*>(&host_stub_8),  reinterpret_cast<void*>(&host_stub_9),
-    reinterpret_cast<void*>(&host_stub_10), reinterpret_cast<void*>(&host_stub_11),
-    reinterpret_cast<void*>(&host_stub_12), reinterpret_cast<void*>(&host_stub_13),
-    reinterpret_cast<void*>(&host_stub_14),
-};
+#define HOST_STUB_ADDRESS(k) reinterpret_cast<void*>(&host_stub_##k),
+void* const kFallbackStubs[kStubCount] = {HOST_FALLBACK_STUBS(HOST_STUB_ADDRESS)};
+#undef HOST_STUB_ADDRESS
 
 int RuleStubFor(EntryId identifier) {
     if (identifier < 65536) {
@@ -241,6 +220,12 @@ void __stdcall BindHostEntry(host::EntryId identifier, void** slot) {
     } else {
         *slot = nullptr;
     }
+}
+
+void* __stdcall ResolveHostEntry(int index) {
+    const host::EntryInfo& entry = host::kEntries[index];
+    BindHostEntry(entry.ordinal, entry.slot);
+    return *entry.slot;
 }
 
 int __stdcall ReportMissingEntry(host::EntryId identifier) {

@@ -6,10 +6,18 @@
 
 #include "host_interface.h"
 
-// Assembly names of the binder and the fallback stubs (the entry pieces are named in
-// host_interface.h).
-#define HOST_ASM_BINDER "velmora_bind_host_entry"
-#define HOST_ASM_STUB(k) "host_stub_" #k
+// Assembly names of the resolve thunks' shared body, of what it calls, and of the
+// fallback stubs (the entry pieces are named in host_interface.h).
+#define HOST_ASM_RESOLVE_BODY VELMORA_ASM_NAME(host_resolve_body)
+#define HOST_ASM_RESOLVER VELMORA_ASM_NAME(ResolveHostEntry)
+#define HOST_ASM_STUB(k) VELMORA_ASM_NAME(host_stub_##k)
+
+// The fallback stubs, one row each: HOST_STUB(k), stub k removing 4 * k bytes of
+// arguments. Expanded into the stubs' code (host_thunks.cpp) and their table.
+#define HOST_FALLBACK_STUBS(HOST_STUB)                                                                      \
+    HOST_STUB(0)                                                                                            \
+    HOST_STUB(1) HOST_STUB(2) HOST_STUB(3) HOST_STUB(4) HOST_STUB(5) HOST_STUB(6) HOST_STUB(7) HOST_STUB(8) \
+        HOST_STUB(9) HOST_STUB(10) HOST_STUB(11) HOST_STUB(12) HOST_STUB(13) HOST_STUB(14)
 
 namespace host {
 
@@ -28,7 +36,10 @@ struct EntryInfo {
 extern const EntryInfo kEntries[kEntryCount];
 
 // Number of fallback stubs; stub k removes 4 * k bytes.
-inline constexpr int kStubCount = 15;
+#define HOST_COUNT_STUB(k) +1
+inline constexpr int kStubCount = 0 HOST_FALLBACK_STUBS(HOST_COUNT_STUB);
+#undef HOST_COUNT_STUB
+static_assert(kStubCount == 15);
 extern void* const kFallbackStubs[kStubCount];
 
 // Stub index that the identifier rule alone selects, or -1 for none.
@@ -68,7 +79,10 @@ char* WriteDisplayName(char* buffer);
 // 0 when the address is not null, -1 when it is.
 int __stdcall EntryAvailable(const void* address);
 // Looks the entry up in the host and fills its slot (see host_entries.cpp).
-void __stdcall BindHostEntry(host::EntryId identifier, void** slot) __asm__(HOST_ASM_BINDER);
+void __stdcall BindHostEntry(host::EntryId identifier, void** slot);
+// What the resolve thunks' shared body calls with an entry's row in the table: binds
+// the entry and returns what its slot then holds.
+void* __stdcall ResolveHostEntry(int index) __asm__(HOST_ASM_RESOLVER);
 // Shows the missing-entry box; 1 = go on, 0 = abort.
 int __stdcall ReportMissingEntry(host::EntryId identifier);
 // Writes the chosen fallback stub, or null, into the slot.

@@ -53,10 +53,12 @@
 
 #include <cstdint>
 
-// Assembly names of an entry's pieces, built in this one place.
-#define HOST_ASM_CALL(ord) "host_call_" #ord
-#define HOST_ASM_SLOT(ord) "host_slot_" #ord
-#define HOST_ASM_RESOLVE(ord) "host_resolve_" #ord
+#include "asm_names.h"
+
+// Assembly names of an entry's pieces.
+#define HOST_ASM_CALL(ord) VELMORA_ASM_NAME(host_call_##ord)
+#define HOST_ASM_SLOT(ord) VELMORA_ASM_NAME(host_slot_##ord)
+#define HOST_ASM_RESOLVE(ord) VELMORA_ASM_NAME(host_resolve_##ord)
 
 // The attribute that gives each convention its calling sequence.
 #define HOST_CONV_ATTR_STDCALL __attribute__((stdcall))

@@ -6,6 +6,7 @@
 // itself does at handshake and at load it names in its descriptor.
 #pragma once
 
+#include "asm_names.h"
 #include "host_entries.h"
 
 // The plug-in's identity and its part of the conversation.
@@ -30,8 +31,8 @@ struct PluginDescriptor {
 // The descriptor of the plug-in that this module carries; defined by the plug-in.
 extern const PluginDescriptor kPluginDescriptor;
 
-// Assembly names of the exports, for velmora.def.
-#define VELMORA_ASM_EXPORT(role) "_velmora_" #role
+// The exports' names for velmora.def, which gives them their ordinals.
+#define VELMORA_ASM_EXPORT(role) VELMORA_ASM_NAME(velmora_##role)
 
 extern "C" {
 // The handshake (hostValue not null): 0 accept, -1 refuse. With a null hostValue the

@@ -14,10 +14,12 @@
 
 // The fallback stubs, one row each: HOST_STUB(k), stub k removing 4 * k bytes of
 // arguments. Expanded into the stubs' code (host_thunks.cpp) and their table.
-#define HOST_FALLBACK_STUBS(HOST_STUB)                                                                      \
-    HOST_STUB(0)                                                                                            \
-    HOST_STUB(1) HOST_STUB(2) HOST_STUB(3) HOST_STUB(4) HOST_STUB(5) HOST_STUB(6) HOST_STUB(7) HOST_STUB(8) \
-        HOST_STUB(9) HOST_STUB(10) HOST_STUB(11) HOST_STUB(12) HOST_STUB(13) HOST_STUB(14)
+// clang-format off
+#define HOST_FALLBACK_STUBS(HOST_STUB)                                           \
+    HOST_STUB(0)  HOST_STUB(1)  HOST_STUB(2)  HOST_STUB(3)  HOST_STUB(4)         \
+    HOST_STUB(5)  HOST_STUB(6)  HOST_STUB(7)  HOST_STUB(8)  HOST_STUB(9)         \
+    HOST_STUB(10) HOST_STUB(11) HOST_STUB(12) HOST_STUB(13) HOST_STUB(14)
+// clang-format on
 
 namespace host {
 

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "contracts/report_options.h"
 #include "hostsim/check/export_check.h"
 #include "hostsim/control/tarnok_control.h"
 #include "hostsim/control/tarnok_control_dialog.h"
@@ -28,7 +29,6 @@
 #include "hostsim/services/service_ordinals.h"
 #include "hostsim/session/host_session.h"
 #include "hostsim/text/polish_letters.h"
-#include "tools/runner/velmora_dat.h"
 
 namespace {
 
@@ -195,7 +195,7 @@ struct Scenario {
     std::vector<long long> missingTables;
     std::optional<int32_t> installForm;
     std::optional<std::string> installFlag;
-    std::optional<runner::VelmoraDat> options;
+    std::optional<ReportOptions> options;
     std::vector<Run> runs;
 };
 
@@ -225,32 +225,32 @@ bool WeekAnswerCode(const std::string& name, int32_t* code) {
     return false;
 }
 
-bool ReadOptions(Reader& r, const Json& o, const std::string& path, runner::VelmoraDat* out) {
+bool ReadOptions(Reader& r, const Json& o, const std::string& path, ReportOptions* out) {
     if (!r.Keys(o, path,
                 {"dateFrom", "dateTo", "jbaNumber", "eanOnly", "warehouses", "groups", "salesLineCounter",
                  "inventoryLineCounter"})) {
         return false;
     }
-    runner::VelmoraDat options = {};
+    ReportOptions options = {};
     std::string dateFrom, dateTo, jba;
     long long eanOnly = 0, sales = 0, inventory = 0;
     std::vector<long long> warehouses, groups;
     if (!r.Text(o, path, "dateFrom", 8, &dateFrom) || !r.Text(o, path, "dateTo", 8, &dateTo) ||
         !r.Text(o, path, "jbaNumber", 20, &jba) || !r.Integer(o, path, "eanOnly", 0, 1, &eanOnly) ||
-        !r.IntegerList(o, path, "warehouses", 0, runner::kLastWarehouseNumber, &warehouses) ||
-        !r.IntegerList(o, path, "groups", 0, runner::kLastGroupNumber, &groups) ||
+        !r.IntegerList(o, path, "warehouses", 0, kLastWarehouseNumber, &warehouses) ||
+        !r.IntegerList(o, path, "groups", 0, kLastGroupNumber, &groups) ||
         !r.Integer(o, path, "salesLineCounter", 0, INT32_MAX, &sales) ||
         !r.Integer(o, path, "inventoryLineCounter", 0, INT32_MAX, &inventory)) {
         return false;
     }
-    memcpy(options.dateFrom, dateFrom.data(), dateFrom.size());
-    memcpy(options.dateTo, dateTo.data(), dateTo.size());
-    memcpy(options.jbaNumber, jba.data(), jba.size());
-    options.eanOnly = static_cast<int16_t>(eanOnly);
-    for (long long w : warehouses) options.warehouseSelected[w] = 1;
-    for (long long g : groups) options.groupSelected[g] = 1;
-    options.salesLineCounter = static_cast<int32_t>(sales);
-    options.inventoryLineCounter = static_cast<int32_t>(inventory);
+    memcpy(options.DateFrom, dateFrom.data(), dateFrom.size());
+    memcpy(options.DateTo, dateTo.data(), dateTo.size());
+    memcpy(options.JbaNumber, jba.data(), jba.size());
+    options.EanOnly = static_cast<int16_t>(eanOnly);
+    for (long long w : warehouses) options.WarehouseSelected[w] = 1;
+    for (long long g : groups) options.GroupSelected[g] = 1;
+    options.SalesLineCounter = static_cast<int32_t>(sales);
+    options.InventoryLineCounter = static_cast<int32_t>(inventory);
     *out = options;
     return true;
 }
@@ -401,7 +401,7 @@ bool ReadScenario(const std::string& file, Scenario* s, std::optional<ScenarioEr
         }
     }
     if (top.contains("options")) {
-        runner::VelmoraDat options = {};
+        ReportOptions options = {};
         if (!ReadOptions(r, top["options"], "/options", &options)) return false;
         s->options = options;
     }
@@ -449,14 +449,14 @@ ExportCounts CountLines(const char* name) {
 
 void PrintCounters(const char* when) {
     const std::optional<std::string> bytes = ReadText("Velmora.dat");
-    if (!bytes || bytes->size() < sizeof(runner::VelmoraDat)) {
+    if (!bytes || bytes->size() < sizeof(ReportOptions)) {
         printf("  Velmora.dat %s: %s\n", when, bytes ? "damaged (too short)" : "not there");
         return;
     }
-    runner::VelmoraDat options;
+    ReportOptions options;
     memcpy(&options, bytes->data(), sizeof(options));
     printf("  Velmora.dat %s: sales line counter %ld, inventory line counter %ld\n", when,
-           static_cast<long>(options.salesLineCounter), static_cast<long>(options.inventoryLineCounter));
+           static_cast<long>(options.SalesLineCounter), static_cast<long>(options.InventoryLineCounter));
 }
 
 // When a file was last written, or 0 when it is not there.
@@ -544,7 +544,7 @@ int PlaySession(const Scenario& s, const std::string& modulePath) {
     if (s.installFlag) TarnokProfileWrite("RaportVelmora", "Pytaj", s.installFlag->c_str());
     if (s.options) {
         std::ofstream file("Velmora.dat", std::ios::binary | std::ios::trunc);
-        file.write(reinterpret_cast<const char*>(&*s.options), sizeof(runner::VelmoraDat));
+        file.write(reinterpret_cast<const char*>(&*s.options), sizeof(ReportOptions));
     }
 
     tarnok::HostSession session(modulePath);

@@ -1,5 +1,5 @@
-// The two export files' line formats, their columns, and the column texts that the
-// writers build themselves.
+// The two export files' line formats and the column texts that the writers build
+// themselves; the files' names and columns are in contracts/export_columns.h.
 //
 // The sales line is printed with kSalesLineFormat. Its document number and amount
 // columns are built as text here and passed with "%s": for every value that a 32-bit
@@ -10,19 +10,12 @@
 
 #include <cstdint>
 
+#include "contracts/export_columns.h"
+
 namespace exportfile {
 
-// Names of the export files, below the current directory, and their directory.
-inline constexpr char kDirectory[] = "VELMORA";
-inline constexpr char kSalesFileName[] = "VELMORA\\SALES.TXT";
-inline constexpr char kInventoryFileName[] = "VELMORA\\INVENTORY.TXT";
 // Mode of both files: text mode, truncated; the line feeds become CR LF.
 inline constexpr char kFileMode[] = "wt";
-
-// The last line of both files, without a line end.
-inline constexpr char kEndLine[] = "END";
-// The record type of every data line: "R", left-aligned in four columns.
-inline constexpr char kRecordType[] = "R";
 
 // Sales line: type, date, document number, EAN, sign, quantity, amount, JBA number,
 // year, line number. The document number ("%05d") and the amount ("%010d") come as
@@ -32,36 +25,6 @@ inline constexpr char kSalesLineFormat[] = "%-4s%s%s%50s%c%05d%s%-20s%d%08d\n";
 inline constexpr char kInventoryLineFormat[] = "%-4s%50s%05d%d%08d%-11s%s\n";
 // A host date's parts as eight digits YYYYMMDD.
 inline constexpr char kDateTextFormat[] = "%04d%02d%02d";
-// Year columns count from this year.
-inline constexpr int kYearBase = 2000;
-// Quantities are kept in thousandths, amounts in hundredths.
-inline constexpr int kQuantityDivisor = 1000;
-inline constexpr int kAmountDivisor = 100;
-
-// One column of a data line while every value fits its width (columns from 1).
-struct Column {
-    const char* name;
-    int first;
-    int width;
-};
-
-inline constexpr Column kSalesColumns[] = {
-    {"record type", 1, 4}, {"document date", 5, 8}, {"document number", 13, 5}, {"EAN", 18, 50},
-    {"sign", 68, 1},       {"quantity", 69, 5},     {"amount", 74, 10},         {"JBA number", 84, 20},
-    {"year", 104, 2},      {"line number", 106, 8},
-};
-inline constexpr Column kInventoryColumns[] = {
-    {"record type", 1, 4},  {"EAN", 5, 50},         {"stock", 55, 5}, {"year", 60, 2},
-    {"line number", 62, 8}, {"JBA number", 70, 11}, {"date", 81, 8},
-};
-// Length of a full-width line before its CR LF.
-inline constexpr int kSalesLineLength = 113;
-inline constexpr int kInventoryLineLength = 88;
-static_assert(kSalesColumns[9].first + kSalesColumns[9].width - 1 == kSalesLineLength);
-static_assert(kInventoryColumns[6].first + kInventoryColumns[6].width - 1 == kInventoryLineLength);
-
-// Room for the document number column: up to 255 digits and the NUL.
-inline constexpr int kDocumentNumberSize = 256;
 // Room for the amount column: a sign, up to 19 digits and the NUL.
 inline constexpr int kAmountTextSize = 24;
 // Room for a date text; the host's own date buffers are this size too.

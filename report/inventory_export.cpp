@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "framework/host_interface.h"
+#include "report/ean.h"
 #include "report/export_file.h"
 #include "report/export_lines.h"
 #include "report/host_records.h"
@@ -23,7 +24,7 @@ constexpr int kWarehouseLimit = 100;
 bool CardPasses(CExportVelmora& report, records::View card, const char* ean) {
     const ReportOptions& options = report.options();
     if (records::ReadI16(card, records::card::kFlagWord) == 0) return false;
-    if (options.EanOnly != 0 && !report.IsValidEan(ean)) return false;
+    if (options.EanOnly != 0 && !IsValidEan(ean, kHostTextServices)) return false;
     return IsSelected(options.GroupSelected, kLastGroupNumber + 1,
                       records::ReadI16(card, records::card::kGroup));
 }

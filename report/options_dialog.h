@@ -22,9 +22,6 @@ class CExportVelmora {
     // Runs the host's WDialogBase destructor, and nothing else.
     void Destroy();
 
-    // The EAN test of both writers (ean.cpp).
-    bool IsValidEan(const char* code);
-
     // The dialog's event handler (options_dialog.cpp): -2 acted, 0 did nothing.
     int HandleEvent(int controlId, int eventCode);
 

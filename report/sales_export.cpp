@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "framework/host_interface.h"
+#include "report/ean.h"
 #include "report/export_file.h"
 #include "report/export_lines.h"
 #include "report/host_records.h"
@@ -26,7 +27,7 @@ bool LinePasses(CExportVelmora& report, records::View line, const char* ean) {
     if (records::ReadI16(line, records::line::kFlagWord) == 0) return false;
     if ((records::ReadU8(line, records::line::kLineFlags) & records::line::kSkippedBit) != 0) return false;
     if (records::ReadI32(line, records::line::kQuantity) == 0) return false;
-    if (options.EanOnly != 0 && !report.IsValidEan(ean)) return false;
+    if (options.EanOnly != 0 && !IsValidEan(ean, kHostTextServices)) return false;
     if (!IsSelected(options.GroupSelected, kLastGroupNumber + 1,
                     records::ReadI16(line, records::line::kGroup))) {
         return false;

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "contracts/ean.h"
 #include "framework/host_entries.h"
 #include "framework/host_interface.h"
-#include "report/options_dialog.h"
 #include "table_rows.h"
 #include "test_support.h"
 
@@ -38,11 +38,8 @@ class Ean : public ::testing::Test {
     }
     void TearDown() override { TarnokReset(); }
 
-    bool IsValid(const char* code) { return report_->IsValidEan(code); }
-
-    // The EAN test uses none of the object's fields.
-    alignas(8) unsigned char storage_[sizeof(CExportVelmora)] = {};
-    CExportVelmora* report_ = reinterpret_cast<CExportVelmora*>(storage_);
+    // The writers' call: the test over the host's string services.
+    bool IsValid(const char* code) { return IsValidEan(code, kHostTextServices); }
 };
 
 struct EanCase {

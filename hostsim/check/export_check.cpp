@@ -15,6 +15,7 @@
 
 #include "contracts/report_options.h"
 #include "framework/host_entries.h"
+#include "report/ean.h"
 #include "report/export_lines.h"
 #include "report/options_dialog.h"
 
@@ -582,9 +583,7 @@ class EanTest {
         return status == 1;
     }
     // The module's verdict on one code.
-    bool Passes(const std::string& code) {
-        return reinterpret_cast<CExportVelmora*>(storage_)->IsValidEan(code.c_str());
-    }
+    bool Passes(const std::string& code) { return IsValidEan(code.c_str(), kHostTextServices); }
 
   private:
     // The test reads no field of the report object.

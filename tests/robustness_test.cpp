@@ -34,11 +34,11 @@
 #include "framework/host_interface.h"
 #include "host_fixture.h"
 #include "host_texts.h"
-#include "hostsim/check/export_check.h"
 #include "hostsim/control/tarnok_control_random.h"
 #include "hostsim/control/tarnok_control_tables.h"
 #include "hostsim/control/tarnok_control_throw.h"
 #include "test_support.h"
+#include "tools/check/export_check.h"
 
 namespace {
 

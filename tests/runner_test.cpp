@@ -1,5 +1,5 @@
-// hostsim as a tool: a whole scenario against the real module, the checker on the
-// files it wrote, and scenario files with errors.
+// hostsim as a tool: a whole scenario against the real module, the Windows build of
+// velmora-check on the files it wrote, and scenario files with errors.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -15,13 +15,13 @@ struct Outcome {
     std::string output;  // standard output and standard error together
 };
 
-// Runs hostsim.exe (beside this program) with the arguments and waits for it.
-Outcome RunHostsim(const std::string& arguments) {
+// Runs a program beside this one with the arguments and waits for it.
+Outcome RunProgram(const char* name, const std::string& arguments) {
     Outcome outcome;
     char self[MAX_PATH] = {};
     GetModuleFileNameA(nullptr, self, sizeof(self));
     std::string program = self;
-    program = program.substr(0, program.find_last_of('\\') + 1) + "hostsim.exe";
+    program = program.substr(0, program.find_last_of('\\') + 1) + name;
     SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
     HANDLE readEnd = nullptr;
     HANDLE writeEnd = nullptr;
@@ -54,6 +54,9 @@ Outcome RunHostsim(const std::string& arguments) {
     return outcome;
 }
 
+Outcome RunHostsim(const std::string& arguments) { return RunProgram("hostsim.exe", arguments); }
+Outcome RunChecker(const std::string& arguments) { return RunProgram("velmora-check.exe", arguments); }
+
 std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
 TEST(Hostsim, SampleShopSessionWritesFilesThatTheCheckerFindsUndamaged) {
@@ -71,7 +74,7 @@ TEST(Hostsim, SampleShopSessionWritesFilesThatTheCheckerFindsUndamaged) {
           "Od ostatniego importu nie minął jeszcze tydzień!", "reports left on the menu: 0"}) {
         EXPECT_NE(run.output.find(seen), std::string::npos) << seen << "\n" << run.output;
     }
-    const Outcome check = RunHostsim("check " + Quoted(out));
+    const Outcome check = RunChecker(Quoted(out));
     EXPECT_EQ(check.exitCode, 0u) << check.output;
     EXPECT_NE(check.output.find("result: undamaged"), std::string::npos) << check.output;
 
@@ -81,7 +84,7 @@ TEST(Hostsim, SampleShopSessionWritesFilesThatTheCheckerFindsUndamaged) {
     ASSERT_NE(firstEnd, std::string::npos);
     inventory.erase(firstEnd, 1);
     test::WriteFileBytes(out + "\\VELMORA\\INVENTORY.TXT", inventory);
-    const Outcome damaged = RunHostsim("check " + Quoted(out));
+    const Outcome damaged = RunChecker(Quoted(out));
     EXPECT_EQ(damaged.exitCode, 1u) << damaged.output;
     EXPECT_NE(damaged.output.find("line 1"), std::string::npos) << damaged.output;
 }

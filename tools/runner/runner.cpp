@@ -3,7 +3,6 @@
 //   hostsim run SCENARIO.json [--workdir DIR]   plays one whole host session against the
 //                                               real velmora.dll and prints what the
 //                                               user would see
-//   hostsim check DIR                           checks the export files in a folder
 //
 // A scenario is checked completely before anything runs: a scenario or host data file
 // with an error is reported with its file, the path inside it and the reason, and no
@@ -21,7 +20,6 @@
 #include <vector>
 
 #include "contracts/report_options.h"
-#include "hostsim/check/export_check.h"
 #include "hostsim/control/tarnok_control.h"
 #include "hostsim/control/tarnok_control_dialog.h"
 #include "hostsim/control/tarnok_control_tables.h"
@@ -657,7 +655,7 @@ int RunCommand(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (argc >= 2 && strcmp(argv[1], "run") == 0) return RunCommand(argc, argv);
-    if (argc == 3 && strcmp(argv[1], "check") == 0) return RunCheckCommand(argv[2], stdout);
-    fprintf(stderr, "usage: hostsim run SCENARIO.json [--workdir DIR]\n       hostsim check DIR\n");
+    // The export files are checked by velmora-check (scripts/velmora-check).
+    fprintf(stderr, "usage: hostsim run SCENARIO.json [--workdir DIR]\n");
     return 2;
 }

@@ -1,6 +1,4 @@
-// hostsim check: the export file checker. It reads what a report run leaves in a
-// folder, VELMORA\SALES.TXT, VELMORA\INVENTORY.TXT and Velmora.dat, and reports the
-// damage that the receiving party would stumble over, with the files' totals.
+// velmora-check: the export line parsers and the texts the checker's reports share.
 //
 // A data line is read from the ends that never move: its fixed prefix ("R   " and,
 // in a sales line, the document date) and its fixed suffix (a sales line ends with
@@ -10,8 +8,8 @@
 // produce and keeping the split on which every column reads back exactly as printed.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 namespace exportcheck {
@@ -51,12 +49,17 @@ bool ParseInventoryLine(const std::string& text, const std::string& preferredJba
 
 // Exit statuses of the check.
 inline constexpr int kCheckClean = 0;       // nothing damaged
-inline constexpr int kCheckDamaged = 1;     // at least one file is damaged
-inline constexpr int kCheckUnreadable = 2;  // the folder or a file cannot be read
+inline constexpr int kCheckDamaged = 1;     // at least one file is damaged, or data sent twice or lost
+inline constexpr int kCheckUnreadable = 2;  // a folder or a file cannot be read as an export
+
+// A non-empty text of digits only ('0' to '9', whatever the code page).
+bool AllDigits(const std::string& text);
+// A value as "%0<width>d" prints it: the minus sign first, zeros after it.
+std::string Printed(int64_t value, size_t width);
+// A running number as the files print it: "%08d".
+std::string NumberText(int64_t number);
+// Text for a message: printable ASCII as it is, the Polish letters of the host's code
+// page as UTF-8, every other byte as \xNN; in quotes.
+std::string Quoted(const std::string& text);
 
 }  // namespace exportcheck
-
-// Checks the export files and the options file in dir and prints the report, plain
-// UTF-8 text, on out. Returns one of the exit statuses above; an unreadable file
-// outweighs damage.
-int RunCheckCommand(const char* dir, FILE* out);

@@ -1,0 +1,411 @@
+// The export line parsers (see export_check.h) and the texts they share with the
+// rest of the checker.
+#include "tools/check/export_check.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "contracts/export_columns.h"
+#include "report/report_options.h"
+
+namespace exportcheck {
+
+namespace {
+
+using exportfile::kInventoryColumns;
+using exportfile::kSalesColumns;
+
+// Positions of the columns in exportfile::kSalesColumns and kInventoryColumns.
+enum SalesColumn {
+    kSalesType,
+    kSalesDate,
+    kSalesDocument,
+    kSalesEan,
+    kSalesSign,
+    kSalesQuantity,
+    kSalesAmount,
+    kSalesJba,
+    kSalesYear,
+    kSalesLineNumber,
+};
+enum InventoryColumn {
+    kInventoryType,
+    kInventoryEan,
+    kInventoryStock,
+    kInventoryYear,
+    kInventoryLineNumber,
+    kInventoryJba,
+    kInventoryDate,
+};
+static_assert(sizeof(kSalesColumns) / sizeof(kSalesColumns[0]) == kSalesLineNumber + 1);
+static_assert(sizeof(kInventoryColumns) / sizeof(kInventoryColumns[0]) == kInventoryDate + 1);
+
+// Nominal widths, from the module's own column tables.
+constexpr size_t kTypeWidth = kSalesColumns[kSalesType].width;
+constexpr size_t kDateWidth = kSalesColumns[kSalesDate].width;
+constexpr size_t kDocumentWidth = kSalesColumns[kSalesDocument].width;
+constexpr size_t kEanWidth = kSalesColumns[kSalesEan].width;
+constexpr size_t kQuantityWidth = kSalesColumns[kSalesQuantity].width;
+constexpr size_t kAmountWidth = kSalesColumns[kSalesAmount].width;
+constexpr size_t kSalesJbaWidth = kSalesColumns[kSalesJba].width;
+constexpr size_t kLineNumberWidth = kSalesColumns[kSalesLineNumber].width;
+constexpr size_t kStockWidth = kInventoryColumns[kInventoryStock].width;
+constexpr size_t kInventoryJbaWidth = kInventoryColumns[kInventoryJba].width;
+static_assert(kInventoryColumns[kInventoryEan].width == kEanWidth);
+static_assert(kInventoryColumns[kInventoryLineNumber].width == kLineNumberWidth);
+static_assert(kInventoryColumns[kInventoryDate].width == kDateWidth);
+static_assert(kSalesColumns[kSalesDate].first == kTypeWidth + 1);
+
+// Widest values that the writers can print. A quantity or stock is a 32-bit number of
+// thousandths: at most 2147483 units, eight characters with the minus sign. An amount
+// is a 64-bit number of hundredths: at most 17 digits and the sign. A document number
+// has at most 255 digits. The JBA number has at most 20 characters.
+constexpr int64_t kMaxUnits = INT32_MAX / exportfile::kQuantityDivisor;
+constexpr size_t kMaxQuantityChars = 8;
+constexpr size_t kMaxAmountChars = 18;
+constexpr size_t kMaxDocumentChars = exportfile::kDocumentNumberSize - 1;
+constexpr size_t kMaxJbaChars = kJbaNumberChars;
+// Digits that an int64_t always holds.
+constexpr size_t kMaxDigits = 18;
+
+// Shortest lines: every column at its nominal width, the year column one digit.
+constexpr size_t kMinSalesLength = exportfile::kSalesLineLength - 1;
+constexpr size_t kMinInventoryLength = exportfile::kInventoryLineLength - 1;
+
+// The record type column: "R" left-aligned in four columns.
+std::string RecordTypeText() {
+    std::string type = exportfile::kRecordType;
+    type.resize(kTypeWidth, ' ');
+    return type;
+}
+
+// Only '0' to '9' are digits, whatever the code page.
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+// A non-empty text of digits only.
+bool AllDigits(const std::string& text) {
+    if (text.empty()) return false;
+    for (char c : text) {
+        if (!IsDigit(c)) return false;
+    }
+    return true;
+}
+
+// A running number as the files print it.
+std::string NumberText(int64_t number) { return Printed(number, kLineNumberWidth); }
+
+namespace {}  // namespace
+
+// A value as "%0<width>d" prints it: the minus sign first, zeros after it.
+std::string Printed(int64_t value, size_t width) {
+    const bool negative = value < 0;
+    std::string digits = std::to_string(negative ? -value : value);
+    const size_t used = digits.size() + (negative ? 1 : 0);
+    if (used < width) digits.insert(0, width - used, '0');
+    return negative ? "-" + digits : digits;
+}
+
+namespace {
+
+// Reads text printed with "%0<width>d": an optional minus sign and digits, exactly as
+// that conversion prints the value (no superfluous zeros, no minus zero), with a
+// magnitude of at most `limit`.
+bool ReadPrinted(const std::string& text, size_t width, int64_t limit, int64_t* value) {
+    const size_t first = (!text.empty() && text[0] == '-') ? 1 : 0;
+    const std::string digits = text.substr(first);
+    if (!AllDigits(digits) || digits.size() > kMaxDigits) return false;
+    int64_t magnitude = 0;
+    for (char c : digits) magnitude = magnitude * 10 + (c - '0');
+    if (magnitude > limit) return false;
+    const int64_t read = first == 1 ? -magnitude : magnitude;
+    if (Printed(read, width) != text) return false;
+    *value = read;
+    return true;
+}
+
+// Leap years of the Gregorian calendar.
+bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+// Eight digits YYYYMMDD of a day that exists.
+bool IsDate(const std::string& text) {
+    if (text.size() != kDateWidth || !AllDigits(text)) return false;
+    const int year = std::stoi(text.substr(0, 4));
+    const int month = std::stoi(text.substr(4, 2));
+    const int day = std::stoi(text.substr(6, 2));
+    static const int kDaysInMonth[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year < 1 || month < 1 || month > 12 || day < 1) return false;
+    const int days = kDaysInMonth[month - 1] + (month == 2 && IsLeapYear(year) ? 1 : 0);
+    return day <= days;
+}
+
+// The year column that goes with a date: its year minus 2000 in plain decimal.
+std::string YearText(const std::string& date) {
+    return std::to_string(std::stoi(date.substr(0, 4)) - exportfile::kYearBase);
+}
+
+// An EAN column: "%50s" of the code, so a field of spaces and the code when the code
+// is shorter than 50, else the code alone. A field that begins with a space is
+// therefore exactly 50 wide.
+bool ReadEanField(const std::string& field, std::string* ean) {
+    if (field.size() < kEanWidth) return false;
+    if (field[0] == ' ' && field.size() != kEanWidth) return false;
+    const size_t first = field.size() == kEanWidth ? field.find_first_not_of(' ') : 0;
+    *ean = first == std::string::npos ? std::string() : field.substr(first);
+    return true;
+}
+
+// Splits the document number and EAN columns. The number is at least five digits and,
+// when longer, has no leading zero; where a long EAN begins with digits the boundary
+// is not in the text, and the number takes every digit that leaves the EAN its 50.
+bool SplitDocumentAndEan(const std::string& text, std::string* number, std::string* ean) {
+    if (text.size() < kDocumentWidth + kEanWidth) return false;
+    size_t run = 0;
+    while (run < text.size() && IsDigit(text[run])) ++run;
+    size_t longest = std::min({run, text.size() - kEanWidth, kMaxDocumentChars});
+    if (longest > kDocumentWidth && text[0] == '0') longest = kDocumentWidth;
+    for (size_t length = longest; length >= kDocumentWidth; --length) {
+        if (ReadEanField(text.substr(length), ean)) {
+            *number = text.substr(0, length);
+            return true;
+        }
+    }
+    return false;
+}
+
+// The sign column agrees with the quantity: '+' for a positive quantity, '-' for a
+// negative one; a quantity under one unit prints as 0 with either sign.
+bool SignMatches(char sign, int64_t quantity) {
+    return (sign == '+' && quantity >= 0) || (sign == '-' && quantity <= 0);
+}
+
+}  // namespace
+
+// Text for a message: printable ASCII as it is, the Polish letters of the host's code
+// page as UTF-8, every other byte as \xNN; in quotes.
+std::string Quoted(const std::string& text) {
+    static const struct {
+        unsigned char mazovia;
+        const char* utf8;
+    } kLetters[] = {
+        {0x86, "ą"}, {0x8D, "ć"}, {0x91, "ę"}, {0x92, "ł"}, {0xA4, "ń"}, {0xA2, "ó"},
+        {0x9E, "ś"}, {0xA6, "ź"}, {0xA7, "ż"}, {0x8F, "Ą"}, {0x9C, "Ł"}, {0xA1, "Ż"},
+    };
+    std::string out = "\"";
+    for (char c : text) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F && c != '"' && c != '\\') {
+            out += c;
+            continue;
+        }
+        const char* letter = nullptr;
+        for (const auto& l : kLetters) {
+            if (l.mazovia == byte) letter = l.utf8;
+        }
+        if (letter != nullptr) {
+            out += letter;
+        } else if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else {
+            char escape[8];
+            snprintf(escape, sizeof(escape), "\\x%02X", byte);
+            out += escape;
+        }
+    }
+    return out + "\"";
+}
+
+namespace {
+
+// Names what is wrong between the date and the JBA number of a sales line that does
+// not parse, reading the columns at their nominal places from the JBA number leftwards.
+std::string SalesMiddleFault(const std::string& middle) {
+    const size_t amountAt = middle.size() - kAmountWidth;
+    const size_t quantityAt = amountAt - kQuantityWidth;
+    const char sign = middle[quantityAt - 1];
+    const std::string quantity = middle.substr(quantityAt, kQuantityWidth);
+    const std::string amount = middle.substr(amountAt);
+    int64_t value = 0;
+    int64_t ignored = 0;
+    if (!ReadPrinted(quantity, kQuantityWidth, kMaxUnits, &value)) {
+        return "quantity " + Quoted(quantity) + " is not a number";
+    }
+    if (!ReadPrinted(amount, kAmountWidth, INT64_MAX, &ignored)) {
+        return "amount " + Quoted(amount) + " is not a number";
+    }
+    if (sign != '+' && sign != '-') return "sign " + Quoted(std::string(1, sign)) + " is neither + nor -";
+    if (!SignMatches(sign, value)) {
+        return "sign " + Quoted(std::string(1, sign)) + " does not match the quantity " + Quoted(quantity);
+    }
+    const std::string number = middle.substr(0, kDocumentWidth);
+    if (!AllDigits(number)) return "document number " + Quoted(number) + " is not a number";
+    return "the document number and EAN columns do not line up (" + std::to_string(quantityAt - 1) +
+           " characters between the date and the sign, 55 expected)";
+}
+
+}  // namespace
+
+// Parses a sales data line from its fixed prefix and suffix inwards.
+bool ParseSalesLine(const std::string& text, SalesLine* line, std::string* fault) {
+    const std::string type = RecordTypeText();
+    if (text.compare(0, type.size(), type) != 0) {
+        *fault = "does not begin with the record type " + Quoted(type);
+        return false;
+    }
+    if (text.size() < kMinSalesLength) {
+        *fault = "is " + std::to_string(text.size()) + " characters long, the shortest sales line has " +
+                 std::to_string(kMinSalesLength);
+        return false;
+    }
+    const std::string date = text.substr(kTypeWidth, kDateWidth);
+    if (!IsDate(date)) {
+        *fault = "document date " + Quoted(date) + " is not a date YYYYMMDD";
+        return false;
+    }
+    const std::string number = text.substr(text.size() - kLineNumberWidth);
+    if (!AllDigits(number)) {
+        *fault = "line number " + Quoted(number) + " is not 8 digits";
+        return false;
+    }
+    const std::string year = YearText(date);
+    const size_t fixed = kTypeWidth + kDateWidth + kDocumentWidth + kEanWidth + 1 + kQuantityWidth +
+                         kAmountWidth + kSalesJbaWidth + year.size() + kLineNumberWidth;
+    if (text.size() < fixed) {
+        *fault = "is " + std::to_string(text.size()) + " characters long, a line dated " + date +
+                 " has at least " + std::to_string(fixed);
+        return false;
+    }
+    const size_t yearAt = text.size() - kLineNumberWidth - year.size();
+    if (text.compare(yearAt, year.size(), year) != 0) {
+        *fault = "year column " + Quoted(text.substr(yearAt, year.size())) +
+                 " before the line number is not " + Quoted(year) + ", the year of the document date";
+        return false;
+    }
+    const size_t jbaAt = yearAt - kSalesJbaWidth;
+    const size_t middleAt = kTypeWidth + kDateWidth;
+    const std::string middle = text.substr(middleAt, jbaAt - middleAt);
+
+    // Sign, quantity and amount from the right: the narrowest split that reads back
+    // exactly, the amount at its nominal width where the split is ambiguous.
+    for (size_t both = kQuantityWidth + kAmountWidth; both <= kMaxQuantityChars + kMaxAmountChars; ++both) {
+        if (middle.size() < both + 1 + kDocumentWidth + kEanWidth) break;
+        const size_t signAt = middle.size() - both - 1;
+        const char sign = middle[signAt];
+        if (sign != '+' && sign != '-') continue;
+        for (size_t amountChars = kAmountWidth; amountChars <= kMaxAmountChars; ++amountChars) {
+            if (amountChars > both || both - amountChars < kQuantityWidth) break;
+            const size_t quantityChars = both - amountChars;
+            if (quantityChars > kMaxQuantityChars) continue;
+            int64_t quantity = 0;
+            int64_t amount = 0;
+            if (!ReadPrinted(middle.substr(signAt + 1, quantityChars), kQuantityWidth, kMaxUnits,
+                             &quantity) ||
+                !ReadPrinted(middle.substr(signAt + 1 + quantityChars), kAmountWidth, INT64_MAX, &amount) ||
+                !SignMatches(sign, quantity)) {
+                continue;
+            }
+            std::string document;
+            std::string ean;
+            if (!SplitDocumentAndEan(middle.substr(0, signAt), &document, &ean)) continue;
+            line->date = date;
+            line->documentNumber = document;
+            line->ean = ean;
+            line->sign = sign;
+            line->quantity = static_cast<int32_t>(quantity);
+            line->amount = amount;
+            line->jbaNumber = text.substr(jbaAt, kSalesJbaWidth);
+            line->year = std::stoi(year);
+            line->lineNumber = std::stoi(number);
+            return true;
+        }
+    }
+    *fault = SalesMiddleFault(middle);
+    return false;
+}
+
+// Parses an inventory data line from its fixed prefix and suffix inwards.
+bool ParseInventoryLine(const std::string& text, const std::string& preferredJba, InventoryLine* line,
+                        std::string* fault) {
+    const std::string type = RecordTypeText();
+    if (text.compare(0, type.size(), type) != 0) {
+        *fault = "does not begin with the record type " + Quoted(type);
+        return false;
+    }
+    if (text.size() < kMinInventoryLength) {
+        *fault = "is " + std::to_string(text.size()) + " characters long, the shortest inventory line has " +
+                 std::to_string(kMinInventoryLength);
+        return false;
+    }
+    const std::string date = text.substr(text.size() - kDateWidth);
+    if (!IsDate(date)) {
+        *fault = "date " + Quoted(date) + " is not a date YYYYMMDD";
+        return false;
+    }
+    const std::string year = YearText(date);
+    // EAN, stock, year, line number and JBA number, between the type and the date.
+    const std::string middle = text.substr(kTypeWidth, text.size() - kTypeWidth - kDateWidth);
+    std::string preferred = preferredJba;
+    if (preferred.size() < kInventoryJbaWidth) preferred.resize(kInventoryJbaWidth, ' ');
+
+    std::optional<InventoryLine> first;
+    for (size_t jbaChars = kInventoryJbaWidth; jbaChars <= kMaxJbaChars; ++jbaChars) {
+        for (size_t stockChars = kStockWidth; stockChars <= kMaxQuantityChars; ++stockChars) {
+            const size_t tail = stockChars + year.size() + kLineNumberWidth + jbaChars;
+            if (middle.size() < kEanWidth + tail) continue;
+            const size_t jbaAt = middle.size() - jbaChars;
+            const size_t numberAt = jbaAt - kLineNumberWidth;
+            const size_t yearAt = numberAt - year.size();
+            const size_t stockAt = yearAt - stockChars;
+            const std::string number = middle.substr(numberAt, kLineNumberWidth);
+            int64_t stock = 0;
+            InventoryLine candidate;
+            if (!AllDigits(number) || middle.compare(yearAt, year.size(), year) != 0 ||
+                !ReadPrinted(middle.substr(stockAt, stockChars), kStockWidth, kMaxUnits, &stock) ||
+                !ReadEanField(middle.substr(0, stockAt), &candidate.ean)) {
+                continue;
+            }
+            candidate.stock = static_cast<int32_t>(stock);
+            candidate.year = std::stoi(year);
+            candidate.lineNumber = std::stoi(number);
+            candidate.jbaNumber = middle.substr(jbaAt);
+            candidate.date = date;
+            if (candidate.jbaNumber == preferred) {
+                *line = candidate;
+                return true;
+            }
+            if (!first) first = candidate;
+        }
+    }
+    if (first) {
+        *line = *first;
+        return true;
+    }
+
+    // Name the first column that is wrong at its nominal place.
+    const size_t stockAt = kEanWidth;
+    const size_t yearAt = stockAt + kStockWidth;
+    const size_t numberAt = yearAt + year.size();
+    int64_t ignored = 0;
+    const std::string stock = middle.substr(stockAt, kStockWidth);
+    const std::string yearColumn = middle.substr(yearAt, year.size());
+    const std::string number = middle.substr(numberAt, kLineNumberWidth);
+    if (!ReadPrinted(stock, kStockWidth, kMaxUnits, &ignored)) {
+        *fault = "stock " + Quoted(stock) + " is not a number";
+    } else if (yearColumn != year) {
+        *fault = "year column " + Quoted(yearColumn) + " is not " + Quoted(year) + ", the year of the date";
+    } else if (!AllDigits(number)) {
+        *fault = "line number " + Quoted(number) + " is not 8 digits";
+    } else {
+        *fault = "the JBA number column does not fit (" +
+                 std::to_string(middle.size() - numberAt - kLineNumberWidth) +
+                 " characters between the line number and the date, 11 to 20 expected)";
+    }
+    return false;
+}
+
+}  // namespace exportcheck

@@ -1,22 +1,34 @@
 #!/bin/sh
 # Installs what the build and the tests need on Debian 12 (run as root), then
 # configures the build tree. Safe to run again: it installs only what is missing.
+#   sh scripts/setup.sh          the cross build (build/) and everything it runs
+#   sh scripts/setup.sh native   only the native build of velmora-check (build-native/)
 set -eu
 cd "$(dirname "$0")/.."
 
-packages="cmake ninja-build g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
+native_packages="cmake ninja-build g++ libgtest-dev"
+if [ "${1:-}" = native ]; then
+  packages=$native_packages
+else
+  packages="$native_packages g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
 wine wine32:i386 googletest nlohmann-json3-dev python3 clang-format"
+fi
 
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
 done
 if [ -n "$missing" ]; then
-  echo "setup: installing$missing"
+  echo "setup: installing$missing" >&2
   if [ "$(id -u)" -ne 0 ]; then echo "setup: packages are missing; run as root" >&2; exit 1; fi
-  dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
+  if [ "${1:-}" != native ]; then
+    dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
+  fi
   apt-get update -qq
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing >/dev/null
 fi
 
-[ -f build/CMakeCache.txt ] || cmake --preset mingw >/dev/null
+[ -f build-native/CMakeCache.txt ] || cmake -S tools/check -B build-native -G Ninja >/dev/null
+if [ "${1:-}" != native ]; then
+  [ -f build/CMakeCache.txt ] || cmake --preset mingw >/dev/null
+fi

@@ -1,1 +1,109 @@
+// The checker's test fixture (see check_fixture.h).
+#include "check_fixture.h"
 
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+
+namespace checktest {
+
+namespace fs = std::filesystem;
+
+std::string Right(size_t width, const std::string& text) {
+    return text.size() < width ? std::string(width - text.size(), ' ') + text : text;
+}
+
+std::string Left(size_t width, const std::string& text) {
+    return text.size() < width ? text + std::string(width - text.size(), ' ') : text;
+}
+
+std::string SalesText(const std::string& date, const std::string& document, const std::string& ean, char sign,
+                      const std::string& quantity, const std::string& amount, const std::string& jba,
+                      const std::string& year, const std::string& number) {
+    return "R   " + date + document + Right(50, ean) + sign + quantity + amount + Left(20, jba) + year +
+           number;
+}
+
+std::string InventoryText(const std::string& ean, const std::string& stock, const std::string& year,
+                          const std::string& number, const std::string& jba, const std::string& date) {
+    return "R   " + Right(50, ean) + stock + year + number + Left(11, jba) + date;
+}
+
+std::string OptionsBytes(const std::string& jba, uint16_t eanOnly, int32_t sales, int32_t inventory) {
+    std::string bytes(1153, '\0');
+    bytes.replace(18, jba.size(), jba);
+    bytes[39] = static_cast<char>(eanOnly & 0xFF);
+    bytes[40] = static_cast<char>(eanOnly >> 8);
+    for (int i = 0; i < 4; ++i) {
+        bytes[static_cast<size_t>(1145 + i)] =
+            static_cast<char>((static_cast<uint32_t>(sales) >> (8 * i)) & 0xFF);
+        bytes[static_cast<size_t>(1149 + i)] =
+            static_cast<char>((static_cast<uint32_t>(inventory) >> (8 * i)) & 0xFF);
+    }
+    return bytes;
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+    FILE* file = fopen(path.string().c_str(), "wb");
+    ASSERT_NE(file, nullptr) << path;
+    fwrite(bytes.data(), 1, bytes.size(), file);
+    fclose(file);
+}
+
+ScratchFolder::ScratchFolder(const std::string& name) {
+    std::random_device random;
+    path_ = fs::temp_directory_path() / ("velmora_check_" + name + "_" + std::to_string(random()));
+    fs::remove_all(path_);
+    fs::create_directories(path_);
+    previous_ = fs::current_path();
+    fs::current_path(path_);
+}
+
+ScratchFolder::~ScratchFolder() {
+    std::error_code error;
+    fs::current_path(previous_, error);
+    fs::remove_all(path_, error);
+}
+
+namespace {
+
+// A number column: "%08d".
+std::string Number(int64_t n) {
+    std::string text = std::to_string(n);
+    return std::string(text.size() < 8 ? 8 - text.size() : 0, '0') + text;
+}
+
+}  // namespace
+
+void WriteDelivery(const Delivery& delivery) {
+    const fs::path folder = delivery.folder;
+    const fs::path files = delivery.direct ? folder : folder / "VELMORA";
+    fs::create_directories(files);
+    int32_t sales = delivery.salesFrom - 1;
+    if (!delivery.noSales) {
+        std::string text;
+        for (const Document& document : delivery.sales) {
+            for (int i = 0; i < document.lines; ++i) {
+                text += SalesText(document.date, document.number, "5901234123457", '+', "00002", "0000000123",
+                                  delivery.jba, document.date.substr(2, 2), Number(++sales)) +
+                        kCrLf;
+            }
+        }
+        WriteBytes(files / "SALES.TXT", text + "END");
+    }
+    int32_t inventory = delivery.inventoryFrom - 1;
+    if (!delivery.inventoryDate.empty()) {
+        std::string text;
+        for (int i = 0; i < delivery.inventoryLines; ++i) {
+            text += InventoryText("96385074", "00005", delivery.inventoryDate.substr(2, 2),
+                                  Number(++inventory), delivery.jba, delivery.inventoryDate) +
+                    kCrLf;
+        }
+        WriteBytes(files / "INVENTORY.TXT", text + "END");
+    }
+    if (delivery.optionsFile)
+        WriteBytes(folder / "Velmora.dat", OptionsBytes(delivery.jba, 0, sales, inventory));
+}
+
+}  // namespace checktest

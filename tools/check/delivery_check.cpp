@@ -674,9 +674,13 @@ HistoryFinding Finding(const char* kind, Severity severity, const std::string& f
     return finding;
 }
 
+// Pairs of deliveries (earlier, later in the order given) whose numbers go back, with
+// what each file shows.
+using OutOfOrder = std::map<std::pair<int, int>, std::vector<std::string>>;
+
 // The numbers of one file continue from delivery to delivery.
 void CheckContinuation(std::vector<DeliveryResult>& deliveries, ExportFileResult DeliveryResult::*member,
-                       const char* leaf, std::vector<HistoryFinding>* findings) {
+                       const char* leaf, std::vector<HistoryFinding>* findings, OutOfOrder* outOfOrder) {
     std::vector<Numbered> numbered;
     for (DeliveryResult& delivery : deliveries) {
         ExportFileResult& file = delivery.*member;
@@ -697,16 +701,10 @@ void CheckContinuation(std::vector<DeliveryResult>& deliveries, ExportFileResult
         const Numbered& before = numbered[i - 1];
         const Numbered& after = numbered[i];
         if (*after.file->firstNumber >= *before.file->firstNumber) continue;
-        HistoryFinding finding =
-            Finding("outOfOrder", Severity::kWarning, leaf,
-                    DeliveryName(*after.delivery) + " holds numbers " + NumberText(*after.file->firstNumber) +
-                        " to " + NumberText(*after.file->lastNumber) + ", before those of " +
-                        DeliveryName(*before.delivery) + " (" + NumberText(*before.file->firstNumber) +
-                        " to " + NumberText(*before.file->lastNumber) +
-                        "): the deliveries are not given in the order they were sent");
-        finding.fields.push_back({"earlier", before.delivery->index});
-        finding.fields.push_back({"later", after.delivery->index});
-        findings->push_back(finding);
+        (*outOfOrder)[{before.delivery->index, after.delivery->index}].push_back(
+            std::string(leaf) + " numbers " + NumberText(*after.file->firstNumber) + " to " +
+            NumberText(*after.file->lastNumber) + ", before " + NumberText(*before.file->firstNumber) +
+            " to " + NumberText(*before.file->lastNumber));
     }
     std::stable_sort(numbered.begin(), numbered.end(), [](const Numbered& a, const Numbered& b) {
         return *a.file->firstNumber < *b.file->firstNumber;
@@ -715,12 +713,13 @@ void CheckContinuation(std::vector<DeliveryResult>& deliveries, ExportFileResult
         ExportFileResult& file = *numbered[i].file;
         const int64_t first = *file.firstNumber;
         if (i == 0) {
-            file.findings.notes.push_back(
+            file.findings.notes.insert(
+                file.findings.notes.begin(),
                 "the first number, " + NumberText(first) + ", continues from " + NumberText(first - 1) +
-                ", the counter of an earlier run, which " +
-                (numbered.size() == 1 ? "this file alone cannot confirm"
-                                      : "these deliveries cannot confirm") +
-                (first == 1 ? " (0: a first run, or the options file was zeroed)" : ""));
+                    ", the counter of an earlier run, which " +
+                    (numbered.size() == 1 ? "this file alone cannot confirm"
+                                          : "these deliveries cannot confirm") +
+                    (first == 1 ? " (0: a first run, or the options file was zeroed)" : ""));
             continue;
         }
         const Numbered& before = numbered[i - 1];
@@ -749,6 +748,24 @@ void CheckContinuation(std::vector<DeliveryResult>& deliveries, ExportFileResult
         finding.fields.push_back({"earlierLast", last});
         finding.fields.push_back({"later", numbered[i].delivery->index});
         finding.fields.push_back({"laterFirst", first});
+        findings->push_back(finding);
+    }
+}
+
+// One finding for each pair of deliveries given in the wrong order.
+void ReportOutOfOrder(const std::vector<DeliveryResult>& deliveries, const OutOfOrder& outOfOrder,
+                      std::vector<HistoryFinding>* findings) {
+    for (const auto& [pair, files] : outOfOrder) {
+        const DeliveryResult& earlier = deliveries[static_cast<size_t>(pair.first - 1)];
+        const DeliveryResult& later = deliveries[static_cast<size_t>(pair.second - 1)];
+        std::string what;
+        for (const std::string& file : files) what += (what.empty() ? "" : "; ") + file;
+        HistoryFinding finding =
+            Finding("outOfOrder", Severity::kWarning, "",
+                    DeliveryName(later) + " was sent before " + DeliveryName(earlier) + ": " + what +
+                        "; the deliveries are not given in the order they were sent");
+        finding.fields.push_back({"earlier", earlier.index});
+        finding.fields.push_back({"later", later.index});
         findings->push_back(finding);
     }
 }
@@ -827,8 +844,9 @@ void CheckPeriods(const std::vector<DeliveryResult>& deliveries, const DocumentI
     }
 }
 
-// The inventory date moves on from delivery to delivery.
-void CheckInventoryDates(const std::vector<DeliveryResult>& deliveries,
+// The inventory date moves on from delivery to delivery (a pair given out of order is
+// named as such already).
+void CheckInventoryDates(const std::vector<DeliveryResult>& deliveries, const OutOfOrder& outOfOrder,
                          std::vector<HistoryFinding>* findings) {
     const DeliveryResult* before = nullptr;
     for (const DeliveryResult& delivery : deliveries) {
@@ -836,12 +854,12 @@ void CheckInventoryDates(const std::vector<DeliveryResult>& deliveries,
         if (before != nullptr) {
             const std::string& was = *before->inventory.firstDate;
             const std::string& is = *delivery.inventory.firstDate;
-            if (is <= was) {
+            if (is <= was && outOfOrder.count({before->index, delivery.index}) == 0) {
                 HistoryFinding finding =
                     Finding("inventoryDate", Severity::kWarning, exportfile::kInventoryLeafName,
                             DeliveryName(delivery) + " is dated " + is +
-                                (is == was ? ", the same day as " : ", before the ") + DeliveryName(*before) +
-                                (is == was ? "" : " of " + was));
+                                (is == was ? ", the same day as " + DeliveryName(*before)
+                                           : ", before " + DeliveryName(*before) + ", dated " + was));
                 finding.fields.push_back({"earlier", before->index});
                 finding.fields.push_back({"earlierDate", was});
                 finding.fields.push_back({"later", delivery.index});
@@ -888,12 +906,15 @@ CheckResult CheckDeliveries(const std::vector<std::string>& folders) {
         result.deliveries.push_back(CheckDelivery(static_cast<int>(result.deliveries.size()) + 1, folder,
                                                   result.deliveries, &documents));
     }
-    CheckContinuation(result.deliveries, &DeliveryResult::sales, exportfile::kSalesLeafName, &result.history);
+    OutOfOrder outOfOrder;
+    CheckContinuation(result.deliveries, &DeliveryResult::sales, exportfile::kSalesLeafName, &result.history,
+                      &outOfOrder);
     CheckContinuation(result.deliveries, &DeliveryResult::inventory, exportfile::kInventoryLeafName,
-                      &result.history);
+                      &result.history, &outOfOrder);
+    ReportOutOfOrder(result.deliveries, outOfOrder, &result.history);
     CheckResent(result.deliveries, documents, &result.history);
     CheckPeriods(result.deliveries, documents, &result.history);
-    CheckInventoryDates(result.deliveries, &result.history);
+    CheckInventoryDates(result.deliveries, outOfOrder, &result.history);
     CheckJbaNumbers(result.deliveries, &result.history);
     return result;
 }

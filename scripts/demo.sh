@@ -1,7 +1,9 @@
 #!/bin/sh
 # The main job: builds velmora.dll and the simulated host, plays the sample shop's
 # session (examples/shop) against the real module, shows the two export files and
-# checks them. Installs what is missing first.
+# checks them; then plays the shop's history (October, November, and November sent
+# again after the week question) and checks the three deliveries together.
+# Installs what is missing first.
 set -eu
 cd "$(dirname "$0")/.."
 sh scripts/setup.sh
@@ -13,5 +15,28 @@ for f in SALES.TXT INVENTORY.TXT; do
   cat "build/demo/VELMORA/$f"
   printf '\n'
 done
-printf '\n==== hostsim check build/demo ====\n'
-sh scripts/hostsim check build/demo
+printf '\n==== scripts/velmora-check build/demo ====\n'
+status=0
+scripts/velmora-check build/demo || status=$?
+printf '(exit status %s)\n' "$status"
+
+# The history: each run in the shop's own folder, its files handed over as a delivery.
+history=build/demo-history
+rm -rf "$history"
+mkdir -p "$history/shop"
+deliveries=""
+for run in 1_october 2_november 3_november_again; do
+  printf '\n==== %s: scripts/hostsim run examples/shop/history_%s.json ====\n' "$run" "$run"
+  sh scripts/hostsim run "examples/shop/history_$run.json" --workdir "$history/shop"
+  mkdir -p "$history/$run"
+  cp -r "$history/shop/VELMORA" "$history/shop/Velmora.dat" "$history/$run/"
+  deliveries="$deliveries $run"
+done
+printf '\n==== cd %s; velmora-check%s ====\n' "$history" "$deliveries"
+cd "$history"
+status=0
+# shellcheck disable=SC2086 # the folder names have no blanks
+../../scripts/velmora-check $deliveries || status=$?
+printf '(exit status %s)\n' "$status"
+../../scripts/velmora-check --json $deliveries >history.json || true
+printf '\nThe same as JSON: %s/history.json\n' "$history"

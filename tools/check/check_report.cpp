@@ -3,6 +3,7 @@
 
 #include <cinttypes>
 #include <cstring>
+#include <map>
 #include <utility>
 
 #include "tools/check/export_check.h"
@@ -12,8 +13,9 @@ namespace exportcheck {
 namespace {
 
 // A count with its noun, in the singular for one.
-std::string Count(int64_t n, const char* noun) {
-    return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
+std::string Count(int64_t n, const char* noun, const char* plural = nullptr) {
+    if (n == 1) return "1 " + std::string(noun);
+    return std::to_string(n) + " " + (plural != nullptr ? plural : std::string(noun) + "s");
 }
 
 const char* StatusName(int status) {
@@ -87,11 +89,11 @@ std::string FileSummary(const ExportFileResult& file) {
     return summary + "numbers " + NumberText(*file.firstNumber) + " to " + NumberText(*file.lastNumber);
 }
 
-void PrintSales(const Printer& p, const ExportFileResult& file) {
+void PrintSales(const Printer& p, const ExportFileResult& file, bool totals) {
     if (!file.present) return;
     p.Line(0, FileSummary(file));
     PrintFindings(p, file.findings);
-    if (file.byDate.empty()) return;
+    if (!totals || file.byDate.empty()) return;
     p.Line(1, "totals by document date:");
     auto row = [&](const std::string& label, const DateTotal& t) {
         p.Line(2, label + ": " + Count(t.lines, "line") + ", quantity " + std::to_string(t.quantity) +
@@ -101,11 +103,11 @@ void PrintSales(const Printer& p, const ExportFileResult& file) {
     row("all dates", file.allDates);
 }
 
-void PrintInventory(const Printer& p, const ExportFileResult& file) {
+void PrintInventory(const Printer& p, const ExportFileResult& file, bool totals) {
     if (!file.present) return;
     p.Line(0, FileSummary(file));
     PrintFindings(p, file.findings);
-    if (file.byEan.empty()) return;
+    if (!totals || file.byEan.empty()) return;
     p.Line(1, "stock by EAN" + (file.firstDate ? " on " + *file.firstDate : std::string()) + ":");
     for (const auto& [ean, total] : file.byEan) {
         p.Line(2, (ean.empty() ? std::string("(no EAN)") : Quoted(ean)) + ": " + Count(total.lines, "line") +
@@ -113,15 +115,16 @@ void PrintInventory(const Printer& p, const ExportFileResult& file) {
     }
 }
 
-void PrintDelivery(const Printer& p, const DeliveryResult& delivery) {
+// One delivery; the totals only where it is the only one.
+void PrintDelivery(const Printer& p, const DeliveryResult& delivery, bool totals) {
     if (delivery.unreadable) {
         p.Line(0, delivery.folder + ": " + *delivery.unreadable);
         return;
     }
     for (const std::string& note : delivery.notes) p.Line(0, "note: " + note);
     PrintOptions(p, delivery.options);
-    PrintSales(p, delivery.sales);
-    PrintInventory(p, delivery.inventory);
+    PrintSales(p, delivery.sales, totals);
+    PrintInventory(p, delivery.inventory, totals);
 }
 
 std::string ResultText(int status, int64_t problems, int64_t warnings) {
@@ -382,17 +385,17 @@ void PrintText(const CheckResult& result, FILE* out) {
     const bool history = result.deliveries.size() > 1;
     if (history) {
         fprintf(out, "velmora-check: %s\n",
-                Count(static_cast<int64_t>(result.deliveries.size()), "delivery").c_str());
+                Count(static_cast<int64_t>(result.deliveries.size()), "delivery", "deliveries").c_str());
     } else if (!result.deliveries.empty()) {
         fprintf(out, "velmora-check %s\n", result.deliveries[0].folder.c_str());
     }
     for (const DeliveryResult& delivery : result.deliveries) {
         if (!history) {
-            PrintDelivery(Printer(out, 0), delivery);
+            PrintDelivery(Printer(out, 0), delivery, true);
             continue;
         }
         fprintf(out, "delivery %d: %s\n", delivery.index, delivery.folder.c_str());
-        PrintDelivery(Printer(out, 1), delivery);
+        PrintDelivery(Printer(out, 1), delivery, false);
         const int status = delivery.Status();
         fprintf(out, "  delivery %d: %s\n", delivery.index,
                 status == kCheckDamaged ? ("damaged, " + Count(delivery.Problems(), "problem")).c_str()
@@ -401,8 +404,17 @@ void PrintText(const CheckResult& result, FILE* out) {
     int64_t warnings = 0;
     if (history || !result.history.empty()) {
         fprintf(out, "across the deliveries:%s\n", result.history.empty() ? " nothing found" : "");
+        // Each kind listed up to the bound, the rest counted (the JSON report lists all).
+        std::map<std::string, int64_t> shown;
         for (const HistoryFinding& finding : result.history) {
+            if (++shown[finding.kind] > static_cast<int64_t>(kMaxListedProblems)) continue;
             fprintf(out, "  %s: %s\n", SeverityName(finding.severity), finding.text.c_str());
+        }
+        for (const auto& [kind, count] : shown) {
+            if (count > static_cast<int64_t>(kMaxListedProblems)) {
+                fprintf(out, "  ... and %" PRId64 " more findings of the kind %s\n",
+                        count - static_cast<int64_t>(kMaxListedProblems), kind.c_str());
+            }
         }
     }
     for (const HistoryFinding& finding : result.history)

@@ -1,9 +1,9 @@
 #!/bin/sh
 # The benchmark of velmora-check over 12 deliveries with 1,000,000 sales lines, built
 # and run natively (not a test). Installs what is missing first.
-#   sh bench/check_bench.sh [RUNS]
+#   sh bench/check/run.sh [RUNS]
 set -eu
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 sh scripts/setup.sh native
 if ! log=$(cmake --build build-native --target velmora-check velmora_check_bench 2>&1); then
   printf '%s\n' "$log" >&2

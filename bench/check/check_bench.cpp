@@ -1,8 +1,9 @@
 // Benchmark of velmora-check over a shop's history (not a test): writes 12 deliveries
 // with 1,000,000 sales lines in all (and their inventory files), then runs the native
 // velmora-check program on them several times, each time as a child process whose
-// time and peak memory (the kernel's maximum resident set) are printed. A second set
-// has the same lines in a tenth of the documents, to show what the memory grows with.
+// time and peak memory (the kernel's maximum resident set) are printed. Two more sets,
+// the same lines in a tenth of the documents and the same documents in a tenth of the
+// lines, show what the memory grows with.
 //
 //   velmora_check_bench PROGRAM [FOLDER] [RUNS]
 #include <sys/resource.h>
@@ -27,9 +28,11 @@ constexpr int kDeliveries = 12;
 constexpr long kSalesLines = 1000000;
 constexpr int kInventoryLines = 1000;
 
-// One set of deliveries: its name and how many lines each document has.
+// One set of deliveries: its name, its sales lines in all and how many lines each
+// document has.
 struct Shape {
     const char* name;
+    long salesLines;
     int linesPerDocument;
 };
 
@@ -62,7 +65,7 @@ void WriteDeliveries(const fs::path& root, const Shape& shape) {
         const fs::path folder = root / shape.name / ("delivery" + std::to_string(d + 1));
         fs::create_directories(folder / "VELMORA");
         FILE* sales = fopen((folder / "VELMORA" / "SALES.TXT").c_str(), "wb");
-        const long last = kSalesLines * (d + 1) / kDeliveries;
+        const long last = shape.salesLines * (d + 1) / kDeliveries;
         const long first = line;
         while (line < last) {
             ++document;
@@ -129,9 +132,13 @@ int main(int argc, char** argv) {
     const std::string program = fs::absolute(argv[1]).string();
     const fs::path root = argc > 2 ? fs::path(argv[2]) : fs::temp_directory_path() / "velmora_check_bench";
     const int runs = argc > 3 ? std::max(1, atoi(argv[3])) : 5;
-    const Shape shapes[] = {{"documents-of-10-lines", 10}, {"documents-of-100-lines", 100}};
-    printf("velmora-check over %d deliveries, %ld sales lines and %d inventory lines in all, in %s\n",
-           kDeliveries, kSalesLines, kDeliveries * kInventoryLines, root.c_str());
+    // The first is the benchmark; the other two keep either its lines or its documents
+    // and change the other figure tenfold.
+    const Shape shapes[] = {{"1M-lines-100k-documents", kSalesLines, 10},
+                            {"1M-lines-10k-documents", kSalesLines, 100},
+                            {"100k-lines-100k-documents", kSalesLines / 10, 1}};
+    printf("velmora-check over %d deliveries with %d inventory lines in all, in %s\n", kDeliveries,
+           kDeliveries * kInventoryLines, root.c_str());
     int failures = 0;
     for (const Shape& shape : shapes) {
         fs::remove_all(root / shape.name);
@@ -142,15 +149,15 @@ int main(int argc, char** argv) {
             folders.push_back((root / shape.name / ("delivery" + std::to_string(d + 1))).string());
             bytes += fs::file_size(fs::path(folders.back()) / "VELMORA" / "SALES.TXT");
         }
-        printf("\n%s: %ld documents, %.0f MB of sales files\n", shape.name,
-               (kSalesLines + shape.linesPerDocument - 1) / shape.linesPerDocument,
+        printf("\n%s: %ld sales lines, %ld documents, %.0f MB of sales files\n", shape.name, shape.salesLines,
+               (shape.salesLines + shape.linesPerDocument - 1) / shape.linesPerDocument,
                static_cast<double>(bytes) / 1e6);
         std::vector<double> seconds;
         std::vector<long> peaks;
         for (int r = 0; r < runs; ++r) {
             const Run run = RunProgram(program, folders);
             printf("  run %d: %.2f s, %.0f lines/s, peak memory %.1f MiB, exit status %d\n", r + 1,
-                   run.seconds, static_cast<double>(kSalesLines) / run.seconds,
+                   run.seconds, static_cast<double>(shape.salesLines) / run.seconds,
                    static_cast<double>(run.peakKiB) / 1024.0, run.status);
             if (run.status != 0) ++failures;
             seconds.push_back(run.seconds);

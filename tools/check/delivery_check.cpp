@@ -3,6 +3,7 @@
 #include "tools/check/delivery_check.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -686,6 +687,7 @@ void CheckContinuation(std::vector<DeliveryResult>& deliveries, ExportFileResult
         ExportFileResult& file = delivery.*member;
         if (delivery.unreadable || !file.present) continue;
         if (file.unreadable) {
+            if (deliveries.size() == 1) continue;
             HistoryFinding finding =
                 Finding("leftOut", Severity::kNote, leaf,
                         DeliveryName(delivery) + " cannot be read: left out of the comparisons");

@@ -451,3 +451,36 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<FaultCase>& row) { return std::string(row.param.label); });
 
 }  // namespace
+
+namespace {
+
+// The checker's own string services give the module's EAN test the host's answers:
+// leading zeros removed one at a time, a code judged on its first 29 characters.
+struct PlainEanCase {
+    const char* label;
+    std::string code;
+    bool valid;
+};
+
+void PrintTo(const PlainEanCase& row, std::ostream* out) { *out << row.label; }
+
+class PlainEan : public ::testing::TestWithParam<PlainEanCase> {};
+
+TEST_P(PlainEan, AnswersAsWithTheHostsServices) {
+    const PlainEanCase& c = GetParam();
+    EXPECT_EQ(IsValidEan(c.code.c_str(), exportcheck::kPlainTextServices), c.valid) << c.code;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ExportCheck, PlainEan,
+    ::testing::Values(PlainEanCase{"ean13", "5901234123457", true},
+                      PlainEanCase{"wrong_check_digit", "5901234123458", false},
+                      PlainEanCase{"leading_zeros", "0036000291452", true},
+                      PlainEanCase{"zeros_leave_five", "0000012345", false},
+                      PlainEanCase{"in_store", "2000000000015", false},
+                      PlainEanCase{"zeros_push_the_check_digit_out", std::string(26, '0') + "123457", false},
+                      PlainEanCase{"trailing_space", "5901234123457 ", false},
+                      PlainEanCase{"empty", "", false}),
+    [](const ::testing::TestParamInfo<PlainEanCase>& row) { return std::string(row.param.label); });
+
+}  // namespace

@@ -283,26 +283,6 @@ class NumberRun {
     int64_t previousIndex_ = 0;
 };
 
-// ---------------------------------------------------------------------------------
-// The EAN test over plain C++ string services
-
-// A terminated copy of at most max characters.
-char* CopyString(char* dst, const char* src, int max) {
-    size_t n = 0;
-    while (n < static_cast<size_t>(max) && src[n] != '\0') ++n;
-    memmove(dst, src, n);
-    dst[n] = '\0';
-    return dst;
-}
-
-// The first character removed in place.
-char* DeleteFirstChar(char* text) {
-    if (text[0] != '\0') memmove(text, text + 1, strlen(text));
-    return text;
-}
-
-constexpr EanTextServices kPlainTextServices = {&CopyString, &DeleteFirstChar};
-
 // Records an EAN that fails the test: damage when EanOnly is set (the module writes
 // only codes that pass), otherwise a note.
 class EanFailures {

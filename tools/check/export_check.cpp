@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -12,6 +13,27 @@
 #include "report/report_options.h"
 
 namespace exportcheck {
+
+namespace {
+
+// A terminated copy of at most max characters.
+char* CopyString(char* dst, const char* src, int max) {
+    size_t n = 0;
+    while (n < static_cast<size_t>(max) && src[n] != '\0') ++n;
+    memmove(dst, src, n);
+    dst[n] = '\0';
+    return dst;
+}
+
+// The first character removed in place.
+char* DeleteFirstChar(char* text) {
+    if (text[0] != '\0') memmove(text, text + 1, strlen(text));
+    return text;
+}
+
+}  // namespace
+
+constinit const EanTextServices kPlainTextServices = {&CopyString, &DeleteFirstChar};
 
 namespace {
 

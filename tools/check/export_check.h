@@ -12,7 +12,13 @@
 #include <cstdint>
 #include <string>
 
+#include "contracts/ean.h"
+
 namespace exportcheck {
+
+// The EAN test's two string services in plain C++, doing what the host's do: a
+// terminated copy of at most max characters, and the first character removed.
+extern const EanTextServices kPlainTextServices;
 
 // One sales line, its columns as values.
 struct SalesLine {

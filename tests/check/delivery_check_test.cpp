@@ -13,6 +13,7 @@
 #include <functional>
 #include <iterator>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -374,6 +375,65 @@ TEST(Check, ProgramExitsWithTheStatusOfTheCheck) {
     EXPECT_EQ(status("d1"), 0);
     EXPECT_EQ(status("d1 d2"), 1);
     EXPECT_EQ(status("--json d1 nowhere"), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// Damaged copies of a clean delivery, made at random from a seed: the check ends with
+// one of its statuses and both reports, whatever the bytes; a NUL byte anywhere makes
+// the file unreadable, a CR taken from a line end makes it damaged.
+TEST(Check, RandomlyDamagedFilesAreReportedWithoutFault) {
+    checktest::ScratchFolder scratch("random");
+    checktest::WriteDelivery(First());
+    const std::string path = "d1/VELMORA/SALES.TXT";
+    std::ifstream in(path, std::ios::binary);
+    const std::string clean((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::mt19937 random(20261218);
+    for (int round = 0; round < 400; ++round) {
+        std::string bytes = clean;
+        const int kind = static_cast<int>(random() % 6);
+        const size_t at = random() % bytes.size();
+        int expected = -1;  // any status
+        switch (kind) {
+            case 0:  // one byte changed to any other but NUL
+                bytes[at] = static_cast<char>(1 + random() % 255);
+                break;
+            case 1:  // one byte taken out
+                bytes.erase(at, 1);
+                break;
+            case 2:  // a run of bytes put in
+                bytes.insert(at, std::string(1 + random() % 300, static_cast<char>(1 + random() % 255)));
+                break;
+            case 3:  // the file cut short
+                bytes.resize(at);
+                break;
+            case 4:  // a NUL byte
+                bytes[at] = '\0';
+                expected = exportcheck::kCheckUnreadable;
+                break;
+            default: {  // the CR of a line end taken out
+                size_t cr = bytes.find("\r\n", at);
+                if (cr == std::string::npos) cr = bytes.find("\r\n");
+                bytes.erase(cr, 1);
+                expected = exportcheck::kCheckDamaged;
+                break;
+            }
+        }
+        checktest::WriteBytes(path, bytes);
+        const CheckResult result = exportcheck::CheckDeliveries({"d1", "d1"});
+        const int status = result.deliveries[0].Status();
+        EXPECT_TRUE(status >= 0 && status <= 2) << "round " << round;
+        if (expected >= 0) {
+            EXPECT_EQ(status, expected) << "round " << round << ", kind " << kind;
+        }
+        FILE* out = tmpfile();
+        exportcheck::PrintText(result, out);
+        exportcheck::PrintJson(result, out);
+        EXPECT_GT(ftell(out), 0) << "round " << round;
+        fclose(out);
+    }
 }
 
 }  // namespace

@@ -209,14 +209,6 @@ Json Text(const std::string& text) {
 // A JSON string of host text: the Polish letters of the host's code page as their
 // letters, every other byte from 0x80 up as the code point of its value.
 Json HostText(const std::string& text) {
-    static const struct {
-        unsigned char mazovia;
-        const char* utf8;
-    } kLetters[] = {
-        {0x86, "ą"}, {0x8D, "ć"}, {0x91, "ę"}, {0x92, "ł"}, {0xA4, "ń"}, {0xA2, "ó"},
-        {0x9E, "ś"}, {0xA6, "ź"}, {0xA7, "ż"}, {0x8F, "Ą"}, {0x9C, "Ł"}, {0xA1, "Ż"},
-    };
-    std::string plain;
     Json j = Text("");
     j.text = "\"";
     for (char c : text) {
@@ -226,11 +218,7 @@ Json HostText(const std::string& text) {
             j.text += one.substr(1, one.size() - 2);
             continue;
         }
-        const char* letter = nullptr;
-        for (const auto& l : kLetters) {
-            if (l.mazovia == byte) letter = l.utf8;
-        }
-        if (letter != nullptr) {
+        if (const char* letter = MazoviaLetter(byte); letter != nullptr) {
             j.text += letter;
         } else {
             AppendEscape(byte, &j.text);

@@ -473,6 +473,18 @@ std::optional<bool> EanOnly(const OptionsResult& options) {
     return options.eanOnly != 0;
 }
 
+// A line longer than any the module writes: named, not read, its number counted as
+// the expected one.
+bool TooLong(const DataLine& line, NumberRun* numbers, ExportFileResult* file) {
+    if (line.length <= kMaxLineChars) return false;
+    file->findings.Add(line.index, "line " + std::to_string(line.index) + ": is " +
+                                       std::to_string(line.length) +
+                                       " characters long; no line of the module is longer than " +
+                                       std::to_string(kMaxLineChars) + ": not read");
+    numbers->Line(line.index, std::nullopt, file);
+    return true;
+}
+
 // Reads SALES.TXT line by line.
 void CheckSales(FILE* in, const OptionsResult& options, int delivery, DocumentIndex* documents,
                 ExportFileResult* file) {
@@ -486,13 +498,7 @@ void CheckSales(FILE* in, const OptionsResult& options, int delivery, DocumentIn
     while (reader.Next(&line)) {
         ++file->dataLines;
         const std::string label = "line " + std::to_string(line.index) + ": ";
-        if (line.length > kMaxLineChars) {
-            file->findings.Add(line.index, label + "is " + std::to_string(line.length) +
-                                               " characters long; no line of the module is longer than " +
-                                               std::to_string(kMaxLineChars) + ": not read");
-            numbers.Line(line.index, std::nullopt, file);
-            continue;
-        }
+        if (TooLong(line, &numbers, file)) continue;
         if (!ParseSalesLine(line.text, &sales, &fault)) {
             file->findings.Add(line.index, label + fault);
             // The line number is the last eight characters even when the rest is damaged.
@@ -532,13 +538,7 @@ void CheckInventory(FILE* in, const OptionsResult& options, ExportFileResult* fi
     while (reader.Next(&line)) {
         ++file->dataLines;
         const std::string label = "line " + std::to_string(line.index) + ": ";
-        if (line.length > kMaxLineChars) {
-            file->findings.Add(line.index, label + "is " + std::to_string(line.length) +
-                                               " characters long; no line of the module is longer than " +
-                                               std::to_string(kMaxLineChars) + ": not read");
-            numbers.Line(line.index, std::nullopt, file);
-            continue;
-        }
+        if (TooLong(line, &numbers, file)) continue;
         if (!ParseInventoryLine(line.text, options.jbaNumber, &inventory, &fault)) {
             file->findings.Add(line.index, label + fault);
             numbers.Line(line.index, std::nullopt, file);

@@ -207,9 +207,8 @@ bool SignMatches(char sign, int64_t quantity) {
 
 }  // namespace
 
-// Text for a message: printable ASCII as it is, the Polish letters of the host's code
-// page as UTF-8, every other byte as \xNN; in quotes.
-std::string Quoted(const std::string& text) {
+// The Polish letters of the host's code page (Mazovia) in UTF-8.
+const char* MazoviaLetter(unsigned char byte) {
     static const struct {
         unsigned char mazovia;
         const char* utf8;
@@ -217,6 +216,15 @@ std::string Quoted(const std::string& text) {
         {0x86, "ą"}, {0x8D, "ć"}, {0x91, "ę"}, {0x92, "ł"}, {0xA4, "ń"}, {0xA2, "ó"},
         {0x9E, "ś"}, {0xA6, "ź"}, {0xA7, "ż"}, {0x8F, "Ą"}, {0x9C, "Ł"}, {0xA1, "Ż"},
     };
+    for (const auto& l : kLetters) {
+        if (l.mazovia == byte) return l.utf8;
+    }
+    return nullptr;
+}
+
+// Text for a message: printable ASCII as it is, the Polish letters of the host's code
+// page as UTF-8, every other byte as \xNN; in quotes.
+std::string Quoted(const std::string& text) {
     std::string out = "\"";
     for (char c : text) {
         const unsigned char byte = static_cast<unsigned char>(c);
@@ -224,11 +232,7 @@ std::string Quoted(const std::string& text) {
             out += c;
             continue;
         }
-        const char* letter = nullptr;
-        for (const auto& l : kLetters) {
-            if (l.mazovia == byte) letter = l.utf8;
-        }
-        if (letter != nullptr) {
+        if (const char* letter = MazoviaLetter(byte); letter != nullptr) {
             out += letter;
         } else if (c == '"' || c == '\\') {
             out += '\\';

@@ -64,6 +64,8 @@ bool AllDigits(const std::string& text);
 std::string Printed(int64_t value, size_t width);
 // A running number as the files print it: "%08d".
 std::string NumberText(int64_t number);
+// A Polish letter of the host's code page (Mazovia) in UTF-8; null for any other byte.
+const char* MazoviaLetter(unsigned char byte);
 // Text for a message: printable ASCII as it is, the Polish letters of the host's code
 // page as UTF-8, every other byte as \xNN; in quotes.
 std::string Quoted(const std::string& text);

@@ -13,7 +13,7 @@
 
 #include "contracts/ean.h"
 #include "contracts/export_columns.h"
-#include "report/report_options.h"
+#include "contracts/report_options.h"
 #include "tools/check/export_check.h"
 
 namespace exportcheck {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "contracts/export_columns.h"
-#include "report/report_options.h"
+#include "contracts/report_options.h"
 
 namespace exportcheck {
 

@@ -1,0 +1,114 @@
+#!/bin/sh
+# The release package of the checked-out commit (HEAD), built from the commit's files
+# alone in a folder of its own, with the same toolchain and without tests:
+#   dist/velmora-VERSION/      velmora.dll, velmora.dll.debug, the checker, the guides,
+#                              SHA256SUMS
+#   dist/velmora-VERSION.zip   the same folder, zipped the same way on every machine
+# Then the released velmora.dll is checked: the DLL image test, and the sample shop's
+# session played against it, its files compared with those of the tested build.
+#
+#   sh scripts/release.sh            build, package, check
+#   sh scripts/release.sh --verify   build the commit twice, in two folders one after
+#                                    the other, and compare the two packages byte for byte
+#
+# Installs what is missing first. Uncommitted changes are not part of a release.
+set -eu
+cd "$(dirname "$0")/.."
+top=$(pwd)
+mode=${1:-}
+case "$mode" in
+  "" | --verify) ;;
+  *) echo "usage: sh scripts/release.sh [--verify]" >&2; exit 2 ;;
+esac
+jobs=${VELMORA_JOBS:-6}
+
+sh scripts/setup.sh
+
+commit=$(git rev-parse HEAD)
+# The commit's time: the DLL's timestamp and the date of every zip entry.
+epoch=$(git log -1 --format=%ct "$commit")
+if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
+  echo "release: uncommitted changes are left out; building commit $commit as it stands" >&2
+fi
+
+winpath() { printf 'Z:%s' "$(realpath -m "$1" | tr '/' '\\')"; }
+
+# build_package DIR: the commit's files into DIR/src, built in DIR/src/build, packaged
+# into DIR/package. Sets $version and $name.
+build_package() {
+  dir=$1
+  rm -rf "$dir"
+  mkdir -p "$dir/src" "$dir/package"
+  git archive --format=tar "$commit" | tar -x -C "$dir/src"
+  (cd "$dir/src" && cmake --preset mingw -DBUILD_TESTING=OFF -DVELMORA_SOURCE_DATE_EPOCH="$epoch" >/dev/null &&
+    cmake --build --preset mingw -j"$jobs" >/dev/null)
+  bin="$dir/src/build/bin"
+  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$dir/src/build/CMakeCache.txt")
+  name="velmora-$version"
+  stage="$dir/package/$name"
+  mkdir -p "$stage"
+  cp "$bin/velmora.dll" "$bin/velmora.dll.debug" "$stage/"
+  if [ -f "$bin/velmora-check.exe" ]; then
+    cp "$bin/velmora-check.exe" "$stage/"
+  else
+    # The checker of this commit is the simulated host's "check" command, which needs
+    # the simulated host's own TARNOK.DLL: kept in a folder of its own, so that it is
+    # never copied beside the real program.
+    mkdir -p "$stage/checker"
+    cp "$bin/hostsim.exe" "$bin/TARNOK.DLL" "$stage/checker/"
+  fi
+  python3 "$dir/src/tools/release/package.py" windows-text "$dir/src/docs/shop-guide.txt" "$stage/CZYTAJ.TXT"
+  cp "$dir/src/docs/file-format.md" "$stage/file-format.md"
+  (cd "$stage" && find . -type f ! -name SHA256SUMS | sed 's|^\./||' | LC_ALL=C sort | xargs sha256sum >SHA256SUMS)
+  find "$stage" -exec touch -d "@$epoch" {} +
+  python3 "$dir/src/tools/release/package.py" zip "$stage" "$dir/package/$name.zip" "$epoch"
+}
+
+if [ "$mode" = --verify ]; then
+  build_package build-release/verify-1
+  first=build-release/verify-1/package
+  build_package build-release/verify-2
+  second=build-release/verify-2/package
+  if diff -r "$first" "$second" >/dev/null; then
+    echo "release --verify: two builds of $commit in two folders are identical:"
+    (cd "$first" && sha256sum "$name.zip" "$name/velmora.dll")
+    exit 0
+  fi
+  echo "release --verify: two builds of $commit differ:" >&2
+  diff -r "$first" "$second" >&2 || true
+  exit 1
+fi
+
+build_package build-release/package
+rm -rf "dist/$name" "dist/$name.zip"
+mkdir -p dist
+cp -a "build-release/package/$name" "build-release/package/$name.zip" dist/
+dll="dist/$name/velmora.dll"
+
+# The image test of the tested build, run on the released DLL.
+cmake --build --preset mingw -j"$jobs" --target velmora_tests >/dev/null
+build/wine-run.sh --init
+VELMORA_DLL_UNDER_TEST=$(winpath "$dll") VELMORA_DLL_TIMESTAMP=$epoch \
+  build/wine-run.sh build/bin/velmora_tests.exe --gtest_filter='DllImage.*' --gtest_brief=1
+
+# The sample shop's session with the released DLL beside the release's own host
+# program, and with the tested build's; the two must leave the same files.
+session=build-release/session
+rm -rf "$session"
+mkdir -p "$session/bin"
+cp "build-release/package/src/build/bin/hostsim.exe" "build-release/package/src/build/bin/TARNOK.DLL" "$session/bin/"
+cp "$dll" "dist/$name/velmora.dll.debug" "$session/bin/"
+(cd "$session/bin" && "$top/build/wine-run.sh" hostsim.exe run "$(winpath "$top/examples/shop/scenario.json")" \
+  --workdir "$(winpath "$top/$session/released")" >"$top/$session/released.log")
+sh scripts/hostsim run examples/shop/scenario.json --workdir "$session/tested" >"$session/tested.log"
+for f in VELMORA/SALES.TXT VELMORA/INVENTORY.TXT Velmora.dat; do
+  if ! cmp -s "$session/released/$f" "$session/tested/$f"; then
+    echo "release: the released DLL wrote another $f than the tested build (see $session)" >&2
+    exit 1
+  fi
+done
+sh scripts/hostsim check "$session/released" >"$session/check.log"
+
+echo "release: dist/$name/ and dist/$name.zip (commit $commit)"
+(cd "dist/$name" && cat SHA256SUMS)
+echo "velmora.dll: $(wc -c <"$dll") bytes, SHA-256 $(sha256sum "$dll" | cut -d' ' -f1)"

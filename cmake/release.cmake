@@ -42,6 +42,8 @@ function(velmora_release_dll target)
   configure_file(${CMAKE_SOURCE_DIR}/framework/velmora_version.rc.in ${CMAKE_BINARY_DIR}/velmora_version.rc @ONLY)
   target_sources(${target} PRIVATE ${CMAKE_BINARY_DIR}/velmora_version.rc)
   target_link_options(${target} PRIVATE -Wl,--no-insert-timestamp)
+  # Beside the programs that load it, with or without the tests.
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
   set(dll $<TARGET_FILE:${target}>)
   set(stamp ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/release/pe_stamp.py --timestamp ${VELMORA_BUILD_EPOCH})
   add_custom_command(TARGET ${target} POST_BUILD

@@ -32,6 +32,12 @@ if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
 fi
 
 winpath() { printf 'Z:%s' "$(realpath -m "$1" | tr '/' '\\')"; }
+# built DIR FILE: where the build in DIR put FILE.
+built() {
+  found=$(find "$1/src/build" -name "$2" -type f ! -path '*/CMakeFiles/*' | head -n 1)
+  [ -n "$found" ] || { echo "release: the build in $1 made no $2" >&2; exit 1; }
+  printf '%s' "$found"
+}
 
 # build_package DIR: the commit's files into DIR/src, built in DIR/src/build, packaged
 # into DIR/package. Sets $version and $name.
@@ -42,20 +48,19 @@ build_package() {
   git archive --format=tar "$commit" | tar -x -C "$dir/src"
   (cd "$dir/src" && cmake --preset mingw -DBUILD_TESTING=OFF -DVELMORA_SOURCE_DATE_EPOCH="$epoch" >/dev/null &&
     cmake --build --preset mingw -j"$jobs" >/dev/null)
-  bin="$dir/src/build/bin"
   version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$dir/src/build/CMakeCache.txt")
   name="velmora-$version"
   stage="$dir/package/$name"
   mkdir -p "$stage"
-  cp "$bin/velmora.dll" "$bin/velmora.dll.debug" "$stage/"
-  if [ -f "$bin/velmora-check.exe" ]; then
-    cp "$bin/velmora-check.exe" "$stage/"
+  cp "$(built "$dir" velmora.dll)" "$(built "$dir" velmora.dll.debug)" "$stage/"
+  if [ -n "$(find "$dir/src/build" -name velmora-check.exe -type f)" ]; then
+    cp "$(built "$dir" velmora-check.exe)" "$stage/"
   else
     # The checker of this commit is the simulated host's "check" command, which needs
     # the simulated host's own TARNOK.DLL: kept in a folder of its own, so that it is
     # never copied beside the real program.
     mkdir -p "$stage/checker"
-    cp "$bin/hostsim.exe" "$bin/TARNOK.DLL" "$stage/checker/"
+    cp "$(built "$dir" hostsim.exe)" "$(built "$dir" TARNOK.DLL)" "$stage/checker/"
   fi
   python3 "$dir/src/tools/release/package.py" windows-text "$dir/src/docs/shop-guide.txt" "$stage/CZYTAJ.TXT"
   cp "$dir/src/docs/file-format.md" "$stage/file-format.md"
@@ -96,7 +101,7 @@ VELMORA_DLL_UNDER_TEST=$(winpath "$dll") VELMORA_DLL_TIMESTAMP=$epoch \
 session=build-release/session
 rm -rf "$session"
 mkdir -p "$session/bin"
-cp "build-release/package/src/build/bin/hostsim.exe" "build-release/package/src/build/bin/TARNOK.DLL" "$session/bin/"
+cp "$(built build-release/package hostsim.exe)" "$(built build-release/package TARNOK.DLL)" "$session/bin/"
 cp "$dll" "dist/$name/velmora.dll.debug" "$session/bin/"
 (cd "$session/bin" && "$top/build/wine-run.sh" hostsim.exe run "$(winpath "$top/examples/shop/scenario.json")" \
   --workdir "$(winpath "$top/$session/released")" >"$top/$session/released.log")

@@ -32,6 +32,9 @@ set(ENV{SOURCE_DATE_EPOCH} "${velmora_saved_epoch}")
 # No path of the build machine in any object: the source tree reads as ".", the
 # build tree as "build", in __FILE__ and in the debug information alike.
 add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}=. -ffile-prefix-map=${CMAKE_BINARY_DIR}=build)
+# No clock time from the linker in any program (velmora.dll gets the build's time
+# afterwards).
+add_link_options(-Wl,--no-insert-timestamp)
 
 # velmora.dll as released: the version resource linked in; no timestamp from the
 # linker; after the link the debug information moves to velmora.dll.debug, which the
@@ -41,7 +44,6 @@ function(velmora_release_dll target)
   set(VELMORA_RC_VERSION "${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},${PROJECT_VERSION_PATCH},0")
   configure_file(${CMAKE_SOURCE_DIR}/framework/velmora_version.rc.in ${CMAKE_BINARY_DIR}/velmora_version.rc @ONLY)
   target_sources(${target} PRIVATE ${CMAKE_BINARY_DIR}/velmora_version.rc)
-  target_link_options(${target} PRIVATE -Wl,--no-insert-timestamp)
   # Beside the programs that load it, with or without the tests.
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
   set(dll $<TARGET_FILE:${target}>)

@@ -72,8 +72,8 @@ build_package() {
 if [ "$mode" = --verify ]; then
   build_package build-release/verify-1
   first=build-release/verify-1/package
-  build_package build-release/verify-2
-  second=build-release/verify-2/package
+  build_package build-release/verify-2/another-depth
+  second=build-release/verify-2/another-depth/package
   if diff -r "$first" "$second" >/dev/null; then
     echo "release --verify: two builds of $commit in two folders are identical:"
     (cd "$first" && sha256sum "$name.zip" "$name/velmora.dll")

@@ -84,10 +84,10 @@ if [ "$mode" = --verify ]; then
   exit 1
 fi
 
-build_package build-release/package
+build_package build-release/release
 rm -rf "dist/$name" "dist/$name.zip"
 mkdir -p dist
-cp -a "build-release/package/$name" "build-release/package/$name.zip" dist/
+cp -a "build-release/release/package/$name" "build-release/release/package/$name.zip" dist/
 dll="dist/$name/velmora.dll"
 
 # The image test of the tested build, run on the released DLL.
@@ -101,7 +101,7 @@ VELMORA_DLL_UNDER_TEST=$(winpath "$dll") VELMORA_DLL_TIMESTAMP=$epoch \
 session=build-release/session
 rm -rf "$session"
 mkdir -p "$session/bin"
-cp "$(built build-release/package hostsim.exe)" "$(built build-release/package TARNOK.DLL)" "$session/bin/"
+cp "$(built build-release/release hostsim.exe)" "$(built build-release/release TARNOK.DLL)" "$session/bin/"
 cp "$dll" "dist/$name/velmora.dll.debug" "$session/bin/"
 (cd "$session/bin" && "$top/build/wine-run.sh" hostsim.exe run "$(winpath "$top/examples/shop/scenario.json")" \
   --workdir "$(winpath "$top/$session/released")" >"$top/$session/released.log")

@@ -62,7 +62,7 @@ build_package() {
     mkdir -p "$stage/checker"
     cp "$(built "$dir" hostsim.exe)" "$(built "$dir" TARNOK.DLL)" "$stage/checker/"
   fi
-  python3 "$dir/src/tools/release/package.py" windows-text "$dir/src/docs/shop-guide.txt" "$stage/CZYTAJ.TXT"
+  python3 "$dir/src/tools/release/package.py" windows-text "$dir/src/docs/shop-guide.txt" "$stage/CZYTAJ.TXT" "$version"
   cp "$dir/src/docs/file-format.md" "$stage/file-format.md"
   (cd "$stage" && find . -type f ! -name SHA256SUMS | sed 's|^\./||' | LC_ALL=C sort | xargs sha256sum >SHA256SUMS)
   find "$stage" -exec touch -d "@$epoch" {} +

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Steps of the release package that must give the same bytes on every machine.
 
-    package.py windows-text SOURCE DEST   UTF-8 text to Windows-1250 with CR LF
+    package.py windows-text SOURCE DEST VERSION
+                                          UTF-8 text to Windows-1250 with CR LF,
+                                          with VERSION in place of @VERSION@
     package.py zip FOLDER ZIPFILE EPOCH   the folder as a zip, with the folder's name
                                           as its top entry, names in sorted order,
                                           every entry dated EPOCH and without owner
@@ -18,9 +20,9 @@ FILE_MODE = 0o100644
 FOLDER_MODE = 0o040755
 
 
-def windows_text(source, dest):
+def windows_text(source, dest, version):
     with open(source, encoding="utf-8") as f:
-        text = f.read()
+        text = f.read().replace("@VERSION@", version)
     try:
         data = text.replace("\r\n", "\n").replace("\n", "\r\n").encode("cp1250")
     except UnicodeEncodeError as error:
@@ -60,8 +62,8 @@ def zip_folder(folder, zip_path, epoch):
 
 
 def main():
-    if len(sys.argv) == 4 and sys.argv[1] == "windows-text":
-        windows_text(sys.argv[2], sys.argv[3])
+    if len(sys.argv) == 5 and sys.argv[1] == "windows-text":
+        windows_text(sys.argv[2], sys.argv[3], sys.argv[4])
     elif len(sys.argv) == 5 and sys.argv[1] == "zip":
         zip_folder(sys.argv[2], sys.argv[3], int(sys.argv[4]))
     else:

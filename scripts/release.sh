@@ -62,6 +62,11 @@ build_package() {
     mkdir -p "$stage/checker"
     cp "$(built "$dir" hostsim.exe)" "$(built "$dir" TARNOK.DLL)" "$stage/checker/"
   fi
+  # The checker's programs without their debug information, dated like the DLL.
+  for program in $(find "$stage" -name '*.exe' -o -name '*.DLL'); do
+    i686-w64-mingw32-objcopy --strip-all "$program"
+    python3 "$dir/src/tools/release/pe_stamp.py" --timestamp "$epoch" "$program"
+  done
   python3 "$dir/src/tools/release/package.py" windows-text "$dir/src/docs/shop-guide.txt" "$stage/CZYTAJ.TXT" "$version"
   cp "$dir/src/docs/file-format.md" "$stage/file-format.md"
   (cd "$stage" && find . -type f ! -name SHA256SUMS | sed 's|^\./||' | LC_ALL=C sort | xargs sha256sum >SHA256SUMS)
@@ -69,51 +74,68 @@ build_package() {
   python3 "$dir/src/tools/release/package.py" zip "$stage" "$dir/package/$name.zip" "$epoch"
 }
 
+# check_package DIR: the released DLL of the build in DIR through the DLL image test
+# of the tested build (build/), and the sample shop's session played with it beside
+# that build's host program: it must leave the same files as the tested build's DLL.
+check_package() {
+  dir=$1
+  dll="$dir/package/$name/velmora.dll"
+  cmake --build --preset mingw -j"$jobs" --target velmora_tests >/dev/null
+  build/wine-run.sh --init
+  VELMORA_DLL_UNDER_TEST=$(winpath "$dll") VELMORA_DLL_TIMESTAMP=$epoch \
+    build/wine-run.sh build/bin/velmora_tests.exe --gtest_filter='DllImage.*' --gtest_brief=1 >"$dir/image-test.log" ||
+    { cat "$dir/image-test.log" >&2; echo "release: the released DLL fails the image test" >&2; exit 1; }
+  session="$dir/session"
+  rm -rf "$session"
+  mkdir -p "$session/bin"
+  cp "$(built "$dir" hostsim.exe)" "$(built "$dir" TARNOK.DLL)" "$dll" "$dll.debug" "$session/bin/"
+  (cd "$session/bin" && "$top/build/wine-run.sh" hostsim.exe run "$(winpath "$top/examples/shop/scenario.json")" \
+    --workdir "$(winpath "$top/$session/released")" >"$top/$session/released.log") ||
+    { echo "release: the sample shop's session failed with the released DLL (see $session)" >&2; exit 1; }
+  sh scripts/hostsim run examples/shop/scenario.json --workdir "$session/tested" >"$session/tested.log"
+  for f in VELMORA/SALES.TXT VELMORA/INVENTORY.TXT Velmora.dat; do
+    cmp -s "$session/released/$f" "$session/tested/$f" ||
+      { echo "release: the released DLL wrote another $f than the tested build (see $session)" >&2; exit 1; }
+  done
+  # The packaged checker finds the session's files undamaged.
+  if [ -f "$dir/package/$name/velmora-check.exe" ]; then
+    checker="$dir/package/$name/velmora-check.exe"
+  else
+    checker="$dir/package/$name/checker/hostsim.exe check"
+  fi
+  build/wine-run.sh $checker "$(winpath "$session/released")" >"$session/check.log" ||
+    { echo "release: the packaged checker finds the sample shop's files damaged (see $session)" >&2; exit 1; }
+  echo "release: the released velmora.dll passes the image test and plays the sample shop's session;" \
+    "the packaged checker finds its files undamaged"
+}
+
+# What a release is known by: the DLL's size and SHA-256.
+describe() {
+  dll="$1/velmora.dll"
+  echo "velmora.dll: $(wc -c <"$dll") bytes, SHA-256 $(sha256sum "$dll" | cut -d' ' -f1)"
+}
+
 if [ "$mode" = --verify ]; then
   build_package build-release/verify-1
   first=build-release/verify-1/package
   build_package build-release/verify-2/another-depth
   second=build-release/verify-2/another-depth/package
-  if diff -r "$first" "$second" >/dev/null; then
-    echo "release --verify: two builds of $commit in two folders are identical:"
-    (cd "$first" && sha256sum "$name.zip" "$name/velmora.dll")
-    exit 0
+  if ! diff -r "$first" "$second" >/dev/null; then
+    echo "release --verify: two builds of $commit differ:" >&2
+    diff -r "$first" "$second" >&2 || true
+    exit 1
   fi
-  echo "release --verify: two builds of $commit differ:" >&2
-  diff -r "$first" "$second" >&2 || true
-  exit 1
+  echo "release --verify: two builds of $commit in two folders are identical"
+  check_package build-release/verify-1
+  describe "$first/$name"
+  exit 0
 fi
 
 build_package build-release/release
+check_package build-release/release
 rm -rf "dist/$name" "dist/$name.zip"
 mkdir -p dist
 cp -a "build-release/release/package/$name" "build-release/release/package/$name.zip" dist/
-dll="dist/$name/velmora.dll"
-
-# The image test of the tested build, run on the released DLL.
-cmake --build --preset mingw -j"$jobs" --target velmora_tests >/dev/null
-build/wine-run.sh --init
-VELMORA_DLL_UNDER_TEST=$(winpath "$dll") VELMORA_DLL_TIMESTAMP=$epoch \
-  build/wine-run.sh build/bin/velmora_tests.exe --gtest_filter='DllImage.*' --gtest_brief=1
-
-# The sample shop's session with the released DLL beside the release's own host
-# program, and with the tested build's; the two must leave the same files.
-session=build-release/session
-rm -rf "$session"
-mkdir -p "$session/bin"
-cp "$(built build-release/release hostsim.exe)" "$(built build-release/release TARNOK.DLL)" "$session/bin/"
-cp "$dll" "dist/$name/velmora.dll.debug" "$session/bin/"
-(cd "$session/bin" && "$top/build/wine-run.sh" hostsim.exe run "$(winpath "$top/examples/shop/scenario.json")" \
-  --workdir "$(winpath "$top/$session/released")" >"$top/$session/released.log")
-sh scripts/hostsim run examples/shop/scenario.json --workdir "$session/tested" >"$session/tested.log"
-for f in VELMORA/SALES.TXT VELMORA/INVENTORY.TXT Velmora.dat; do
-  if ! cmp -s "$session/released/$f" "$session/tested/$f"; then
-    echo "release: the released DLL wrote another $f than the tested build (see $session)" >&2
-    exit 1
-  fi
-done
-sh scripts/hostsim check "$session/released" >"$session/check.log"
-
 echo "release: dist/$name/ and dist/$name.zip (commit $commit)"
 (cd "dist/$name" && cat SHA256SUMS)
-echo "velmora.dll: $(wc -c <"$dll") bytes, SHA-256 $(sha256sum "$dll" | cut -d' ' -f1)"
+describe "dist/$name"

@@ -1,6 +1,9 @@
 #!/bin/sh
 # Builds everything and runs every test: velmora-check's natively, the rest under Wine.
-# Installs what is missing first.
+# Installs what is missing first. Without arguments (as CI runs it) it then builds the
+# release twice and checks that the two packages are identical and that the released
+# DLL passes its checks (scripts/release.sh --verify); arguments go to the Wine tests'
+# ctest and leave that out.
 set -eu
 cd "$(dirname "$0")/.."
 sh scripts/setup.sh
@@ -10,3 +13,6 @@ ctest --test-dir build-native --output-on-failure -j8
 cmake --build --preset mingw
 build/wine-run.sh --init
 ctest --preset mingw "$@"
+if [ $# -eq 0 ]; then
+  sh scripts/release.sh --verify
+fi

@@ -80,6 +80,9 @@ build_package() {
 check_package() {
   dir=$1
   dll="$dir/package/$name/velmora.dll"
+  # The version resource as the toolchain's own resource reader sees it.
+  i686-w64-mingw32-windres -i "$dll" -O rc | grep -q "VALUE \"FileVersion\", \"$version\"" ||
+    { echo "release: windres reads no file version $version from the released DLL" >&2; exit 1; }
   cmake --build --preset mingw -j"$jobs" --target velmora_tests >/dev/null
   build/wine-run.sh --init
   VELMORA_DLL_UNDER_TEST=$(winpath "$dll") VELMORA_DLL_TIMESTAMP=$epoch \

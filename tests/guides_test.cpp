@@ -11,8 +11,7 @@
 #include <vector>
 
 #include "host_texts.h"
-#include "hostsim/tarnok_control.h"
-#include "hostsim/tarnok_control_tables.h"
+#include "hostsim/text/polish_letters.h"
 #include "test_support.h"
 #include "writer_fixture.h"
 
@@ -22,17 +21,6 @@ std::string Guide(const char* name) {
     std::ifstream file(std::string(VELMORA_SOURCE_DIR "\\docs\\") + name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), {});
 }
-
-// Mazovia's Polish letters and their UTF-8 form.
-struct Letter {
-    unsigned char mazovia;
-    const char* utf8;
-};
-constexpr Letter kLetters[] = {
-    {0x86, "ą"}, {0x8D, "ć"}, {0x91, "ę"}, {0x92, "ł"}, {0xA4, "ń"}, {0xA2, "ó"},
-    {0x9E, "ś"}, {0xA6, "ź"}, {0xA7, "ż"}, {0x8F, "Ą"}, {0x95, "Ć"}, {0x90, "Ę"},
-    {0x9C, "Ł"}, {0xA5, "Ń"}, {0xA3, "Ó"}, {0x98, "Ś"}, {0xA0, "Ź"}, {0xA1, "Ż"},
-};
 
 // A host text as a reader sees it: the Polish letters in UTF-8, and the host's markup
 // gone (tab-stop runs such as "\x01tl18l33\x01", the emphasis bytes 1, 2 and 5, the
@@ -49,12 +37,8 @@ std::string Readable(const std::string& host) {
             }
         }
         if (c == 0x01 || c == 0x02 || c == 0x05 || c == '~') continue;
-        const char* letter = nullptr;
-        for (const Letter& l : kLetters) {
-            if (l.mazovia == c) letter = l.utf8;
-        }
-        if (letter != nullptr) {
-            out += letter;
+        if (const auto* letter = tarnok::text::FromMazovia(c)) {
+            out += letter->utf8;
         } else {
             EXPECT_LT(c, 0x80) << "byte " << static_cast<int>(c) << " is no Polish letter of the module";
             out.push_back(static_cast<char>(c));
@@ -65,14 +49,16 @@ std::string Readable(const std::string& host) {
 
 // A Windows-1250 text (the platform's box) in UTF-8.
 std::string FromWindows1250(const std::string& text) {
-    std::wstring wide(text.size(), L'\0');
-    wide.resize(static_cast<size_t>(MultiByteToWideChar(1250, 0, text.data(), static_cast<int>(text.size()),
-                                                        wide.data(), static_cast<int>(wide.size()))));
-    std::string utf8(wide.size() * 3, '\0');
-    utf8.resize(static_cast<size_t>(WideCharToMultiByte(CP_UTF8, 0, wide.data(),
-                                                        static_cast<int>(wide.size()), utf8.data(),
-                                                        static_cast<int>(utf8.size()), nullptr, nullptr)));
-    return utf8;
+    std::string out;
+    for (char c : text) {
+        if (const auto* letter = tarnok::text::FromWindows1250(static_cast<unsigned char>(c))) {
+            out += letter->utf8;
+        } else {
+            EXPECT_LT(static_cast<unsigned char>(c), 0x80) << "byte " << static_cast<int>(c);
+            out.push_back(c);
+        }
+    }
+    return out;
 }
 
 // Every run of white space as one blank: the guide breaks and indents its quotes.
@@ -90,11 +76,6 @@ std::string Words(const std::string& text) {
     return out;
 }
 
-void ExpectQuoted(const std::string& guide, const std::string& caption, const std::string& text) {
-    EXPECT_NE(guide.find("Tytuł: " + caption), std::string::npos) << caption;
-    EXPECT_NE(guide.find(Words(text)), std::string::npos) << "not in the guide:\n" << Words(text);
-}
-
 std::string Replaced(std::string text, const std::string& what, const std::string& with) {
     const size_t at = text.find(what);
     EXPECT_NE(at, std::string::npos) << what << " in " << text;
@@ -102,104 +83,57 @@ std::string Replaced(std::string text, const std::string& what, const std::strin
     return text;
 }
 
+// The places of a message that the guide shows as placeholders.
+const std::string kPathMark = "@PATH@";
+const std::string kEntryMark = "@ENTRY@";
+const std::string kLineMark = "@LINE@";
+
 struct Message {
     const char* label;
-    const std::string& caption;
-    const std::string& text;
+    std::string caption;  // as a reader sees it
+    std::string text;
 };
 
-TEST(ShopGuide, QuotesEveryMessageOfTheReportRunWordForWord) {
+// Every message that the module can show, from the tests' own copies of the module's
+// texts, as a reader sees them; the guide's placeholders stand in the variable places.
+std::vector<Message> Messages() {
+    const std::string layout = Readable(texts::MismatchReport({kLineMark}, "velmora.dll"));
+    const size_t line = layout.find(kLineMark);
+    std::string missing = FromWindows1250(texts::MissingEntryText(kPathMark, kEntryMark));
+    missing = Replaced(missing, kPathMark, "<pełna ścieżka pliku velmora.dll>");
+    missing = Replaced(missing, kEntryMark, "<numer>");
+    return {
+        {"missing host entry", FromWindows1250(texts::kMissingEntryCaption), missing},
+        {"interface version refused", Readable(texts::kRefusalCaption), Readable(texts::kVersionMessage)},
+        {"record sizes refused: above the table's lines", Readable(texts::kRefusalCaption),
+         layout.substr(0, line)},
+        {"record sizes refused: below them", Readable(texts::kRefusalCaption),
+         layout.substr(line + kLineMark.size())},
+        {"install notice", "", Readable(texts::kInstallNotice)},
+        {"week question", Readable(texts::kNoticeCaption), Readable(texts::kWeekQuestion)},
+        {"options file damaged", Readable(texts::kNoticeCaption), Readable(texts::kReadNotice)},
+        {"options file not saved", Readable(texts::kNoticeCaption), Readable(texts::kSaveNotice)},
+        {"host table missing", Readable(texts::kErrorCaption), Readable(texts::kTableMissing)},
+        {"sales file write failed", Readable(texts::kErrorCaption), Readable(texts::kSalesWriteFailed)},
+        {"inventory file write failed", Readable(texts::kErrorCaption),
+         Readable(texts::kInventoryWriteFailed)},
+    };
+}
+
+TEST(ShopGuide, QuotesEveryMessageOfTheModuleWordForWord) {
     const std::string guide = Words(Guide("shop-guide.txt"));
     ASSERT_FALSE(guide.empty());
-    const Message messages[] = {
-        {"options file damaged", texts::kNoticeCaption, texts::kReadNotice},
-        {"options file not saved", texts::kNoticeCaption, texts::kSaveNotice},
-        {"week question", texts::kNoticeCaption, texts::kWeekQuestion},
-        {"host table missing", texts::kErrorCaption, texts::kTableMissing},
-        {"sales file write failed", texts::kErrorCaption, texts::kSalesWriteFailed},
-        {"inventory file write failed", texts::kErrorCaption, texts::kInventoryWriteFailed},
-    };
-    for (const Message& m : messages) {
+    for (const Message& m : Messages()) {
         SCOPED_TRACE(m.label);
-        ExpectQuoted(guide, Readable(m.caption), Readable(m.text));
+        if (!m.caption.empty()) {
+            EXPECT_NE(guide.find("Tytuł: " + m.caption), std::string::npos) << m.caption;
+        }
+        EXPECT_NE(guide.find(Words(m.text)), std::string::npos) << "not in the guide:\n" << Words(m.text);
     }
-    // The guide's name for the write failure is the message's own beginning.
+    // The table that the record-size refusal lists, and the guide's name for the
+    // write failure: the message's own beginning.
+    EXPECT_NE(guide.find("Tspr, Tspr_dok lub k9"), std::string::npos);
     EXPECT_NE(guide.find("PO „BŁĄD ZAPISU PLIKU…”"), std::string::npos);
-}
-
-// The messages of loading, as the real module shows them to the simulated host.
-class ShopGuideLoading : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        TarnokReset();
-        TarnokSetProfileFile((work_.path() + "\\TARNOK.PRF").c_str());
-    }
-    void TearDown() override { TarnokReset(); }
-    // The one box that loading, the handshake and the load call showed.
-    static TarnokBox OnlyBox() {
-        const auto boxes = test::Boxes();
-        EXPECT_EQ(boxes.size(), 1u);
-        return boxes.empty() ? TarnokBox{} : boxes[0];
-    }
-    const std::string guide_ = Words(Guide("shop-guide.txt"));
-    test::ScopedWorkDir work_{::testing::UnitTest::GetInstance()->current_test_info()->name()};
-};
-
-TEST_F(ShopGuideLoading, QuotesTheMissingEntryBoxWithItsPlaceholders) {
-    test::HiddenExports hidden{38417};
-    test::ScriptPlatformAnswers({IDABORT});
-    {
-        test::LoadedModule module;
-        EXPECT_FALSE(module.loaded());
-    }
-    const TarnokBox box = OnlyBox();
-    // The module's own path: beside this program.
-    char self[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, self, sizeof(self));
-    std::string path = self;
-    path = path.substr(0, path.find_last_of('\\') + 1) + VELMORA_DLL;
-    std::string text = FromWindows1250(box.text);
-    text = Replaced(text, FromWindows1250(path), "<pełna ścieżka pliku velmora.dll>");
-    text = Replaced(text, "38417", "<numer>");
-    ExpectQuoted(guide_, FromWindows1250(box.caption), text);
-}
-
-TEST_F(ShopGuideLoading, QuotesTheRefusalsAndTheInstallNotice) {
-    {
-        SCOPED_TRACE("interface version");
-        TarnokSetInterfaceVersion(111);
-        test::LoadedModule module;
-        ASSERT_TRUE(module.loaded());
-        ASSERT_EQ(module.Export<test::Handshake>(30001)(&test::g_hostValue, nullptr), -1);
-        ASSERT_EQ(module.Export<test::LoadCall>(30008)(1), 0);
-        const TarnokBox box = OnlyBox();
-        ExpectQuoted(guide_, Readable(box.caption), Readable(box.text));
-    }
-    {
-        SCOPED_TRACE("record sizes: the table's head and the trailer, around its lines");
-        TarnokReset();
-        TarnokSetTableRecordSize(44, 1270);
-        test::LoadedModule module;
-        ASSERT_TRUE(module.loaded());
-        ASSERT_EQ(module.Export<test::Handshake>(30001)(&test::g_hostValue, nullptr), -1);
-        ASSERT_EQ(module.Export<test::LoadCall>(30008)(1), 0);
-        const TarnokBox box = OnlyBox();
-        const std::string text = Readable(box.text);
-        const size_t lines = text.find("Tspr\t1268\t1270");
-        ASSERT_NE(lines, std::string::npos) << text;
-        ExpectQuoted(guide_, Readable(box.caption), text.substr(0, lines));
-        ExpectQuoted(guide_, Readable(box.caption), text.substr(text.find('\n', lines)));
-        EXPECT_NE(guide_.find("Tspr, Tspr_dok lub k9"), std::string::npos);
-    }
-    {
-        SCOPED_TRACE("install notice");
-        TarnokReset();
-        test::LoadedModule module;
-        ASSERT_TRUE(module.loaded());
-        ASSERT_EQ(module.Export<test::Handshake>(30001)(&test::g_hostValue, nullptr), 0);
-        ASSERT_EQ(module.Export<test::LoadCall>(30008)(0), 0);
-        EXPECT_NE(guide_.find(Words(Readable(OnlyBox().text))), std::string::npos);
-    }
 }
 
 // The lines of one export file, without their CR LF and without "END".
@@ -228,7 +162,6 @@ class FileFormatGuide : public test::WriterFixture {
 };
 
 TEST_F(FileFormatGuide, ShowsSalesLinesAsTheWriterWritesThem) {
-    test::ScopedWorkDir dir("guide_sales");
     Load(R"({"headers": [
       {"number": "FV 12/2019", "date": "15032019", "key": 1,
        "lines": [{"ean": "5901234123457", "quantity": 2500, "amount": 12345.99},
@@ -251,7 +184,6 @@ TEST_F(FileFormatGuide, ShowsSalesLinesAsTheWriterWritesThem) {
     ExpectShown("VELMORA\\SALES.TXT");
 
     // Line numbers past 99,999,999 take a ninth digit.
-    test::ScopedWorkDir later("guide_sales_counter");
     TarnokResetTables();
     Load(R"({"headers": [{"number": "11/2019", "date": "18032019", "key": 7,
       "lines": [{"ean": "5901234123457", "quantity": 1000, "amount": 500},
@@ -275,7 +207,6 @@ TEST_F(FileFormatGuide, ShowsInventoryLinesAsTheWriterWritesThem) {
     };
     for (const Run& run : runs) {
         SCOPED_TRACE(run.label);
-        test::ScopedWorkDir dir(std::string("guide_inventory_") + std::to_string(&run - runs));
         TarnokResetTables();
         Load(std::string("{\"today\": \"") + run.today + R"(", "cards": [
           {"ean": "5901234123457", "stock": {"1": 12000}},

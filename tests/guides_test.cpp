@@ -12,6 +12,8 @@
 
 #include "host_texts.h"
 #include "hostsim/text/polish_letters.h"
+#include "report/inventory_export.h"
+#include "report/sales_export.h"
 #include "test_support.h"
 #include "writer_fixture.h"
 
@@ -180,7 +182,7 @@ TEST_F(FileFormatGuide, ShowsSalesLinesAsTheWriterWritesThem) {
     Set(options().JbaNumber, "VF-0042");
     options().GroupSelected[1] = 1;
     options().WarehouseSelected[1] = 1;
-    ASSERT_EQ(report().WriteSalesFile(), 0);
+    ASSERT_EQ(WriteSalesFile(report()), 0);
     ExpectShown("VELMORA\\SALES.TXT");
 
     // Line numbers past 99,999,999 take a ninth digit.
@@ -189,7 +191,7 @@ TEST_F(FileFormatGuide, ShowsSalesLinesAsTheWriterWritesThem) {
       "lines": [{"ean": "5901234123457", "quantity": 1000, "amount": 500},
                 {"ean": "5901234123457", "quantity": 2000, "amount": 1000}]}]})");
     options().SalesLineCounter = 99999998;
-    ASSERT_EQ(report().WriteSalesFile(), 0);
+    ASSERT_EQ(WriteSalesFile(report()), 0);
     ExpectShown("VELMORA\\SALES.TXT");
 }
 
@@ -217,7 +219,7 @@ TEST_F(FileFormatGuide, ShowsInventoryLinesAsTheWriterWritesThem) {
         options().GroupSelected[1] = 1;
         options().WarehouseSelected[1] = 1;
         options().InventoryLineCounter = run.counter;
-        ASSERT_EQ(report().WriteInventoryFile(), 0);
+        ASSERT_EQ(WriteInventoryFile(report()), 0);
         ExpectShown("VELMORA\\INVENTORY.TXT");
     }
 }

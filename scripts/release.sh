@@ -1,8 +1,8 @@
 #!/bin/sh
 # The release package of the checked-out commit (HEAD), built from the commit's files
 # alone in a folder of its own, with the same toolchain and without tests:
-#   dist/velmora-VERSION/      velmora.dll, velmora.dll.debug, the checker, the guides,
-#                              SHA256SUMS
+#   dist/velmora-VERSION/      velmora.dll, velmora.dll.debug, velmora-check.exe, the
+#                              guides, SHA256SUMS
 #   dist/velmora-VERSION.zip   the same folder, zipped the same way on every machine
 # Then the released velmora.dll is checked: the DLL image test, and the sample shop's
 # session played against it, its files compared with those of the tested build.
@@ -53,20 +53,10 @@ build_package() {
   stage="$dir/package/$name"
   mkdir -p "$stage"
   cp "$(built "$dir" velmora.dll)" "$(built "$dir" velmora.dll.debug)" "$stage/"
-  if [ -n "$(find "$dir/src/build" -name velmora-check.exe -type f)" ]; then
-    cp "$(built "$dir" velmora-check.exe)" "$stage/"
-  else
-    # The checker of this commit is the simulated host's "check" command, which needs
-    # the simulated host's own TARNOK.DLL: kept in a folder of its own, so that it is
-    # never copied beside the real program.
-    mkdir -p "$stage/checker"
-    cp "$(built "$dir" hostsim.exe)" "$(built "$dir" TARNOK.DLL)" "$stage/checker/"
-  fi
-  # The checker's programs without their debug information, dated like the DLL.
-  for program in $(find "$stage" -name '*.exe' -o -name '*.DLL'); do
-    i686-w64-mingw32-objcopy --strip-all "$program"
-    python3 "$dir/src/tools/release/pe_stamp.py" --timestamp "$epoch" "$program"
-  done
+  cp "$(built "$dir" velmora-check.exe)" "$stage/"
+  # The checker without its debug information, dated like the DLL.
+  i686-w64-mingw32-objcopy --strip-all "$stage/velmora-check.exe"
+  python3 "$dir/src/tools/release/pe_stamp.py" --timestamp "$epoch" "$stage/velmora-check.exe"
   python3 "$dir/src/tools/release/package.py" windows-text "$dir/src/docs/shop-guide.txt" "$stage/CZYTAJ.TXT" "$version"
   cp "$dir/src/docs/file-format.md" "$stage/file-format.md"
   (cd "$stage" && find . -type f ! -name SHA256SUMS | sed 's|^\./||' | LC_ALL=C sort | xargs sha256sum >SHA256SUMS)
@@ -101,12 +91,8 @@ check_package() {
       { echo "release: the released DLL wrote another $f than the tested build (see $session)" >&2; exit 1; }
   done
   # The packaged checker finds the session's files undamaged.
-  if [ -f "$dir/package/$name/velmora-check.exe" ]; then
-    checker="$dir/package/$name/velmora-check.exe"
-  else
-    checker="$dir/package/$name/checker/hostsim.exe check"
-  fi
-  build/wine-run.sh $checker "$(winpath "$session/released")" >"$session/check.log" ||
+  checker="$dir/package/$name/velmora-check.exe"
+  build/wine-run.sh "$checker" "$(winpath "$session/released")" >"$session/check.log" ||
     { echo "release: the packaged checker finds the sample shop's files damaged (see $session)" >&2; exit 1; }
   echo "release: the released velmora.dll passes the image test and plays the sample shop's session;" \
     "the packaged checker finds its files undamaged"

@@ -35,6 +35,8 @@ const VersionRow kVersionRows[] = {
     {.label = "version 111 refused", .version = 111, .handshake = -1},
     {.label = "version 112 accepted", .version = 112, .handshake = 0},
     {.label = "version 113 refused", .version = 113, .handshake = -1},
+    // 112 in the low 16 bits: the version is compared as 32 bits.
+    {.label = "version 0x10070 refused", .version = 0x10070, .handshake = -1},
 };
 
 class InterfaceVersion : public Lifecycle, public ::testing::WithParamInterface<VersionRow> {};
@@ -75,6 +77,8 @@ const LayoutRow kLayoutRows[] = {
      .sizes = {{49, 1000}, {44, 1200}},
      .lines = {"Tspr\t1268\t1200", "k9\t1024\t1000"}},
     {.label = "missing table", .sizes = {{45, 0}}, .lines = {"Tspr_dok\t515\tbrak"}},
+    // The descriptor's 16-bit slot holds the raw bits of 40000: a negative size.
+    {.label = "size 40000 read as signed 16 bits", .sizes = {{49, 40000}}, .lines = {"k9\t1024\t-25536"}},
 };
 
 class RecordSizes : public Lifecycle, public ::testing::WithParamInterface<LayoutRow> {};
@@ -166,6 +170,7 @@ struct NoticeRow {
     std::vector<int32_t> formAnswer;
     bool shown;
     const char* storedAfter;
+    uint32_t resultUpperBits = 0;  // what the profile read's result carries above its 16 bits
 };
 PRINTS_LABEL(NoticeRow)
 
@@ -180,6 +185,38 @@ const NoticeRow kNoticeRows[] = {
      .formAnswer = {},
      .shown = true,
      .storedAfter = "0"},
+    {.label = "stored 65537: its low 16 bits are 1",
+     .stored = "65537",
+     .formAnswer = {},
+     .shown = false,
+     .storedAfter = "65537"},
+    {.label = "found, with the read's result carrying upper bits",
+     .stored = "1",
+     .formAnswer = {},
+     .shown = false,
+     .storedAfter = "1",
+     .resultUpperBits = 0x7E01},
+    {.label = "not found, with the read's result carrying upper bits",
+     .stored = nullptr,
+     .formAnswer = {},
+     .shown = true,
+     .storedAfter = "0",
+     .resultUpperBits = 0x7E01},
+    {.label = "the form's flag written back as its low 16 bits",
+     .stored = nullptr,
+     .formAnswer = {0x10000},
+     .shown = true,
+     .storedAfter = "0"},
+    {.label = "the low 16 bits written back sign-extended",
+     .stored = nullptr,
+     .formAnswer = {0x1FFFF},
+     .shown = true,
+     .storedAfter = "-1"},
+    {.label = "the form leaves 0x8000",
+     .stored = nullptr,
+     .formAnswer = {0x8000},
+     .shown = true,
+     .storedAfter = "-32768"},
 };
 
 class InstallNotice : public Lifecycle, public ::testing::WithParamInterface<NoticeRow> {};
@@ -187,6 +224,7 @@ class InstallNotice : public Lifecycle, public ::testing::WithParamInterface<Not
 TEST_P(InstallNotice, IsShownUntilTheFormLeavesANonZeroFlag) {
     const NoticeRow& row = GetParam();
     if (row.stored != nullptr) SetInstallFlag(row.stored);
+    TarnokSetProfileResultUpperBits(row.resultUpperBits);
     if (!row.formAnswer.empty()) {
         TarnokScriptAnswers(kTarnokForm, row.formAnswer.data(), static_cast<uint32_t>(row.formAnswer.size()));
     }
@@ -208,6 +246,21 @@ TEST_P(InstallNotice, IsShownUntilTheFormLeavesANonZeroFlag) {
 }
 
 TABLE_ROWS(Rows, InstallNotice, kNoticeRows);
+
+// A newer host in a whole session: the report never reaches its menu.
+TEST_F(Lifecycle, WholeHostSessionWithANewerHostIsRefusedAndExplained) {
+    TarnokSetInterfaceVersion(113);
+    ASSERT_TRUE(session_.Load().loaded);
+    EXPECT_EQ(session_.Handshake().result, -1);
+    const tarnok::RegisterSeen refusal = session_.Register();
+    EXPECT_EQ(refusal.flag, 1);
+    EXPECT_TRUE(refusal.menu.empty());
+    ASSERT_EQ(refusal.boxes.size(), 1u);
+    EXPECT_EQ(refusal.boxes[0].text, texts::kVersionMessage);
+    EXPECT_EQ(session_.Choose().result, -1) << "nothing to choose";
+    EXPECT_TRUE(test::CallsOf(host::kHostTable).empty()) << "no layout check for a refused version";
+    EXPECT_TRUE(test::CallsOf(host::kHostRegisterReport).empty());
+}
 
 TEST_F(Lifecycle, WholeHostSessionLoadsRegistersAndUnloadsCleanly) {
     ASSERT_TRUE(session_.Load().loaded);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -137,6 +139,7 @@ TEST_P(ReportRun, FollowsTheQuestionTheFlagAndTheDialog) {
         EXPECT_EQ(CounterAt(after, 1149), row.inventoryWritten ? 11 : 10) << row.label;
     }
     EXPECT_EQ(TarnokCurrentWarehouse(), 3) << "the host's current warehouse is put back";
+    EXPECT_EQ(TarnokCurrentWarehouseIntact(), 1) << "nothing beyond its 16 bits is written";
 }
 
 constexpr int32_t kYes = 20482;
@@ -213,6 +216,27 @@ const RunRow kRunRows[] = {
      .dialogShown = false,
      .salesWritten = true,
      .inventoryWritten = true},
+    // Only the low 16 bits of the host's answers count.
+    {.label = "QuestionDeclinedWithUpperBitsSetStops",
+     .dateTo = "12122026",
+     .unattended = 0,
+     .weekAnswers = {0x7A5E0000 | kDeclined},
+     .dialog = nullptr,
+     .missingLineTable = false,
+     .questionShown = true,
+     .dialogShown = false,
+     .salesWritten = false,
+     .inventoryWritten = false},
+    {.label = "DialogOkWithUpperBitsSetWritesBoth",
+     .dateTo = "11122026",
+     .unattended = 0,
+     .weekAnswers = {},
+     .dialog = "close 0x7A5E5001",
+     .missingLineTable = false,
+     .questionShown = false,
+     .dialogShown = true,
+     .salesWritten = true,
+     .inventoryWritten = true},
     {.label = "DialogLeftWithEscWritesNothing",
      .dateTo = "11122026",
      .unattended = 0,
@@ -246,6 +270,123 @@ const RunRow kRunRows[] = {
 };
 
 TABLE_ROWS(Paths, ReportRun, kRunRows);
+
+// The options file and the export files as the host saw them used in one run: opens
+// (name and mode), reads, writes and closes, each named by its file.
+std::vector<std::string> FileSteps(uint32_t firstCall) {
+    std::vector<std::string> steps;
+    std::vector<std::pair<uint32_t, std::string>> handles;  // handle, file name
+    std::string lastOpened;
+    const auto nameOf = [&](uint32_t handle) {
+        for (const auto& [h, name] : handles) {
+            if (h == handle) return name;
+        }
+        handles.emplace_back(handle, lastOpened);  // its first use follows its open
+        return lastOpened;
+    };
+    const auto text = [](uint32_t address) {
+        return std::string(reinterpret_cast<const char*>(static_cast<uintptr_t>(address)));
+    };
+    const std::vector<TarnokCall> calls = test::Calls();
+    for (size_t i = firstCall; i < calls.size(); ++i) {
+        const TarnokCall& call = calls[i];
+        if (call.ordinal == host::kHostFileOpen) {
+            handles.clear();
+            lastOpened = text(call.args[0]);
+            steps.push_back("open " + lastOpened + " " + text(call.args[1]));
+        } else if (call.ordinal == host::kHostFileRead) {
+            steps.push_back("read " + nameOf(call.args[3]));
+        } else if (call.ordinal == host::kHostFileWrite) {
+            steps.push_back("write " + nameOf(call.args[3]));
+        } else if (call.ordinal == host::kHostFilePrintF) {
+            nameOf(call.args[0]);
+        } else if (call.ordinal == host::kHostFileClose) {
+            steps.push_back("close " + nameOf(call.args[0]));
+        }
+    }
+    return steps;
+}
+
+using ReportRunFiles = ShopHost;
+
+TEST_F(ReportRunFiles, EachSaveFollowsTheCloseOfItsWritersFile) {
+    test::WriteFileBytes("Velmora.dat", StoredOptions("11122026"));
+    ASSERT_EQ(TarnokScriptDialog("close 20481"), 1);
+    StartModule();
+    const uint32_t callsBefore = TarnokCallCount();
+    EXPECT_EQ(session_.Choose().result, 0);
+    const std::vector<std::string> expected = {
+        "open Velmora.dat rb",
+        "read Velmora.dat",
+        "close Velmora.dat",
+        "open VELMORA\\SALES.TXT wt",
+        "close VELMORA\\SALES.TXT",
+        "open Velmora.dat wb",
+        "write Velmora.dat",
+        "close Velmora.dat",
+        "open VELMORA\\INVENTORY.TXT wt",
+        "close VELMORA\\INVENTORY.TXT",
+        "open Velmora.dat wb",
+        "write Velmora.dat",
+        "close Velmora.dat",
+    };
+    EXPECT_EQ(FileSteps(callsBefore), expected);
+    EXPECT_EQ(test::FileBytes("VELMORA\\SALES.TXT"), std::string(kSalesLine) + "END");
+}
+
+// The inventory writer's warehouse loop in a whole run: after a selected warehouse, a
+// cursor that did not open or whose last step gave 0 ends the loop; the end of the
+// cards (any other value) lets it go on.
+struct WarehouseLoopRow {
+    const char* label;
+    void (*arm)();
+    std::vector<int> lines;  // the warehouses of the inventory lines, in order
+};
+PRINTS_LABEL(WarehouseLoopRow)
+
+// With no sales document the run's cursors are the header cursor, then one per
+// selected warehouse (opens 2 and 3); its steps are the header cursor's end, then the
+// card and the end of each warehouse (steps 2-3 and 4-5).
+const WarehouseLoopRow kWarehouseLoopRows[] = {
+    {.label = "no fault: both warehouses", .arm = [] {}, .lines = {1, 2}},
+    {.label = "warehouse 1's cursor does not open", .arm = [] { TarnokFailCursorOpenAt(2); }, .lines = {}},
+    {.label = "warehouse 2's cursor does not open", .arm = [] { TarnokFailCursorOpenAt(3); }, .lines = {1}},
+    {.label = "warehouse 1's first step gives 0", .arm = [] { TarnokCursorNextZeroAt(2); }, .lines = {}},
+    {.label = "warehouse 1's last step gives 0", .arm = [] { TarnokCursorNextZeroAt(3); }, .lines = {1}},
+    {.label = "warehouse 2's last step gives 0", .arm = [] { TarnokCursorNextZeroAt(5); }, .lines = {1, 2}},
+};
+
+class WarehouseLoop : public test::HostTest, public ::testing::WithParamInterface<WarehouseLoopRow> {};
+
+TEST_P(WarehouseLoop, ACursorResultOfZeroEndsIt) {
+    const WarehouseLoopRow& row = GetParam();
+    UseHostData(R"({
+      "today": "18122026",
+      "currentWarehouse": 3,
+      "cards": [ {"ean": "5901234123457", "group": 2, "stock": {"1": 4000, "2": 6000}} ]
+    })");
+    std::string stored = StoredOptions("18112026");
+    stored[offsetof(ReportOptions, WarehouseSelected) + 2 * 2] = 1;
+    test::WriteFileBytes("Velmora.dat", stored);
+    TarnokSetUnattended(1);
+    StartModule();
+    row.arm();
+    EXPECT_EQ(session_.Choose().result, 0);
+    std::string expected;
+    int counter = 10;
+    for (const int warehouse : row.lines) {
+        char line[128];
+        snprintf(line, sizeof(line), "R   %50s%05d26%08dJBA-7      20261218\r\n", "5901234123457",
+                 warehouse == 1 ? 4 : 6, ++counter);
+        expected += line;
+    }
+    EXPECT_EQ(test::FileBytes("VELMORA\\SALES.TXT"), "END");
+    EXPECT_EQ(test::FileBytes("VELMORA\\INVENTORY.TXT"), expected + "END");
+    EXPECT_EQ(TarnokCurrentWarehouse(), 3) << "the host's current warehouse is put back";
+    EXPECT_EQ(TarnokCurrentWarehouseIntact(), 1) << "nothing beyond its 16 bits is written";
+}
+
+TABLE_ROWS(Rows, WarehouseLoop, kWarehouseLoopRows);
 
 using ReportRunDialog = ShopHost;
 

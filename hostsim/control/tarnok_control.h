@@ -65,6 +65,9 @@ void TarnokSetUnattended(int32_t flag);
 void TarnokSetProfileFile(const char* path);
 int TarnokProfileRead(const char* section, const char* key, char* value, uint32_t size);  // 1 when found
 void TarnokProfileWrite(const char* section, const char* key, const char* value);
+// The upper 16 bits that HostProfileValue's result carries above its 16-bit answer
+// (0 unless set; a reset clears them).
+void TarnokSetProfileResultUpperBits(uint32_t bits);
 
 // The host's menu: reports registered with HostRegisterReport.
 uint32_t TarnokMenuCount();

@@ -14,8 +14,9 @@ int TarnokLoadHostData(const char* jsonText, char* error, uint32_t errorSize);
 // present, no cursor faults, today and the current warehouse the host's own.
 void TarnokResetTables();
 
-// The record size that a table's descriptor reports (1..32767); its record buffer
-// takes that size. 1 when the table is one of 44, 45, 49 and the size valid.
+// The record size that a table's descriptor reports (1..65535, in the descriptor's
+// 16-bit slot as raw bits); its record buffer takes that size. 1 when the table is
+// one of 44, 45, 49 and the size valid.
 int TarnokSetTableRecordSize(int32_t table, int32_t size);
 // With `on` set, HostTable gives null for that table. 1 when the table is known.
 int TarnokSetTableMissing(int32_t table, int32_t on);

@@ -12,6 +12,9 @@
 
 namespace {
 int32_t g_unattended = 0;
+// What the profile service leaves in the upper 16 bits of its result: the host's
+// results count in their low 16 bits only.
+uint16_t g_profileResultUpperBits = 0;
 
 // The profile store: "section.key" to the value's text, kept in the host's own file.
 std::string g_profilePath = "TARNOK.PRF";
@@ -46,6 +49,7 @@ unsigned char ToWindows(unsigned char c) {
 namespace tarnok {
 void ResetMessages() {
     g_unattended = 0;
+    g_profileResultUpperBits = 0;
     std::remove(g_profilePath.c_str());
 }
 }  // namespace tarnok
@@ -86,7 +90,8 @@ int32_t* __attribute__((stdcall)) SimHostUnattendedFlag() {
 }
 
 // Mode 1 reads a value by scanning its text with the format into the variadic
-// addresses; mode 2 writes the format's text. 0 when done, 1 otherwise.
+// addresses; mode 2 writes the format's text. 0 when done, 1 otherwise, in the low 16
+// bits of the result.
 int __attribute__((cdecl))
 SimHostProfileValue(int mode, const char* section, const char* key, const char* format, ...) {
     va_list args;
@@ -110,7 +115,7 @@ SimHostProfileValue(int mode, const char* section, const char* key, const char* 
         result = 0;
     }
     va_end(args);
-    return result;
+    return static_cast<int>(static_cast<uint32_t>(result) | (uint32_t{g_profileResultUpperBits} << 16));
 }
 
 // Shows a host form with the text; the simulated user may change the flag.
@@ -125,6 +130,10 @@ int __attribute__((cdecl)) SimHostShowForm(int form, int32_t* flag, int zero, co
 }
 
 void TarnokSetUnattended(int32_t flag) { g_unattended = flag; }
+
+void TarnokSetProfileResultUpperBits(uint32_t bits) {
+    g_profileResultUpperBits = static_cast<uint16_t>(bits);
+}
 
 void TarnokSetProfileFile(const char* path) { g_profilePath = path != nullptr ? path : "TARNOK.PRF"; }
 

@@ -99,7 +99,9 @@ void AllocateBuffer(Table& table) {
     for (int i = 0; i < table.recordSize; ++i) table.buffer[i] = GarbageByte(static_cast<size_t>(i) + 7);
     for (int i = 0; i < layout::descriptor::kSize; ++i)
         table.descriptor[i] = GarbageByte(static_cast<size_t>(i) + 100);
-    const int16_t size = static_cast<int16_t>(table.recordSize);
+    // The descriptor's size field is a 16-bit slot: a size from 32768 up is stored as
+    // its raw bits, whatever a reader makes of them.
+    const uint16_t size = static_cast<uint16_t>(table.recordSize);
     memcpy(table.descriptor + layout::descriptor::kRecordSize, &size, sizeof(size));
     memcpy(table.descriptor + layout::descriptor::kBuffer, &table.buffer, sizeof(table.buffer));
 }
@@ -342,7 +344,7 @@ void TarnokResetTables() {
 
 int TarnokSetTableRecordSize(int32_t table, int32_t size) {
     Table* found = FindTable(table);
-    if (found == nullptr || size < 1 || size > INT16_MAX) return 0;
+    if (found == nullptr || size < 1 || size > UINT16_MAX) return 0;
     found->recordSize = size;
     AllocateBuffer(*found);
     return 1;

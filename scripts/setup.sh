@@ -11,7 +11,7 @@ if [ "${1:-}" = native ]; then
   packages=$native_packages
 else
   packages="$native_packages g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
-wine wine32:i386 googletest nlohmann-json3-dev python3 clang-format"
+wine wine32:i386 googletest nlohmann-json3-dev python3 clang-format gcovr"
 fi
 
 missing=""

@@ -266,6 +266,59 @@ TEST_F(Binding, ReportOfAMissingTextConversionShowsOneBoxAndNoNestedOne) {
     EXPECT_TRUE(test::CallsOf(host::kHostToWindowsText).empty());
 }
 
+TEST_F(Binding, AttachKeepsAHostModuleFoundBeforeAndDetachChangesNothing) {
+    const HMODULE other = GetModuleHandleA("KERNEL32");
+    HostModuleHandle = other;
+    OnModuleAttach(GetModuleHandleA(nullptr), DLL_PROCESS_ATTACH, nullptr);
+    EXPECT_EQ(HostModuleHandle, other) << "the host module is looked up only while none is known";
+    const std::string path = OwnModulePath;
+    EXPECT_EQ(OnModuleAttach(reinterpret_cast<void*>(0x1234), DLL_PROCESS_DETACH, nullptr), 1);
+    EXPECT_EQ(OwnModuleHandle, GetModuleHandleA(nullptr));
+    EXPECT_EQ(std::string(OwnModulePath), path);
+    EXPECT_EQ(HostModuleHandle, other);
+    HostModuleHandle = Tarnok();
+}
+
+// The missing-entry box for identifiers and module paths that the load itself never
+// shows: an export name, and an own module whose path the platform cannot give.
+struct ReportedEntryRow {
+    const char* label;
+    host::EntryId identifier;
+    bool moduleKnown;   // else a handle that names no module: the platform gives no path
+    const char* entry;  // the entry as the box names it
+};
+PRINTS_LABEL(ReportedEntryRow)
+
+const ReportedEntryRow kReportedEntryRows[] = {
+    {.label = "an export name",
+     .identifier = reinterpret_cast<host::EntryId>("HostFunction@12"),
+     .moduleKnown = true,
+     .entry = "HostFunction@12"},
+    {.label = "an own module the platform cannot name",
+     .identifier = 52028,
+     .moduleKnown = false,
+     .entry = "52028"},
+};
+
+class ReportedEntry : public Binding, public ::testing::WithParamInterface<ReportedEntryRow> {};
+
+TEST_P(ReportedEntry, NamesTheEntryAndTheModulesPath) {
+    const ReportedEntryRow& row = GetParam();
+    char ownPath[300];
+    GetModuleFileNameA(GetModuleHandleA(nullptr), ownPath, sizeof(ownPath));
+    OnModuleAttach(row.moduleKnown ? GetModuleHandleA(nullptr) : reinterpret_cast<void*>(0x10),
+                   DLL_PROCESS_ATTACH, nullptr);
+    test::ScriptPlatformAnswers({IDABORT});
+    EXPECT_EQ(ReportMissingEntry(row.identifier), 0);
+    const auto boxes = test::Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(std::string(boxes[0].text),
+              texts::MissingEntryText(row.moduleKnown ? ownPath : "<nieznany>", row.entry));
+    OnModuleAttach(GetModuleHandleA(nullptr), DLL_PROCESS_ATTACH, nullptr);
+}
+
+TABLE_ROWS(Rows, ReportedEntry, kReportedEntryRows);
+
 // The identifier rule and its mends, one row per identifier.
 struct StubRow {
     const char* label;
@@ -295,6 +348,18 @@ const StubRow kStubRows[] = {
      .identifier = Named("HostFunction@99999999999999999999"),
      .tableOrdinal = 0,
      .stub = -1},
+    {.label = "nothing after the at-sign",
+     .identifier = Named("HostFunction@"),
+     .tableOrdinal = 0,
+     .stub = 0},
+    {.label = "the number ends at the first non-digit",
+     .identifier = Named("HostFunction@12x"),
+     .tableOrdinal = 0,
+     .stub = 3},
+    {.label = "at-sign 59: the last stub",
+     .identifier = Named("HostFunction@59"),
+     .tableOrdinal = 0,
+     .stub = 14},
     {.label = "HostMessageBox real 12", .identifier = 52028, .tableOrdinal = 52028, .stub = 3},
     {.label = "HostDeleteFirstChar real 4", .identifier = 52132, .tableOrdinal = 52132, .stub = 1},
     {.label = "HostProfileValue caller-cleans", .identifier = 52224, .tableOrdinal = 52224, .stub = 0},

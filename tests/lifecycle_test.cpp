@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "framework/host_entries.h"
 #include "framework/host_interface.h"
+#include "framework/layout_check.h"
 #include "host_fixture.h"
 #include "host_texts.h"
 #include "hostsim/control/tarnok_control_tables.h"
@@ -127,6 +129,45 @@ TEST_F(Lifecycle, SecondHandshakeWithOtherSizesListsWhatTheStepsGive) {
               texts::MismatchReport({"Tspr\t1268\t1268", "Tspr_dok\t515\t517"}, VELMORA_DLL));
     EXPECT_EQ(test::Boxes().size(), 1u);
 }
+
+// The trailer names the module's file: the part of its path after the last backslash,
+// or the whole path when it has none. Run on the module's code linked into this program.
+struct TrailerRow {
+    const char* label;
+    const char* path;
+    const char* fileName;
+};
+PRINTS_LABEL(TrailerRow)
+
+const TrailerRow kTrailerRows[] = {
+    {.label = "a path with folders", .path = "Z:\\plugins\\velmora.dll", .fileName = "velmora.dll"},
+    {.label = "a path without a backslash", .path = "velmora.dll", .fileName = "velmora.dll"},
+    {.label = "an empty path", .path = "", .fileName = ""},
+};
+
+class LayoutReportTrailer : public ::testing::TestWithParam<TrailerRow> {};
+
+TEST_P(LayoutReportTrailer, NamesTheModulesFileFromItsPath) {
+    const TrailerRow& row = GetParam();
+    test::BindCoreOnce();
+    char savedPath[sizeof(OwnModulePath)];
+    memcpy(savedPath, OwnModulePath, sizeof(savedPath));
+    TableLayoutCheck* const savedList = LayoutMismatches;
+    TarnokReset();
+    TarnokSetTableRecordSize(44, 1270);
+    LayoutMismatches = nullptr;
+    strcpy(OwnModulePath, row.path);
+    EXPECT_EQ(CheckTableLayouts(), 1);
+    ShowLayoutReport();
+    const auto boxes = test::Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(std::string(boxes[0].text), texts::MismatchReport({"Tspr\t1268\t1270"}, row.fileName));
+    memcpy(OwnModulePath, savedPath, sizeof(savedPath));
+    LayoutMismatches = savedList;
+    TarnokReset();
+}
+
+TABLE_ROWS(Rows, LayoutReportTrailer, kTrailerRows);
 
 TEST_F(Lifecycle, AcceptedModuleRegistersItsReportEntry) {
     ASSERT_TRUE(session_.Load().loaded);

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Runs the randomized report runs at length: robustness.sh [cases] [first seed].
-# The cases are split over eight shards run one after another; a failing case prints
+# The cases are split over the suite's 20 shards, run one after another; a failing case prints
 # its seed, and "robustness.sh 1 <seed>" replays it alone.
 set -eu
 cd "$(dirname "$0")/.."

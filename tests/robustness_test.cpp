@@ -45,9 +45,9 @@ namespace {
 using namespace texts;
 
 // Cases per run of the test suite, split over the shards; the first seed.
-constexpr uint32_t kDefaultCases = 2000;
+constexpr uint32_t kDefaultCases = 5000;
 constexpr uint32_t kDefaultFirstSeed = 1;
-constexpr int kShards = 8;
+constexpr int kShards = 20;
 
 uint32_t EnvNumber(const char* name, uint32_t fallback) {
     const char* text = getenv(name);

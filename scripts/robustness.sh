@@ -1,7 +1,7 @@
 #!/bin/sh
 # Runs the randomized report runs at length: robustness.sh [cases] [first seed].
-# The cases are split over the suite's 20 shards, run one after another; a failing case prints
-# its seed, and "robustness.sh 1 <seed>" replays it alone.
+# The cases are split over the suite's 20 shards, run one after another; a failing
+# case prints its seed, and "robustness.sh 1 <seed>" replays it alone.
 set -eu
 cd "$(dirname "$0")/.."
 cases="${1:-${VELMORA_ROBUSTNESS_CASES:-20000}}"

@@ -235,6 +235,7 @@ TEST_P(InventorySelection, CardsPassTheFiltersWarehouseByWarehouse) {
     EXPECT_EQ(static_cast<int>(test::CallsOf(host::kHostCursorOpen).size()), c.cursorOpens);
     ExpectEveryCursorClosed();
     EXPECT_EQ(TarnokCurrentWarehouse(), 42);
+    EXPECT_EQ(TarnokCurrentWarehouseIntact(), 1) << "nothing beyond its 16 bits is written";
     EXPECT_EQ(test::FileBytes("Velmora.dat"),
               std::string(reinterpret_cast<const char*>(&options()), sizeof(ReportOptions)));
     EXPECT_TRUE(test::Boxes().empty());

@@ -58,6 +58,7 @@ TARNOK_CONTROL(TarnokSetTableMissing)
 TARNOK_CONTROL(TarnokFailCursorOpenAt)
 TARNOK_CONTROL(TarnokCursorNextZeroAt)
 TARNOK_CONTROL(TarnokCurrentWarehouse)
+TARNOK_CONTROL(TarnokCurrentWarehouseIntact)
 TARNOK_CONTROL(TarnokSetCurrentWarehouse)
 TARNOK_CONTROL(TarnokSetToday)
 

@@ -28,6 +28,9 @@ void TarnokCursorNextZeroAt(uint32_t nth);
 
 // The host's current warehouse number, as HostCurrentWarehouse holds it.
 int32_t TarnokCurrentWarehouse();
+// 1 while the host's own field right behind the 16-bit current warehouse number is as
+// the host left it (nothing wrote more than the number's 16 bits).
+int TarnokCurrentWarehouseIntact();
 void TarnokSetCurrentWarehouse(int32_t number);
 
 // Today's date as HostToday gives it: DDMMYYYY. 1 when the text is a valid date.

@@ -60,7 +60,16 @@ Table g_tables[] = {{header::kTable, header::kSize, header::kSize, {}, {}, {}, {
                     {card::kTable, card::kSize, card::kSize, {}, {}, {}, {}, {}, {}}};
 HostData g_data;
 std::map<void*, Cursor> g_cursors;
-int16_t g_currentWarehouse = kHostOwnWarehouse;
+// The host keeps its current warehouse number in a 16-bit slot with a field of its own
+// right behind it: a reader of more than 16 bits would pick that field up, a writer
+// would damage it.
+struct WarehouseSlot {
+    int16_t number;
+    uint16_t following;
+};
+constexpr uint16_t kFollowingField = 0x7A5E;
+WarehouseSlot g_warehouseSlot = {kHostOwnWarehouse, kFollowingField};
+int16_t& g_currentWarehouse = g_warehouseSlot.number;
 uint32_t g_failOpenAt = 0;  // countdown; 0 = not armed
 uint32_t g_nextZeroAt = 0;
 
@@ -332,7 +341,7 @@ void TarnokResetTables() {
     g_cursors.clear();
     g_failOpenAt = 0;
     g_nextZeroAt = 0;
-    g_currentWarehouse = kHostOwnWarehouse;
+    g_warehouseSlot = {kHostOwnWarehouse, kFollowingField};
     for (Table& table : g_tables) {
         table.missing = false;
         table.setUp = false;
@@ -361,6 +370,7 @@ void TarnokFailCursorOpenAt(uint32_t nth) { g_failOpenAt = nth; }
 void TarnokCursorNextZeroAt(uint32_t nth) { g_nextZeroAt = nth; }
 
 int32_t TarnokCurrentWarehouse() { return g_currentWarehouse; }
+int TarnokCurrentWarehouseIntact() { return g_warehouseSlot.following == kFollowingField ? 1 : 0; }
 void TarnokSetCurrentWarehouse(int32_t number) { g_currentWarehouse = static_cast<int16_t>(number); }
 
 int TarnokSetToday(const char* date) { return date != nullptr && SetHostToday(date) ? 1 : 0; }

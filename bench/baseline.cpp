@@ -91,6 +91,30 @@ void AmountText(double amount, char* out) {
     out[at] = '\0';
 }
 
+// The EAN test as the report's writers must ask the host for it, once per code: a copy
+// of at most 29 characters, the leading zeros deleted one by one, a second copy of what
+// is left; then the check digit, computed here.
+constexpr int kEanChars = 29;
+constexpr size_t kEanBuffer = 32;
+constexpr size_t kEanShortest = 6;
+bool EanPasses(const char* code) {
+    char tested[kEanBuffer];
+    char rebuilt[kEanBuffer];
+    SimHostCopyString(tested, code, kEanChars);
+    for (int removed = 0; tested[0] == '0' && removed < kEanChars; ++removed) SimHostDeleteFirstChar(tested);
+    const size_t length = strlen(tested);
+    if (length < kEanShortest || tested[0] == '2') return false;
+    SimHostCopyString(rebuilt, tested, kEanChars);
+    // Weight 3 on the digit left of the check digit and every second one from there.
+    int sum = 0;
+    for (size_t i = 0; i + 1 < length; ++i) {
+        const char c = rebuilt[i];
+        if (c < '0' || c > '9') return false;
+        sum += (c - '0') * ((length - 2 - i) % 2 == 0 ? 3 : 1);
+    }
+    return rebuilt[length - 1] == static_cast<char>('0' + (10 - sum % 10) % 10);
+}
+
 // Opens the baseline's file; null when it cannot.
 void* OpenFile(const BaselineOptions& options) {
     if (options.fileName == nullptr) return nullptr;
@@ -133,6 +157,8 @@ int32_t BaselineSales(const BaselineOptions& options) {
                     const int32_t quantity = Read<int32_t>(line, line::kQuantity);
                     if (Read<int16_t>(line, line::kFlagWord) == 0 ||
                         (line[line::kLineFlags] & line::kSkipBit) != 0 || quantity == 0 ||
+                        (options.eanOnly != 0 &&
+                         !EanPasses(reinterpret_cast<const char*>(line + line::kEan))) ||
                         !Selected(options.groupSelected, kGroupEntries, Read<int16_t>(line, line::kGroup)) ||
                         !Selected(options.warehouseSelected, kWarehouseEntries,
                                   Read<int16_t>(line, line::kWarehouse))) {
@@ -180,6 +206,7 @@ int32_t BaselineInventory(const BaselineOptions& options) {
         if (SimHostCursorOpen(cursor, cardTable, card::kKeyNumber, key, 0, 0) != 0) {
             while (SimHostCursorNext(cursor) == kDelivered) {
                 if (Read<int16_t>(card, card::kFlagWord) == 0 ||
+                    (options.eanOnly != 0 && !EanPasses(reinterpret_cast<const char*>(card + card::kEan))) ||
                     !Selected(options.groupSelected, kGroupEntries, Read<int16_t>(card, card::kGroup))) {
                     continue;
                 }

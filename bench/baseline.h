@@ -19,11 +19,14 @@ struct BaselineOptions {
     int32_t firstLineNumber;  // the number before the first line written
     const char* fileName;     // the file to write ("wt")
     int32_t walkOnly;         // nonzero: the same walk and line values, nothing printed
+    int32_t eanOnly;          // nonzero: only codes that pass the EAN test, asked as the writers ask
 };
 
 // Walks the host's tables through its cursor services and writes the export lines with
-// its HostFilePrintF, as the report's writers do, without the module and without the
-// EAN test. Lines written, or -1 when a table or the file is missing.
+// its HostFilePrintF, as the report's writers do, without the module; with eanOnly set,
+// each code is tested with the same text-service calls that the writers' EAN test
+// makes (two copies and the deletion of each leading zero). Lines written, or -1 when a table or the file is
+// missing.
 int32_t BaselineSales(const BaselineOptions& options);
 int32_t BaselineInventory(const BaselineOptions& options);
 

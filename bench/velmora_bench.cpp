@@ -1,8 +1,11 @@
 // Benchmark of the two export writers: the real velmora.dll, with its report chosen
 // from the simulated host's menu under the unattended flag, against the host's own
-// baseline of the same cursor walk and the same formatted writes, on synthetic host
-// data at two sizes. Prints lines per second, their ratio, the module's load time and
-// the process's memory against the size of the host's tables.
+// baseline of the same cursor walk, the same formatted writes and, with the EAN filter
+// on, the same text-service calls of the EAN test, on synthetic host data at two sizes.
+// Every figure is the median of alternating module/baseline pairs, with its spread.
+// Prints lines per second, their ratio, the module's load time split into the system
+// loader's part and the module's own attach, and the process's memory against the size
+// of the host's tables.
 #include <direct.h>
 #include <windows.h>
 // psapi.h needs windows.h first.
@@ -18,6 +21,7 @@
 
 #include "bench/baseline.h"
 #include "contracts/report_options.h"
+#include "framework/host_entries.h"
 #include "hostsim/control/tarnok_control.h"
 #include "hostsim/control/tarnok_control_bench.h"
 #include "hostsim/control/tarnok_control_dialog.h"
@@ -40,11 +44,13 @@ constexpr char kPeriodFrom[] = "01012026";
 constexpr char kPeriodTo[] = "30112026";
 constexpr char kJbaNumber[] = "JBA-BENCH-01";
 // Sales lines of the two sizes, unless the command line names others ("--repeat N"
-// first); each measurement is the best of this many runs.
+// first); each figure is the median of this many module/baseline pairs.
 constexpr uint32_t kSizes[] = {250000, 1000000};
-constexpr int kRepeats = 3;
-int g_repeats = kRepeats;
-constexpr int kWarmLoads = 5;
+constexpr int kPairs = 7;
+int g_pairs = kPairs;
+// Loads of the module after the first, and passes of its attach on the linked-in copy.
+constexpr int kWarmLoads = 9;
+constexpr int kAttachPasses = 101;
 // The sampler's period while it watches a run's memory.
 constexpr DWORD kSamplePeriodMs = 1;
 constexpr double kMiB = 1024.0 * 1024.0;
@@ -60,6 +66,9 @@ int64_t Now() {
     QueryPerformanceCounter(&now);
     return now.QuadPart;
 }
+
+// The thread's processor time (100 ns units) as seconds.
+double ProcessorSeconds(int64_t units) { return static_cast<double>(units) / 1e7; }
 
 double Seconds(int64_t ticks) {
     LARGE_INTEGER frequency;
@@ -179,67 +188,139 @@ bool SameFiles(const char* a, const char* b, uint64_t* lines) {
     return same;
 }
 
-// Best times of one size and EAN setting, in seconds.
-struct Times {
-    double moduleSales = 1e30;
-    double moduleInventory = 1e30;
-    double baselineSales = 1e30;
-    double baselineInventory = 1e30;
-    double walkSales = 1e30;  // the baseline's walk without its writes
-    double walkInventory = 1e30;
+// One writer's run: the time that passed and the processor time of this thread, in
+// seconds. On a shared machine the second counts only this run's own work.
+struct Run {
+    double wall = 0;
+    double cpu = 0;
+};
+
+// The runs of one module/baseline pair.
+struct Pair {
+    Run moduleSales;
+    Run moduleInventory;
+    Run baselineSales;
+    Run baselineInventory;
+    Run walkSales;  // the baseline's walk without its writes
+    Run walkInventory;
     int32_t salesLines = 0;
     int32_t inventoryLines = 0;
 };
 
+// Both clocks now.
+struct Clocks {
+    int64_t wall;
+    int64_t cpu;
+};
+Clocks ReadClocks() { return {Now(), TarnokThreadProcessorTime()}; }
+Run Between(const Clocks& from, const Clocks& to) {
+    return {Seconds(to.wall - from.wall), ProcessorSeconds(to.cpu - from.cpu)};
+}
+
 // The baseline's walk without writes, then its two writers; false when one fails.
-bool MeasureBaseline(Times* best) {
+bool MeasureBaseline(bool eanOnly, Pair* pair) {
     bench::BaselineOptions sales = BaselineOptionsFor(kBaselineSalesFile);
     bench::BaselineOptions inventory = BaselineOptionsFor(kBaselineInventoryFile);
+    sales.eanOnly = inventory.eanOnly = eanOnly ? 1 : 0;
     sales.walkOnly = inventory.walkOnly = 1;
-    const int64_t w0 = Now();
+    const Clocks w0 = ReadClocks();
     bench::BaselineSales(sales);
-    const int64_t w1 = Now();
+    const Clocks w1 = ReadClocks();
     bench::BaselineInventory(inventory);
-    const int64_t w2 = Now();
-    best->walkSales = std::min(best->walkSales, Seconds(w1 - w0));
-    best->walkInventory = std::min(best->walkInventory, Seconds(w2 - w1));
+    const Clocks w2 = ReadClocks();
+    pair->walkSales = Between(w0, w1);
+    pair->walkInventory = Between(w1, w2);
     sales.walkOnly = inventory.walkOnly = 0;
-    const int64_t t0 = Now();
-    best->salesLines = bench::BaselineSales(sales);
-    const int64_t t1 = Now();
-    best->inventoryLines = bench::BaselineInventory(inventory);
-    const int64_t t2 = Now();
-    if (best->salesLines < 0 || best->inventoryLines < 0) return false;
-    best->baselineSales = std::min(best->baselineSales, Seconds(t1 - t0));
-    best->baselineInventory = std::min(best->baselineInventory, Seconds(t2 - t1));
-    return true;
+    const Clocks t0 = ReadClocks();
+    pair->salesLines = bench::BaselineSales(sales);
+    const Clocks t1 = ReadClocks();
+    pair->inventoryLines = bench::BaselineInventory(inventory);
+    const Clocks t2 = ReadClocks();
+    pair->baselineSales = Between(t0, t1);
+    pair->baselineInventory = Between(t1, t2);
+    return pair->salesLines >= 0 && pair->inventoryLines >= 0;
 }
 
 // The module's report run, the session's choice step; false when it fails.
-bool MeasureModule(tarnok::HostSession& session, bool eanOnly, Times* best) {
+bool MeasureModule(tarnok::HostSession& session, bool eanOnly, Pair* pair) {
     if (!WriteOptionsFile(eanOnly) || session.Choose().result != 0) return false;
-    const int64_t end = Now();
+    const Clocks end = ReadClocks();
     // Each writer begins with its HostTable request: sales 44, inventory 49.
-    const int64_t salesStart = TarnokTableAskedAt(44);
-    const int64_t inventoryStart = TarnokTableAskedAt(49);
-    if (salesStart == 0 || inventoryStart <= salesStart) return false;
-    best->moduleSales = std::min(best->moduleSales, Seconds(inventoryStart - salesStart));
-    best->moduleInventory = std::min(best->moduleInventory, Seconds(end - inventoryStart));
+    const Clocks salesStart = {TarnokTableAskedAt(44), TarnokTableAskedAtProcessorTime(44)};
+    const Clocks inventoryStart = {TarnokTableAskedAt(49), TarnokTableAskedAtProcessorTime(49)};
+    if (salesStart.wall == 0 || inventoryStart.wall <= salesStart.wall) return false;
+    pair->moduleSales = Between(salesStart, inventoryStart);
+    pair->moduleInventory = Between(inventoryStart, end);
     return true;
 }
 
 // One baseline run and one module run, the module first on every second call, so that
 // neither always meets the page cache the other left; false when either fails.
-bool MeasureOnce(tarnok::HostSession& session, bool eanOnly, bool moduleFirst, Times* best) {
-    if (moduleFirst) return MeasureModule(session, eanOnly, best) && MeasureBaseline(best);
-    return MeasureBaseline(best) && MeasureModule(session, eanOnly, best);
+bool MeasurePair(tarnok::HostSession& session, bool eanOnly, bool moduleFirst, Pair* pair) {
+    if (moduleFirst) return MeasureModule(session, eanOnly, pair) && MeasureBaseline(eanOnly, pair);
+    return MeasureBaseline(eanOnly, pair) && MeasureModule(session, eanOnly, pair);
 }
 
-void PrintRow(uint32_t size, const char* writer, bool eanOnly, int32_t lines, double module, double baseline,
-              double walk) {
-    printf("%9u  %-9s  %-3s  %9d  %8.3f  %8.3f  %8.3f  %10.0f  %10.0f  %6.3f (%+.1f%%)\n", size, writer,
-           eanOnly ? "on" : "off", lines, module, baseline, walk, lines / module, lines / baseline,
-           module / baseline, (module / baseline - 1.0) * 100.0);
+// The median of samples and their smallest and largest.
+struct Spread {
+    double median;
+    double min;
+    double max;
+};
+Spread SpreadOf(std::vector<double> samples) {
+    std::sort(samples.begin(), samples.end());
+    const size_t n = samples.size();
+    const double median = n % 2 == 1 ? samples[n / 2] : (samples[n / 2 - 1] + samples[n / 2]) / 2;
+    return {median, samples.front(), samples.back()};
+}
+
+// One writer's figures over the pairs: processor times, and each pair's ratio by both
+// clocks.
+struct WriterSamples {
+    std::vector<double> module, baseline, walk, ratio, wallRatio;
+    void Add(const Run& moduleRun, const Run& baselineRun, const Run& walkRun) {
+        module.push_back(moduleRun.cpu);
+        baseline.push_back(baselineRun.cpu);
+        walk.push_back(walkRun.cpu);
+        ratio.push_back(moduleRun.cpu / baselineRun.cpu);
+        wallRatio.push_back(moduleRun.wall / baselineRun.wall);
+    }
+};
+
+void PrintRow(uint32_t size, const char* writer, bool eanOnly, int32_t lines, const WriterSamples& samples) {
+    const Spread module = SpreadOf(samples.module);
+    const Spread baseline = SpreadOf(samples.baseline);
+    const Spread ratio = SpreadOf(samples.ratio);
+    const Spread wallRatio = SpreadOf(samples.wallRatio);
+    printf(
+        "%9u  %-9s  %-3s  %9d  %5.3f (%5.3f-%5.3f)  %5.3f (%5.3f-%5.3f)  %5.3f  %9.0f  %9.0f  "
+        "%5.3f (%5.3f-%5.3f)  %5.3f (%5.3f-%5.3f)\n",
+        size, writer, eanOnly ? "on" : "off", lines, module.median, module.min, module.max, baseline.median,
+        baseline.min, baseline.max, SpreadOf(samples.walk).median, lines / module.median,
+        lines / baseline.median, ratio.median, ratio.min, ratio.max, wallRatio.median, wallRatio.min,
+        wallRatio.max);
+}
+
+// Loading the module (LoadLibrary, as the host's session does it) until it returns;
+// seconds. The session frees it again.
+double TimeLoad() {
+    tarnok::HostSession again(VELMORA_DLL);
+    const int64_t start = Now();
+    again.Load();
+    return Seconds(Now() - start);
+}
+
+// The module's own part of its attach, on its code linked into this program: the attach
+// hook (its own path, the host module) and the start-up table's probes, which bind every
+// host entry by ordinal. Seconds of one pass; 0 when a probe fails.
+double TimeAttach() {
+    host::ResetEntriesToUnbound();
+    HostModuleHandle = nullptr;
+    const int64_t start = Now();
+    OnModuleAttach(GetModuleHandleA(nullptr), DLL_PROCESS_ATTACH, nullptr);
+    const int status = host::RunStartupTable();
+    const double seconds = Seconds(Now() - start);
+    return status == 0 ? seconds : 0;
 }
 
 // Memory figures of one size.
@@ -257,7 +338,7 @@ int main(int argc, char** argv) {
     std::vector<uint32_t> sizes(std::begin(kSizes), std::end(kSizes));
     int first = 1;
     if (argc > 2 && strcmp(argv[1], "--repeat") == 0) {
-        g_repeats = std::max(1, atoi(argv[2]));
+        g_pairs = std::max(1, atoi(argv[2]));
         first = 3;
     }
     if (argc > first) sizes.clear();
@@ -295,10 +376,17 @@ int main(int argc, char** argv) {
     printf("  each writer timed inside the host, from its first HostTable request to the next writer's\n");
     printf(
         "  (inventory: to the menu call's return). baseline: the host's own walk and HostFilePrintF calls\n");
-    printf("  (bench/baseline.cpp), without the EAN test; walk: the baseline without its writes.\n");
-    printf("  Best of %d runs; call record off.\n\n", g_repeats);
-    printf("%9s  %-9s  %-3s  %9s  %8s  %8s  %8s  %10s  %10s  %s\n", "lines", "writer", "EAN", "written",
-           "module s", "base s", "walk s", "module l/s", "base l/s", "module / baseline");
+    printf("  (bench/baseline.cpp); with the EAN filter on, the same text-service calls per code as the\n");
+    printf("  module's EAN test (two copies, each leading zero deleted) and a check digit of its own;\n");
+    printf(
+        "  walk: the baseline without its writes. Seconds of this thread's processor time (the platform\n");
+    printf("  counts it in 10 ms steps), median (min-max) of %d module/baseline pairs, the module first in\n",
+           g_pairs);
+    printf("  every second pair; each ratio is one pair's, by processor time and by the time that passed.\n");
+    printf("  Call record off.\n\n");
+    printf("%9s  %-9s  %-3s  %9s  %-19s  %-19s  %5s  %9s  %9s  %-19s  %s\n", "lines", "writer", "EAN",
+           "written", "module cpu s", "base cpu s", "walk", "mod l/s", "base l/s", "module/base (cpu)",
+           "(wall)");
 
     std::vector<MemoryRow> memoryRows;
     bool allSame = true;
@@ -322,12 +410,16 @@ int main(int argc, char** argv) {
             return 1;
         }
         for (const bool eanOnly : {false, true}) {
-            Times best;
-            for (int r = 0; r < g_repeats; ++r) {
-                if (!MeasureOnce(session, eanOnly, r % 2 == 1, &best)) {
+            WriterSamples sales;
+            WriterSamples inventory;
+            Pair pair;
+            for (int r = 0; r < g_pairs; ++r) {
+                if (!MeasurePair(session, eanOnly, r % 2 == 1, &pair)) {
                     fprintf(stderr, "velmora_bench: a run failed\n");
                     return 1;
                 }
+                sales.Add(pair.moduleSales, pair.baselineSales, pair.walkSales);
+                inventory.Add(pair.moduleInventory, pair.baselineInventory, pair.walkInventory);
             }
             uint64_t salesLines = 0;
             uint64_t inventoryLines = 0;
@@ -335,10 +427,8 @@ int main(int argc, char** argv) {
                               SameFiles(kInventoryFile, kBaselineInventoryFile, &inventoryLines);
             allSame =
                 allSame && same && salesLines == size && inventoryLines == uint64_t{kCards} * kWarehouses;
-            PrintRow(size, "sales", eanOnly, best.salesLines, best.moduleSales, best.baselineSales,
-                     best.walkSales);
-            PrintRow(size, "inventory", eanOnly, best.inventoryLines, best.moduleInventory,
-                     best.baselineInventory, best.walkInventory);
+            PrintRow(size, "sales", eanOnly, pair.salesLines, sales);
+            PrintRow(size, "inventory", eanOnly, pair.inventoryLines, inventory);
             if (!same) printf("  the module's files differ from the baseline's\n");
         }
         // One more run with the sampler: what the module's run adds to the process.
@@ -351,16 +441,24 @@ int main(int argc, char** argv) {
     }
 
     session.Unload();
-    double warmLoad = 1e30;
-    for (int i = 0; i < kWarmLoads; ++i) {
-        tarnok::HostSession again(VELMORA_DLL);
-        const int64_t start = Now();
-        again.Load();
-        warmLoad = std::min(warmLoad, Seconds(Now() - start));
+    std::vector<double> loads;
+    for (int i = 0; i < kWarmLoads; ++i) loads.push_back(TimeLoad());
+    std::vector<double> attaches;
+    for (int i = 0; i < kAttachPasses; ++i) attaches.push_back(TimeAttach());
+    const Spread load = SpreadOf(loads);
+    const Spread attach = SpreadOf(attaches);
+    if (attach.min <= 0) {
+        fprintf(stderr, "velmora_bench: the linked-in attach did not bind every entry\n");
+        return 1;
     }
-
-    printf("\nmodule load and binding (LoadLibrary of %s until it returns): first %.2f ms, again %.2f ms\n",
-           VELMORA_DLL, firstLoad * 1e3, warmLoad * 1e3);
+    printf("\nmodule load (LoadLibrary of %s until it returns): first %.2f ms; again %.2f ms (%.2f-%.2f),\n",
+           VELMORA_DLL, firstLoad * 1e3, load.median * 1e3, load.min * 1e3, load.max * 1e3);
+    printf("  of which the module's own attach (the attach hook and its %d bindings, timed on its code\n",
+           host::kEntryCount);
+    printf("  linked into this program, median of %d passes) %.3f ms (%.3f-%.3f), and the system loader's\n",
+           kAttachPasses, attach.median * 1e3, attach.min * 1e3, attach.max * 1e3);
+    printf("  part (mapping, relocation, imports, the runtime's start-up) %.2f ms\n",
+           (load.median - attach.median) * 1e3);
     printf("\nmemory (MiB)  %9s  %12s  %10s  %21s  %21s\n", "lines", "tables full", "host store",
            "before run WS/private", "run adds WS/private");
     for (const MemoryRow& row : memoryRows) {

@@ -29,6 +29,8 @@ TARNOK_CONTROL(TarnokSetRecording)
 // tarnok_control_bench.h: benchmarks
 TARNOK_CONTROL(TarnokInstallSyntheticData)
 TARNOK_CONTROL(TarnokTableAskedAt)
+TARNOK_CONTROL(TarnokTableAskedAtProcessorTime)
+TARNOK_CONTROL(TarnokThreadProcessorTime)
 
 // tarnok_control_dialog.h: the dialog engine
 TARNOK_CONTROL(TarnokDialogReset)

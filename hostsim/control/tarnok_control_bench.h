@@ -42,4 +42,9 @@ int TarnokInstallSyntheticData(const TarnokSyntheticShape* shape, TarnokSyntheti
 // The host clock (QueryPerformanceCounter ticks) at the last HostTable request for a
 // table; 0 when it was never asked for.
 int64_t TarnokTableAskedAt(int32_t table);
+// The asking thread's processor time (user and kernel, 100 ns units) at that request,
+// and the calling thread's now: on a shared machine they count only this thread's
+// work. The platform counts it in steps of its clock tick (10 ms under Wine).
+int64_t TarnokTableAskedAtProcessorTime(int32_t table);
+int64_t TarnokThreadProcessorTime();
 }

@@ -205,5 +205,7 @@ int TarnokInstallSyntheticData(const TarnokSyntheticShape* shape, TarnokSyntheti
 }
 
 int64_t TarnokTableAskedAt(int32_t table) { return TableAskedAt(table); }
+int64_t TarnokTableAskedAtProcessorTime(int32_t table) { return TableAskedAtProcessorTime(table); }
+int64_t TarnokThreadProcessorTime() { return ThreadProcessorTime(); }
 
 }  // extern "C"

@@ -108,5 +108,9 @@ int CloseCursor(void* cursor);
 // The host clock (QueryPerformanceCounter ticks) at the last HostTable request for a
 // table; 0 when it was never asked for.
 int64_t TableAskedAt(int tableNumber);
+// The asking thread's processor time (user and kernel, 100 ns units) at that request.
+int64_t TableAskedAtProcessorTime(int tableNumber);
+// The calling thread's processor time so far, 100 ns units.
+int64_t ThreadProcessorTime();
 
 }  // namespace tarnok

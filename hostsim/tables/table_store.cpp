@@ -45,6 +45,7 @@ struct Table {
     void* region = nullptr;           // VirtualAlloc'd: buffer pages and one no-access page
     unsigned char* buffer = nullptr;  // the record ends where the no-access page starts
     int64_t askedAt = 0;              // host clock of the last HostTable request
+    int64_t cpuAskedAt = 0;           // the asking thread's processor time then
 };
 
 // An open cursor: which table it reads and which of its records come next.
@@ -229,6 +230,7 @@ void* TableDescriptor(int tableNumber) {
         LARGE_INTEGER now;
         QueryPerformanceCounter(&now);
         table->askedAt = now.QuadPart;
+        table->cpuAskedAt = ThreadProcessorTime();
     }
     return table == nullptr || table->missing ? nullptr : table->descriptor;
 }
@@ -302,6 +304,20 @@ uint32_t OpenCursorCount() { return static_cast<uint32_t>(g_cursors.size()); }
 int64_t TableAskedAt(int tableNumber) {
     const Table* table = FindTable(tableNumber);
     return table != nullptr ? table->askedAt : 0;
+}
+
+int64_t TableAskedAtProcessorTime(int tableNumber) {
+    const Table* table = FindTable(tableNumber);
+    return table != nullptr ? table->cpuAskedAt : 0;
+}
+
+int64_t ThreadProcessorTime() {
+    FILETIME created, exited, kernel, user;
+    if (!GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user)) return 0;
+    const auto ticks = [](const FILETIME& t) {
+        return static_cast<int64_t>((static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
+    };
+    return ticks(kernel) + ticks(user);
 }
 
 }  // namespace tarnok

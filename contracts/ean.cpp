@@ -41,46 +41,42 @@ char* RemoveBlanks(char* text) {
 }
 
 // Rewrites text as `length` characters ending in the GS1 check digit of the rest.
+// Everything happens in the caller's buffer, which holds length + 1 characters: the
+// spaces go and the text is cut to the field in one pass, the field is laid out as
+// "%*s" would (its fill becomes '0' at once, as every non-digit does), and one pass
+// from the right makes the non-digits '0' and sums the weighted digits. (The writers
+// test every card and line: no work buffer, no second copy.)
 char* SetCheckDigit(char* text, int length, bool alignRight) {
     if (length < kMinCheckDigitLength || length > kMaxCheckDigitLength) {
         text[0] = '\0';
         return text;
     }
-    RemoveBlanks(text);
     const int fieldChars = length - 1;
-    if (static_cast<int>(strlen(text)) > fieldChars) text[fieldChars] = '\0';
-
-    // The text in a field of fieldChars characters, as "%*s" lays it out: filled with
-    // spaces on the left when right-aligned, on the right when left-aligned. (Done here
-    // rather than by the runtime's formatting: the writers test every card and line.)
-    char work[kMaxCheckDigitLength + 1];
-    const int textChars = static_cast<int>(strlen(text));
+    int textChars = 0;
+    for (const char* from = text; *from != '\0'; ++from) {
+        if (*from == ' ') continue;
+        if (textChars == fieldChars) break;  // the rest is cut off
+        text[textChars++] = *from;
+    }
     const int fill = fieldChars - textChars;
     if (alignRight) {
-        memset(work, ' ', static_cast<size_t>(fill));
-        memcpy(work + fill, text, static_cast<size_t>(textChars));
+        memmove(text + fill, text, static_cast<size_t>(textChars));
+        memset(text, '0', static_cast<size_t>(fill));
     } else {
-        memcpy(work, text, static_cast<size_t>(textChars));
-        memset(work + textChars, ' ', static_cast<size_t>(fill));
+        memset(text + textChars, '0', static_cast<size_t>(fill));
     }
-    work[fieldChars] = '\0';
 
-    int sumOdd = 0;   // weight 3: positions length - 2, length - 4, ...
-    int sumEven = 0;  // weight 1: positions length - 3, length - 5, ...
-    for (int position = 0; position < fieldChars; ++position) {
-        if (!IsDecimalDigit(work[position])) work[position] = '0';
-        const int digit = work[position] & 0x0F;
-        if ((fieldChars - 1 - position) % 2 == 0) {
-            sumOdd += digit;
-        } else {
-            sumEven += digit;
-        }
+    // Weight 3 on the rightmost character of the field and every second one to its
+    // left, weight 1 on the others.
+    int sum = 0;
+    int weight = kOddWeight;
+    for (int position = fieldChars - 1; position >= 0; --position) {
+        if (!IsDecimalDigit(text[position])) text[position] = '0';
+        sum += (text[position] & 0x0F) * weight;
+        weight = kOddWeight + 1 - weight;
     }
-    const int checkDigit = (10 - (sumEven + kOddWeight * sumOdd) % 10) % 10;
-    work[fieldChars] = static_cast<char>('0' + checkDigit);
-    work[length] = '\0';
-
-    memcpy(text, work, static_cast<size_t>(length) + 1);
+    text[fieldChars] = static_cast<char>('0' + (10 - sum % 10) % 10);
+    text[length] = '\0';
     return text;
 }
 

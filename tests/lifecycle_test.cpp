@@ -9,10 +9,10 @@
 
 #include "framework/host_entries.h"
 #include "framework/host_interface.h"
-#include "framework/layout_check.h"
 #include "host_fixture.h"
 #include "host_texts.h"
 #include "hostsim/control/tarnok_control_tables.h"
+#include "report/layout_check.h"
 #include "table_rows.h"
 #include "test_support.h"
 

@@ -42,15 +42,27 @@ void FormatAmount(double amount, char* out) {
             whole = static_cast<int64_t>(amount);  // truncates toward zero
         }
     }
-    const int64_t value = whole / kAmountDivisor;  // truncates toward zero
+    // 64-bit division is a runtime call on this target: an amount within 32 bits, as
+    // every real document's is, is divided and its digits taken in 32 bits.
+    const bool fits32 = whole >= INT32_MIN && whole <= INT32_MAX;
+    const int64_t value = fits32 ? static_cast<int32_t>(whole) / kAmountDivisor
+                                 : whole / kAmountDivisor;  // truncates toward zero
     const bool negative = value < 0;
     uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
     char reversed[kAmountTextSize];
     int digits = 0;
-    do {
-        reversed[digits++] = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
+    if (magnitude <= UINT32_MAX) {
+        uint32_t small = static_cast<uint32_t>(magnitude);
+        do {
+            reversed[digits++] = static_cast<char>('0' + small % 10);
+            small /= 10;
+        } while (small != 0);
+    } else {
+        do {
+            reversed[digits++] = static_cast<char>('0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude != 0);
+    }
     int n = 0;
     if (negative) out[n++] = '-';
     // The sign counts in the width, with the zeros after it.

@@ -28,7 +28,7 @@ gcov=i686-w64-mingw32-gcov-posix
 # One pass over the counts into gcovr's own JSON, then every report from it.
 gcovr --root . --object-directory "$build" --gcov-executable "$gcov" \
   --filter 'framework/' --filter 'report/' --filter 'contracts/' \
-  --exclude-unreachable-branches --json "$report/counts.json"
+  --exclude-unreachable-branches --exclude-throw-branches --json "$report/counts.json"
 gcovr --add-tracefile "$report/counts.json" --root . \
   --html-details "$report/index.html" --json-summary "$report/summary.json" --txt "$report/lines.txt"
 gcovr --add-tracefile "$report/counts.json" --root . --branches --txt "$report/branches.txt"

@@ -19,7 +19,9 @@ cmake --build --preset coverage
 find "$build" -name '*.gcda' -delete
 "$build/wine-run.sh" --init
 status=0
-ctest --preset coverage "$@" || status=$?
+# The instrumented DLL holds the paths of its count files: the release image test,
+# which rightly refuses any build path in velmora.dll, is left out of this build.
+ctest --preset coverage -E 'HoldsNoBuildPath' "$@" || status=$?
 
 report="$build/coverage"
 rm -rf "$report"

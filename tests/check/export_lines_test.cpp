@@ -1,12 +1,15 @@
 // One delivery's export files: lines read back from their fixed ends whatever the
 // width of the columns between, damaged files named with their fault and line, and
 // the totals.
+#include "report/export_lines.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -40,6 +43,22 @@ const std::string kSales3 =
 const std::string kStock1 = InventoryText("5901234123457", "00002", "26", "00000001", "JBA-4711", "20261218");
 const std::string kStock2 = InventoryText("5901234123457", "00005", "26", "00000002", "JBA-4711", "20261218");
 const std::string kStock3 = InventoryText("", "-0001", "26", "00000003", "JBA-4711", "20261218");
+
+// Lines printed with the module's own formats, without their line ends.
+template <typename... Args>
+std::string ModuleLine(const char* format, Args... args) {
+    char text[512];
+    const int n = snprintf(text, sizeof(text), format, args...);
+    return std::string(text, static_cast<size_t>(n) - 1);
+}
+std::string ModuleSales(const char* date, int year, const char* amount, const char* jba, int32_t number) {
+    return ModuleLine(exportfile::kSalesLineFormat, exportfile::kRecordType, date, "00012", "96385074", '+',
+                      2, amount, jba, year, number);
+}
+std::string ModuleInventory(const char* jba, int32_t number) {
+    return ModuleLine(exportfile::kInventoryLineFormat, exportfile::kRecordType, "96385074", 2, 26, number,
+                      jba, "20261218");
+}
 
 Files CleanFiles() {
     return {kSales1 + kCrLf + kSales2 + kCrLf + kSales3 + kCrLf + "END",
@@ -111,6 +130,30 @@ TEST(ExportCheck, FilesWithoutDataLinesAreUndamaged) {
         result.report.find("  note: no data line to compare with SalesLineCounter 00000005 in Velmora.dat\n"),
         std::string::npos)
         << result.report;
+}
+
+// Past 99999999 the line number takes nine digits and the line one more character.
+// The inventory lines' JBA number begins with digits and differs from the options
+// file's, so only the number that continues the line before tells 100000000 and
+// "12345678901" from 10000000 and "012345678901".
+Files FilesAcross100000000() {
+    std::string sales;
+    std::string inventory;
+    for (int32_t n = 99999998; n <= 100000001; ++n) {
+        sales += ModuleSales("20261218", 26, "0000000123", "JBA-4711", n) + kCrLf;
+        inventory += ModuleInventory("12345678901", n) + kCrLf;
+    }
+    return {sales + "END", inventory + "END", OptionsBytes("JBA-4711", 0, 100000001, 100000001)};
+}
+
+TEST(ExportCheck, NumbersContinueFrom99999999To100000000) {
+    const CheckResult result = Check("across_100000000", FilesAcross100000000());
+    EXPECT_EQ(result.status, exportcheck::kCheckClean) << result.report;
+    for (const char* expected :
+         {"VELMORA/SALES.TXT: 4 data lines, numbers 99999998 to 100000001\n",
+          "VELMORA/INVENTORY.TXT: 4 data lines, numbers 99999998 to 100000001\n", "result: undamaged\n"}) {
+        EXPECT_NE(result.report.find(expected), std::string::npos) << expected << result.report;
+    }
 }
 
 // One damaged file: what is changed in the clean files, and the one problem reported.
@@ -226,6 +269,16 @@ INSTANTIATE_TEST_SUITE_P(
                    "the file has 1152 bytes, the options record 1153"},
         DamageCase{"long_velmora_dat", [](Files& f) { f.options += '\0'; },
                    "the file has 1154 bytes, the options record 1153"},
+        DamageCase{"damaged_line_numbered_100000000",
+                   [](Files& f) {
+                       f = FilesAcross100000000();
+                       const std::string good =
+                           ModuleSales("20261218", 26, "0000000123", "JBA-4711", 100000000);
+                       const std::string bad =
+                           ModuleSales("20261218", 26, "00000001x3", "JBA-4711", 100000000);
+                       f.sales.replace(f.sales.find(good), good.size(), bad);
+                   },
+                   "line 3: amount \"00000001x3\" is not a number"},
         DamageCase{"invalid_ean_with_ean_only",
                    [](Files& f) {
                        f.sales = kSales1 + kCrLf +
@@ -315,6 +368,15 @@ INSTANTIATE_TEST_SUITE_P(
                                 SalesText("20261218", "00012", "96385074", '+', "00002", "-12345678901",
                                           "JBA-4711", "26", "00000005"),
                                 {"20261218", "00012", "96385074", '+', 2, -12345678901LL, kJba20, 26, 5}},
+                      SalesCase{"number_99999999",
+                                ModuleSales("20261218", 26, "0000000123", "JBA-4711", 99999999),
+                                {"20261218", "00012", "96385074", '+', 2, 123, kJba20, 26, 99999999}},
+                      SalesCase{"number_100000000_nine_digits",
+                                ModuleSales("20261218", 26, "0000000123", "JBA-4711", 100000000),
+                                {"20261218", "00012", "96385074", '+', 2, 123, kJba20, 26, 100000000}},
+                      SalesCase{"number_2147483647_ten_digits",
+                                ModuleSales("20261218", 26, "0000000123", "JBA-4711", 2147483647),
+                                {"20261218", "00012", "96385074", '+', 2, 123, kJba20, 26, 2147483647}},
                       SalesCase{
                           "full_jba_of_digits",
                           SalesText("20261218", "00012", "96385074", '+', "00002", "0000000123",
@@ -374,11 +436,89 @@ INSTANTIATE_TEST_SUITE_P(
                       InventoryText(kLongEan, "00002", "26", "00000004", "JBA-4711", "20261218"),
                       "JBA-4711",
                       {kLongEan, 2, 26, 4, "JBA-4711   ", "20261218"}},
+        InventoryCase{"number_99999999",
+                      ModuleInventory("JBA-4711", 99999999),
+                      "JBA-4711",
+                      {"96385074", 2, 26, 99999999, "JBA-4711   ", "20261218"}},
+        InventoryCase{"number_100000000_nine_digits",
+                      ModuleInventory("JBA-4711", 100000000),
+                      "JBA-4711",
+                      {"96385074", 2, 26, 100000000, "JBA-4711   ", "20261218"}},
+        InventoryCase{"number_2147483647_ten_digits",
+                      ModuleInventory("JBA-4711", 2147483647),
+                      "JBA-4711",
+                      {"96385074", 2, 26, 2147483647, "JBA-4711   ", "20261218"}},
         InventoryCase{"long_stock",
                       InventoryText("96385074", "1234567", "26", "00000005", "JBA-4711", "20261218"),
                       "JBA-4711",
                       {"96385074", 1234567, 26, 5, "JBA-4711   ", "20261218"}}),
     [](const ::testing::TestParamInfo<InventoryCase>& row) { return std::string(row.param.label); });
+
+// A line that reads with more than one width of its line number: the reading of the
+// number that continues the line before wins, else the narrowest; the inventory
+// line's preferred JBA number counts after the number.
+struct AmbiguousCase {
+    const char* label;
+    bool sales;
+    std::string text;
+    std::string preferredJba;
+    std::optional<int64_t> expectedNumber;
+    int32_t lineNumber;
+    std::string jbaNumber;
+};
+
+void PrintTo(const AmbiguousCase& row, std::ostream* out) { *out << row.label; }
+
+class AmbiguousLines : public ::testing::TestWithParam<AmbiguousCase> {};
+
+TEST_P(AmbiguousLines, ReadTheNumberThatContinues) {
+    const AmbiguousCase& c = GetParam();
+    std::string fault;
+    if (c.sales) {
+        exportcheck::SalesLine line;
+        ASSERT_TRUE(exportcheck::ParseSalesLine(c.text, c.expectedNumber, &line, &fault)) << fault;
+        EXPECT_EQ(line.lineNumber, c.lineNumber);
+        EXPECT_EQ(line.jbaNumber, c.jbaNumber);
+    } else {
+        exportcheck::InventoryLine line;
+        ASSERT_TRUE(exportcheck::ParseInventoryLine(c.text, c.preferredJba, c.expectedNumber, &line, &fault))
+            << fault;
+        EXPECT_EQ(line.lineNumber, c.lineNumber);
+        EXPECT_EQ(line.jbaNumber, c.jbaNumber);
+    }
+}
+
+// A sales line of 2022 numbered 212345678 after a long amount and a JBA number of
+// digits also reads as number 12345678 with the year's "2" and the number's first
+// "2" as its year, the JBA number one place to the right and the amount one digit
+// longer.
+const std::string kSales212345678 =
+    ModuleSales("20220105", 22, "-12345678901", "12345678901234567890", 212345678);
+const std::string kStock100000000 = ModuleInventory("12345678901", 100000000);
+
+INSTANTIATE_TEST_SUITE_P(
+    ExportCheck, AmbiguousLines,
+    ::testing::Values(AmbiguousCase{"sales_continuing", true, kSales212345678, "", 212345678, 212345678,
+                                    "12345678901234567890"},
+                      AmbiguousCase{"sales_narrowest_without_a_line_before", true, kSales212345678, "",
+                                    std::nullopt, 12345678, "23456789012345678902"},
+                      AmbiguousCase{"sales_narrowest_when_none_continues", true, kSales212345678, "", 5,
+                                    12345678, "23456789012345678902"},
+                      AmbiguousCase{"inventory_continuing", false, kStock100000000, "", 100000000, 100000000,
+                                    "12345678901"},
+                      AmbiguousCase{"inventory_narrowest_without_a_line_before", false, kStock100000000, "",
+                                    std::nullopt, 10000000, "012345678901"},
+                      AmbiguousCase{"inventory_continuing_before_the_preferred_jba", false, kStock100000000,
+                                    "012345678901", 100000000, 100000000, "12345678901"},
+                      AmbiguousCase{"inventory_preferred_jba_when_none_continues", false, kStock100000000,
+                                    "12345678901", 7, 100000000, "12345678901"},
+                      // Beyond eight digits a number has no leading zero: not 12345678 in nine digits,
+                      // but 1234567 and a JBA number that begins with the 8.
+                      AmbiguousCase{
+                          "inventory_no_leading_zero_beyond_eight_digits", false,
+                          checktest::InventoryText("96385074", "00002", "26", "012345678", "JBA", "20261218"),
+                          "", 12345678, 1234567, "8JBA        "}),
+    [](const ::testing::TestParamInfo<AmbiguousCase>& row) { return std::string(row.param.label); });
 
 // A line that does not parse and the fault named for it.
 struct FaultCase {
@@ -440,6 +580,20 @@ INSTANTIATE_TEST_SUITE_P(
             "line_number_letters", true,
             SalesText("20261218", "00012", "96385074", '+', "00002", "0000000123", "JBA", "26", "0000O001"),
             "line number \"0000O001\" is not 8 digits"},
+        // Beyond eight digits a number has no leading zero, and none passes 2147483647:
+        // the eight digits at the end then leave the wrong year column before them.
+        FaultCase{
+            "line_number_leading_zero_nine_digits", true,
+            SalesText("20261218", "00012", "96385074", '+', "00002", "0000000123", "JBA", "26", "012345678"),
+            "year column \"60\" before the line number is not \"26\", the year of the document date"},
+        FaultCase{
+            "line_number_leading_zero_ten_digits", true,
+            SalesText("20261218", "00012", "96385074", '+', "00002", "0000000123", "JBA", "26", "0123456789"),
+            "year column \"01\" before the line number is not \"26\", the year of the document date"},
+        FaultCase{
+            "line_number_past_2147483647", true,
+            SalesText("20261218", "00012", "96385074", '+', "00002", "0000000123", "JBA", "26", "2147483648"),
+            "year column \"21\" before the line number is not \"26\", the year of the document date"},
         FaultCase{"truncated", true, kSales1.substr(0, 100),
                   "is 100 characters long, the shortest sales line has 112"},
         FaultCase{"inventory_date", false,

@@ -57,8 +57,6 @@ namespace {
 constexpr char kOptionsFileName[] = "Velmora.dat";
 // Bytes read from a file at a time.
 constexpr size_t kChunkBytes = 1 << 20;
-// Characters of the line number column.
-constexpr size_t kLineNumberWidth = 8;
 
 // A delivery named in a finding: its place in the order and its folder.
 std::string DeliveryName(const DeliveryResult& delivery) {
@@ -276,6 +274,10 @@ class NumberRun {
         previous_ = n;
         previousIndex_ = index;
         file->lastNumber = n;
+    }
+    // The number that continues the line before; none before the first.
+    std::optional<int64_t> Expected() const {
+        return previous_ ? std::optional<int64_t>(*previous_ + 1) : std::nullopt;
     }
 
   private:
@@ -499,15 +501,10 @@ void CheckSales(FILE* in, const OptionsResult& options, int delivery, DocumentIn
         ++file->dataLines;
         const std::string label = "line " + std::to_string(line.index) + ": ";
         if (TooLong(line, &numbers, file)) continue;
-        if (!ParseSalesLine(line.text, &sales, &fault)) {
+        if (!ParseSalesLine(line.text, numbers.Expected(), &sales, &fault)) {
             file->findings.Add(line.index, label + fault);
-            // The line number is the last eight characters even when the rest is damaged.
-            std::optional<int64_t> number;
-            if (line.text.size() >= kLineNumberWidth) {
-                const std::string last = line.text.substr(line.text.size() - kLineNumberWidth);
-                if (AllDigits(last)) number = std::stoll(last);
-            }
-            numbers.Line(line.index, number, file);
+            // The line number ends the line even when the rest is damaged.
+            numbers.Line(line.index, TrailingLineNumber(line.text, numbers.Expected()), file);
             continue;
         }
         numbers.Line(line.index, sales.lineNumber, file);
@@ -539,7 +536,7 @@ void CheckInventory(FILE* in, const OptionsResult& options, ExportFileResult* fi
         ++file->dataLines;
         const std::string label = "line " + std::to_string(line.index) + ": ";
         if (TooLong(line, &numbers, file)) continue;
-        if (!ParseInventoryLine(line.text, options.jbaNumber, &inventory, &fault)) {
+        if (!ParseInventoryLine(line.text, options.jbaNumber, numbers.Expected(), &inventory, &fault)) {
             file->findings.Add(line.index, label + fault);
             numbers.Line(line.index, std::nullopt, file);
             continue;

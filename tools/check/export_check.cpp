@@ -78,6 +78,8 @@ constexpr size_t kStockWidth = kInventoryColumns[kInventoryStock].width;
 constexpr size_t kInventoryJbaWidth = kInventoryColumns[kInventoryJba].width;
 static_assert(kInventoryColumns[kInventoryEan].width == kEanWidth);
 static_assert(kInventoryColumns[kInventoryLineNumber].width == kLineNumberWidth);
+// "%08d" of the largest line number, 2147483647.
+constexpr size_t kMaxLineNumberChars = 10;
 static_assert(kInventoryColumns[kInventoryDate].width == kDateWidth);
 static_assert(kSalesColumns[kSalesDate].first == kTypeWidth + 1);
 
@@ -148,6 +150,12 @@ bool ReadPrinted(const std::string& text, size_t width, int64_t limit, int64_t* 
     if (Printed(read, width) != text) return false;
     *value = read;
     return true;
+}
+
+// A line number as "%08d" prints a non-negative 32-bit value: eight digits, or nine
+// or ten without a leading zero.
+bool ReadLineNumber(const std::string& text, int64_t* number) {
+    return AllDigits(text) && ReadPrinted(text, kLineNumberWidth, INT32_MAX, number);
 }
 
 // Leap years of the Gregorian calendar.
@@ -276,42 +284,20 @@ std::string SalesMiddleFault(const std::string& middle) {
 
 }  // namespace
 
-// Parses a sales data line from its fixed prefix and suffix inwards.
-bool ParseSalesLine(const std::string& text, SalesLine* line, std::string* fault) {
-    const std::string type = RecordTypeText();
-    if (text.compare(0, type.size(), type) != 0) {
-        *fault = "does not begin with the record type " + Quoted(type);
-        return false;
-    }
-    if (text.size() < kMinSalesLength) {
-        *fault = "is " + std::to_string(text.size()) + " characters long, the shortest sales line has " +
-                 std::to_string(kMinSalesLength);
-        return false;
-    }
-    const std::string date = text.substr(kTypeWidth, kDateWidth);
-    if (!IsDate(date)) {
-        *fault = "document date " + Quoted(date) + " is not a date YYYYMMDD";
-        return false;
-    }
-    const std::string number = text.substr(text.size() - kLineNumberWidth);
-    if (!AllDigits(number)) {
-        *fault = "line number " + Quoted(number) + " is not 8 digits";
-        return false;
-    }
-    const std::string year = YearText(date);
-    const size_t fixed = kTypeWidth + kDateWidth + kDocumentWidth + kEanWidth + 1 + kQuantityWidth +
-                         kAmountWidth + kSalesJbaWidth + year.size() + kLineNumberWidth;
-    if (text.size() < fixed) {
-        *fault = "is " + std::to_string(text.size()) + " characters long, a line dated " + date +
-                 " has at least " + std::to_string(fixed);
-        return false;
-    }
-    const size_t yearAt = text.size() - kLineNumberWidth - year.size();
-    if (text.compare(yearAt, year.size(), year) != 0) {
-        *fault = "year column " + Quoted(text.substr(yearAt, year.size())) +
-                 " before the line number is not " + Quoted(year) + ", the year of the document date";
-        return false;
-    }
+namespace {
+
+// Characters of the sales line's fixed columns, with the year column and the line
+// number at the widths given.
+size_t FixedSalesChars(size_t yearChars, size_t numberChars) {
+    return kTypeWidth + kDateWidth + kDocumentWidth + kEanWidth + 1 + kQuantityWidth + kAmountWidth +
+           kSalesJbaWidth + yearChars + numberChars;
+}
+
+// Reads the columns between the date and the year of a sales line whose line number
+// takes the last numberChars characters.
+bool ReadSalesColumns(const std::string& text, const std::string& date, const std::string& year,
+                      size_t numberChars, SalesLine* line) {
+    const size_t yearAt = text.size() - numberChars - year.size();
     const size_t jbaAt = yearAt - kSalesJbaWidth;
     const size_t middleAt = kTypeWidth + kDateWidth;
     const std::string middle = text.substr(middleAt, jbaAt - middleAt);
@@ -346,17 +332,91 @@ bool ParseSalesLine(const std::string& text, SalesLine* line, std::string* fault
             line->amount = amount;
             line->jbaNumber = text.substr(jbaAt, kSalesJbaWidth);
             line->year = std::stoi(year);
-            line->lineNumber = std::stoi(number);
+            line->lineNumber = std::stoi(text.substr(text.size() - numberChars));
             return true;
         }
     }
-    *fault = SalesMiddleFault(middle);
     return false;
 }
 
+}  // namespace
+
+// Parses a sales data line from its fixed prefix and suffix inwards.
+bool ParseSalesLine(const std::string& text, std::optional<int64_t> expectedNumber, SalesLine* line,
+                    std::string* fault) {
+    const std::string type = RecordTypeText();
+    if (text.compare(0, type.size(), type) != 0) {
+        *fault = "does not begin with the record type " + Quoted(type);
+        return false;
+    }
+    if (text.size() < kMinSalesLength) {
+        *fault = "is " + std::to_string(text.size()) + " characters long, the shortest sales line has " +
+                 std::to_string(kMinSalesLength);
+        return false;
+    }
+    const std::string date = text.substr(kTypeWidth, kDateWidth);
+    if (!IsDate(date)) {
+        *fault = "document date " + Quoted(date) + " is not a date YYYYMMDD";
+        return false;
+    }
+    const std::string year = YearText(date);
+
+    // The widths of the line number at which it and the year column before it read,
+    // the one that continues the line before first, then the narrowest.
+    size_t widths[kMaxLineNumberChars - kLineNumberWidth + 1];
+    size_t count = 0;
+    for (size_t chars = kLineNumberWidth; chars <= kMaxLineNumberChars; ++chars) {
+        int64_t number = 0;
+        if (text.size() < FixedSalesChars(year.size(), chars) ||
+            !ReadLineNumber(text.substr(text.size() - chars), &number) ||
+            text.compare(text.size() - chars - year.size(), year.size(), year) != 0) {
+            continue;
+        }
+        widths[count++] = chars;
+        if (number == expectedNumber) std::rotate(widths, widths + count - 1, widths + count);
+    }
+    for (size_t i = 0; i < count; ++i) {
+        if (ReadSalesColumns(text, date, year, widths[i], line)) return true;
+    }
+
+    if (count > 0) {
+        const size_t jbaAt = text.size() - widths[0] - year.size() - kSalesJbaWidth;
+        const size_t middleAt = kTypeWidth + kDateWidth;
+        *fault = SalesMiddleFault(text.substr(middleAt, jbaAt - middleAt));
+        return false;
+    }
+    // No width reads: name the fault at the nominal width.
+    const std::string number = text.substr(text.size() - kLineNumberWidth);
+    const size_t fixed = FixedSalesChars(year.size(), kLineNumberWidth);
+    const size_t yearAt = text.size() - kLineNumberWidth - year.size();
+    if (!AllDigits(number)) {
+        *fault = "line number " + Quoted(number) + " is not 8 digits";
+    } else if (text.size() < fixed) {
+        *fault = "is " + std::to_string(text.size()) + " characters long, a line dated " + date +
+                 " has at least " + std::to_string(fixed);
+    } else {
+        *fault = "year column " + Quoted(text.substr(yearAt, year.size())) +
+                 " before the line number is not " + Quoted(year) + ", the year of the document date";
+    }
+    return false;
+}
+
+std::optional<int64_t> TrailingLineNumber(const std::string& text, std::optional<int64_t> expectedNumber) {
+    for (size_t chars = kLineNumberWidth; chars <= kMaxLineNumberChars && chars <= text.size(); ++chars) {
+        int64_t number = 0;
+        if (ReadLineNumber(text.substr(text.size() - chars), &number) && number == expectedNumber) {
+            return number;
+        }
+    }
+    if (text.size() < kLineNumberWidth) return std::nullopt;
+    const std::string last = text.substr(text.size() - kLineNumberWidth);
+    if (!AllDigits(last)) return std::nullopt;
+    return std::stoll(last);
+}
+
 // Parses an inventory data line from its fixed prefix and suffix inwards.
-bool ParseInventoryLine(const std::string& text, const std::string& preferredJba, InventoryLine* line,
-                        std::string* fault) {
+bool ParseInventoryLine(const std::string& text, const std::string& preferredJba,
+                        std::optional<int64_t> expectedNumber, InventoryLine* line, std::string* fault) {
     const std::string type = RecordTypeText();
     if (text.compare(0, type.size(), type) != 0) {
         *fault = "does not begin with the record type " + Quoted(type);
@@ -378,37 +438,50 @@ bool ParseInventoryLine(const std::string& text, const std::string& preferredJba
     std::string preferred = preferredJba;
     if (preferred.size() < kInventoryJbaWidth) preferred.resize(kInventoryJbaWidth, ' ');
 
-    std::optional<InventoryLine> first;
-    for (size_t jbaChars = kInventoryJbaWidth; jbaChars <= kMaxJbaChars; ++jbaChars) {
-        for (size_t stockChars = kStockWidth; stockChars <= kMaxQuantityChars; ++stockChars) {
-            const size_t tail = stockChars + year.size() + kLineNumberWidth + jbaChars;
-            if (middle.size() < kEanWidth + tail) continue;
-            const size_t jbaAt = middle.size() - jbaChars;
-            const size_t numberAt = jbaAt - kLineNumberWidth;
-            const size_t yearAt = numberAt - year.size();
-            const size_t stockAt = yearAt - stockChars;
-            const std::string number = middle.substr(numberAt, kLineNumberWidth);
-            int64_t stock = 0;
-            InventoryLine candidate;
-            if (!AllDigits(number) || middle.compare(yearAt, year.size(), year) != 0 ||
-                !ReadPrinted(middle.substr(stockAt, stockChars), kStockWidth, kMaxUnits, &stock) ||
-                !ReadEanField(middle.substr(0, stockAt), &candidate.ean)) {
-                continue;
+    // Of the splits that read, the one whose number continues the line before wins,
+    // then the one with the preferred JBA number, then the one found first: the
+    // narrowest line number, JBA number and stock.
+    const int topScore = (expectedNumber ? 2 : 0) + 1;
+    int bestScore = -1;
+    std::optional<InventoryLine> best;
+    for (size_t numberChars = kLineNumberWidth; numberChars <= kMaxLineNumberChars; ++numberChars) {
+        for (size_t jbaChars = kInventoryJbaWidth; jbaChars <= kMaxJbaChars; ++jbaChars) {
+            for (size_t stockChars = kStockWidth; stockChars <= kMaxQuantityChars; ++stockChars) {
+                const size_t tail = stockChars + year.size() + numberChars + jbaChars;
+                if (middle.size() < kEanWidth + tail) continue;
+                const size_t jbaAt = middle.size() - jbaChars;
+                const size_t numberAt = jbaAt - numberChars;
+                const size_t yearAt = numberAt - year.size();
+                const size_t stockAt = yearAt - stockChars;
+                int64_t number = 0;
+                int64_t stock = 0;
+                InventoryLine candidate;
+                if (!ReadLineNumber(middle.substr(numberAt, numberChars), &number) ||
+                    middle.compare(yearAt, year.size(), year) != 0 ||
+                    !ReadPrinted(middle.substr(stockAt, stockChars), kStockWidth, kMaxUnits, &stock) ||
+                    !ReadEanField(middle.substr(0, stockAt), &candidate.ean)) {
+                    continue;
+                }
+                candidate.stock = static_cast<int32_t>(stock);
+                candidate.year = std::stoi(year);
+                candidate.lineNumber = static_cast<int32_t>(number);
+                candidate.jbaNumber = middle.substr(jbaAt);
+                candidate.date = date;
+                const int score =
+                    (number == expectedNumber ? 2 : 0) + (candidate.jbaNumber == preferred ? 1 : 0);
+                if (score == topScore) {
+                    *line = candidate;
+                    return true;
+                }
+                if (score > bestScore) {
+                    best = candidate;
+                    bestScore = score;
+                }
             }
-            candidate.stock = static_cast<int32_t>(stock);
-            candidate.year = std::stoi(year);
-            candidate.lineNumber = std::stoi(number);
-            candidate.jbaNumber = middle.substr(jbaAt);
-            candidate.date = date;
-            if (candidate.jbaNumber == preferred) {
-                *line = candidate;
-                return true;
-            }
-            if (!first) first = candidate;
         }
     }
-    if (first) {
-        *line = *first;
+    if (best) {
+        *line = *best;
         return true;
     }
 

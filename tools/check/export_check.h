@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "contracts/ean.h"
@@ -43,15 +44,34 @@ struct InventoryLine {
     std::string date;       // YYYYMMDD, the day of the run
 };
 
+// The line number is printed with "%08d": eight digits, or nine or ten without a
+// leading zero from 100000000 on, never beyond 2147483647. Where the line reads with
+// more than one width of it, the reading of `expectedNumber` (the number that
+// continues the line before; none for a first line) wins, else the narrowest.
+
 // Parses a sales data line given without its line end. On failure returns false and
 // says in `fault` which column is wrong and how.
-bool ParseSalesLine(const std::string& text, SalesLine* line, std::string* fault);
+bool ParseSalesLine(const std::string& text, std::optional<int64_t> expectedNumber, SalesLine* line,
+                    std::string* fault);
+inline bool ParseSalesLine(const std::string& text, SalesLine* line, std::string* fault) {
+    return ParseSalesLine(text, std::nullopt, line, fault);
+}
 
 // Parses an inventory data line given without its line end. Where the JBA number's
 // width is ambiguous, the split whose JBA column reads `preferredJba` (the options
-// file's JbaNumber, may be empty) wins. On failure returns false with `fault`.
-bool ParseInventoryLine(const std::string& text, const std::string& preferredJba, InventoryLine* line,
-                        std::string* fault);
+// file's JbaNumber, may be empty) wins, after the number's continuation. On failure
+// returns false with `fault`.
+bool ParseInventoryLine(const std::string& text, const std::string& preferredJba,
+                        std::optional<int64_t> expectedNumber, InventoryLine* line, std::string* fault);
+inline bool ParseInventoryLine(const std::string& text, const std::string& preferredJba, InventoryLine* line,
+                               std::string* fault) {
+    return ParseInventoryLine(text, preferredJba, std::nullopt, line, fault);
+}
+
+// The line number at the end of a sales line whose other columns may be damaged: the
+// reading of 8 to 10 digits that gives `expectedNumber`, else the last eight
+// characters when they are digits; none otherwise.
+std::optional<int64_t> TrailingLineNumber(const std::string& text, std::optional<int64_t> expectedNumber);
 
 // Exit statuses of the check.
 inline constexpr int kCheckClean = 0;       // nothing damaged

@@ -78,8 +78,6 @@ constexpr size_t kStockWidth = kInventoryColumns[kInventoryStock].width;
 constexpr size_t kInventoryJbaWidth = kInventoryColumns[kInventoryJba].width;
 static_assert(kInventoryColumns[kInventoryEan].width == kEanWidth);
 static_assert(kInventoryColumns[kInventoryLineNumber].width == kLineNumberWidth);
-// "%08d" of the largest line number, 2147483647.
-constexpr size_t kMaxLineNumberChars = 10;
 static_assert(kInventoryColumns[kInventoryDate].width == kDateWidth);
 static_assert(kSalesColumns[kSalesDate].first == kTypeWidth + 1);
 
@@ -92,6 +90,8 @@ constexpr size_t kMaxQuantityChars = 8;
 constexpr size_t kMaxAmountChars = 18;
 constexpr size_t kMaxDocumentChars = exportfile::kDocumentNumberSize - 1;
 constexpr size_t kMaxJbaChars = kJbaNumberChars;
+// A line number is "%08d" of at most 2147483647: ten digits.
+constexpr size_t kMaxLineNumberChars = 10;
 // Digits that an int64_t always holds.
 constexpr size_t kMaxDigits = 18;
 

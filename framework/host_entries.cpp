@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "../contracts/polish_letters.h"
 #include "plugin.h"
 
 extern "C" {
@@ -158,18 +159,9 @@ int RuleStubFor(EntryId identifier) {
 }
 
 char* MazoviaToWindows(char* text) {
-    // Mazovia code, Windows-1250 code: ą ć ę ł ń ó ś ź ż Ą Ć Ę Ł Ń Ó Ś Ź Ż.
-    static constexpr unsigned char kPairs[][2] = {
-        {0x86, 0xB9}, {0x8D, 0xE6}, {0x91, 0xEA}, {0x92, 0xB3}, {0xA4, 0xF1}, {0xA2, 0xF3},
-        {0x9E, 0x9C}, {0xA6, 0x9F}, {0xA7, 0xBF}, {0x8F, 0xA5}, {0x95, 0xC6}, {0x90, 0xCA},
-        {0x9C, 0xA3}, {0xA5, 0xD1}, {0xA3, 0xD3}, {0x98, 0x8C}, {0xA0, 0x8F}, {0xA1, 0xAF},
-    };
     for (char* c = text; *c != '\0'; ++c) {
-        for (const auto& pair : kPairs) {
-            if (static_cast<unsigned char>(*c) == pair[0]) {
-                *c = static_cast<char>(pair[1]);
-                break;
-            }
+        if (const codepage::PolishLetter* letter = codepage::FromMazovia(static_cast<unsigned char>(*c))) {
+            *c = static_cast<char>(letter->windows1250);
         }
     }
     return text;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "host_texts.h"
-#include "hostsim/text/polish_letters.h"
+#include "contracts/polish_letters.h"
 #include "report/inventory_export.h"
 #include "report/sales_export.h"
 #include "test_support.h"
@@ -39,7 +39,7 @@ std::string Readable(const std::string& host) {
             }
         }
         if (c == 0x01 || c == 0x02 || c == 0x05 || c == '~') continue;
-        if (const auto* letter = tarnok::text::FromMazovia(c)) {
+        if (const auto* letter = codepage::FromMazovia(c)) {
             out += letter->utf8;
         } else {
             EXPECT_LT(c, 0x80) << "byte " << static_cast<int>(c) << " is no Polish letter of the module";
@@ -53,7 +53,7 @@ std::string Readable(const std::string& host) {
 std::string FromWindows1250(const std::string& text) {
     std::string out;
     for (char c : text) {
-        if (const auto* letter = tarnok::text::FromWindows1250(static_cast<unsigned char>(c))) {
+        if (const auto* letter = codepage::FromWindows1250(static_cast<unsigned char>(c))) {
             out += letter->utf8;
         } else {
             EXPECT_LT(static_cast<unsigned char>(c), 0x80) << "byte " << static_cast<int>(c);

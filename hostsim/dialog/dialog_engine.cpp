@@ -8,7 +8,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "hostsim/text/polish_letters.h"
+#include "contracts/polish_letters.h"
 
 namespace tarnok::dialog {
 
@@ -385,7 +385,7 @@ constexpr char kUnderline[] = "\xCC\xB2";
 // One Mazovia byte as UTF-8; bytes the screen cannot show become '?'.
 std::string MazoviaCell(unsigned char c) {
     if (c >= 0x20 && c < 0x7F) return std::string(1, static_cast<char>(c));
-    const text::PolishLetter* letter = text::FromMazovia(c);
+    const codepage::PolishLetter* letter = codepage::FromMazovia(c);
     return letter != nullptr ? letter->utf8 : "?";
 }
 

@@ -8,7 +8,7 @@
 
 #include "hostsim/control/tarnok_control.h"
 #include "hostsim/services/tarnok_services.h"
-#include "hostsim/text/polish_letters.h"
+#include "contracts/polish_letters.h"
 
 namespace {
 int32_t g_unattended = 0;
@@ -41,7 +41,7 @@ std::string ProfileName(const char* section, const char* key) {
 
 // The host's Mazovia to Windows-1250 conversion (Polish letters; the rest unchanged).
 unsigned char ToWindows(unsigned char c) {
-    const tarnok::text::PolishLetter* letter = tarnok::text::FromMazovia(c);
+    const codepage::PolishLetter* letter = codepage::FromMazovia(c);
     return letter != nullptr ? letter->windows1250 : c;
 }
 }  // namespace

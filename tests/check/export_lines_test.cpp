@@ -558,6 +558,12 @@ INSTANTIATE_TEST_SUITE_P(
             "year_not_of_the_date", true,
             SalesText("20261218", "00012", "96385074", '+', "00002", "0000000123", "JBA", "25", "00000001"),
             "year column \"25\" before the line number is not \"26\", the year of the document date"},
+        FaultCase{"quoted_capital_letters", true,
+                  // Mazovia Ć Ę where the year belongs: quoted as the letters themselves.
+                  SalesText("20261218", "00012", "96385074", '+', "00002", "0000000123", "JBA", "\x95\x90",
+                            "00000001"),
+                  "year column \"\xC4\x86\xC4\x98\" before the line number is not \"26\", the year of the "
+                  "document date"},
         FaultCase{
             "sign_against_quantity", true,
             SalesText("20261218", "00012", "96385074", '+', "-0002", "0000000123", "JBA", "26", "00000001"),

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "contracts/export_columns.h"
+#include "contracts/polish_letters.h"
 #include "contracts/report_options.h"
 
 namespace exportcheck {
@@ -217,17 +218,8 @@ bool SignMatches(char sign, int64_t quantity) {
 
 // The Polish letters of the host's code page (Mazovia) in UTF-8.
 const char* MazoviaLetter(unsigned char byte) {
-    static const struct {
-        unsigned char mazovia;
-        const char* utf8;
-    } kLetters[] = {
-        {0x86, "ą"}, {0x8D, "ć"}, {0x91, "ę"}, {0x92, "ł"}, {0xA4, "ń"}, {0xA2, "ó"},
-        {0x9E, "ś"}, {0xA6, "ź"}, {0xA7, "ż"}, {0x8F, "Ą"}, {0x9C, "Ł"}, {0xA1, "Ż"},
-    };
-    for (const auto& l : kLetters) {
-        if (l.mazovia == byte) return l.utf8;
-    }
-    return nullptr;
+    const codepage::PolishLetter* letter = codepage::FromMazovia(byte);
+    return letter != nullptr ? letter->utf8 : nullptr;
 }
 
 // Text for a message: printable ASCII as it is, the Polish letters of the host's code

@@ -26,7 +26,7 @@
 #include "hostsim/control/tarnok_control_throw.h"
 #include "hostsim/services/service_ordinals.h"
 #include "hostsim/session/host_session.h"
-#include "hostsim/text/polish_letters.h"
+#include "contracts/polish_letters.h"
 
 namespace {
 
@@ -55,8 +55,8 @@ std::string Decode(const std::string& text, bool windows1250) {
             out += static_cast<char>(c);
             continue;
         }
-        const tarnok::text::PolishLetter* letter =
-            windows1250 ? tarnok::text::FromWindows1250(c) : tarnok::text::FromMazovia(c);
+        const codepage::PolishLetter* letter =
+            windows1250 ? codepage::FromWindows1250(c) : codepage::FromMazovia(c);
         out += letter != nullptr ? letter->utf8 : "?";
     }
     return out;

@@ -1,9 +1,10 @@
 // The Polish letters of the host's code page (Mazovia), of the platform's (Windows-1250)
-// and as UTF-8: the one table that the host's text conversion, its screen drawing and
-// the runner's terminal output all read.
+// and as UTF-8: the one table that the module's conversion for the platform's message
+// box, the simulated host's text conversion and screen, the runner's terminal output and
+// the export file checker's messages all read.
 #pragma once
 
-namespace tarnok::text {
+namespace codepage {
 
 struct PolishLetter {
     unsigned char mazovia;
@@ -34,4 +35,4 @@ constexpr const PolishLetter* FromWindows1250(unsigned char byte) {
     return nullptr;
 }
 
-}  // namespace tarnok::text
+}  // namespace codepage

@@ -5,17 +5,22 @@
 #include <cstdio>
 #include <cstring>
 
+#include "contracts/export_columns.h"
 #include "hostsim/services/tarnok_services.h"
 #include "hostsim/tables/record_layout.h"
 
 namespace bench {
 namespace {
 
-// The formats that the report's writers print their lines with, and the last line.
-constexpr char kSalesLineFormat[] = "%-4s%s%s%50s%c%05d%s%-20s%d%08d\n";
-constexpr char kInventoryLineFormat[] = "%-4s%50s%05d%d%08d%-11s%s\n";
-constexpr char kEndLine[] = "END";
-constexpr char kRecordType[] = "R";
+// The line formats, the record type, END, the year base and the divisors are the
+// files' own (contracts/export_columns.h).
+using exportfile::kAmountDivisor;
+using exportfile::kEndLine;
+using exportfile::kInventoryLineFormat;
+using exportfile::kQuantityDivisor;
+using exportfile::kRecordType;
+using exportfile::kSalesLineFormat;
+using exportfile::kYearBase;
 constexpr char kFileMode[] = "wt";
 constexpr int kShareDenyNone = 64;
 // The set-up value and the cursor result that delivers a record.
@@ -31,10 +36,7 @@ namespace card = tarnok::layout::card;
 constexpr int kWarehouseEntries = 101;
 constexpr int kGroupEntries = 451;
 constexpr int kWarehouseLimit = 100;
-// Divisors, the year base and the minimum widths of the columns built as text.
-constexpr int kQuantityDivisor = 1000;
-constexpr int kAmountDivisor = 100;
-constexpr int kYearBase = 2000;
+// The amount column's minimum width, and room for a column built as text.
 constexpr int kAmountWidth = 10;
 constexpr size_t kTextSize = 32;
 

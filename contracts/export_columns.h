@@ -1,5 +1,5 @@
 // The export files as the module writes them and the checker reads them: the files'
-// names, the record type and END, the columns of a data line and its length. Shared by
+// names, the record type and END, the line formats, the columns of a data line and its length. Shared by
 // the module's writers (through report/export_lines.h) and the velmora-check tool, so
 // it holds constants only and builds with any C++20 compiler.
 #pragma once
@@ -18,6 +18,13 @@ inline constexpr char kInventoryLeafName[] = "INVENTORY.TXT";
 inline constexpr char kEndLine[] = "END";
 // The record type of every data line: "R", left-aligned in four columns.
 inline constexpr char kRecordType[] = "R";
+
+// Sales line: type, date, document number, EAN, sign, quantity, amount, JBA number,
+// year, line number. The module passes the document number ("%05d") and the amount
+// ("%010d") as text that it builds itself (report/export_lines.h).
+inline constexpr char kSalesLineFormat[] = "%-4s%s%s%50s%c%05d%s%-20s%d%08d\n";
+// Inventory line: type, EAN, stock, year, line number, JBA number, date.
+inline constexpr char kInventoryLineFormat[] = "%-4s%50s%05d%d%08d%-11s%s\n";
 
 // Year columns count from this year.
 inline constexpr int kYearBase = 2000;

@@ -1,5 +1,5 @@
-// The two export files' line formats and the column texts that the writers build
-// themselves; the files' names and columns are in contracts/export_columns.h.
+// The column texts that the writers build themselves; the files' names, line formats
+// and columns are in contracts/export_columns.h.
 //
 // The sales line is printed with kSalesLineFormat. Its document number and amount
 // columns are built as text here and passed with "%s": for every value that a 32-bit
@@ -17,12 +17,6 @@ namespace exportfile {
 // Mode of both files: text mode, truncated; the line feeds become CR LF.
 inline constexpr char kFileMode[] = "wt";
 
-// Sales line: type, date, document number, EAN, sign, quantity, amount, JBA number,
-// year, line number. The document number ("%05d") and the amount ("%010d") come as
-// text built by FormatDocumentNumber and FormatAmount.
-inline constexpr char kSalesLineFormat[] = "%-4s%s%s%50s%c%05d%s%-20s%d%08d\n";
-// Inventory line: type, EAN, stock, year, line number, JBA number, date.
-inline constexpr char kInventoryLineFormat[] = "%-4s%50s%05d%d%08d%-11s%s\n";
 // A host date's parts as eight digits YYYYMMDD.
 inline constexpr char kDateTextFormat[] = "%04d%02d%02d";
 // Room for the amount column: a sign, up to 19 digits and the NUL.

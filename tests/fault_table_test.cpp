@@ -117,9 +117,6 @@ ReportOptions StoredOptions(int32_t sales, int32_t inventory, const char* jba) {
     options.InventoryLineCounter = inventory;
     return options;
 }
-std::string Bytes(const ReportOptions& options) {
-    return std::string(reinterpret_cast<const char*>(&options), sizeof(options));
-}
 
 // What Velmora.dat holds after the run.
 enum class After {
@@ -179,7 +176,7 @@ class FaultTable : public test::HostTest, public ::testing::WithParamInterface<F
 TEST_P(FaultTable, TellsTheUserAndLosesNoLine) {
     const FaultRow& row = GetParam();
     const ReportOptions stored = StoredOptions(row.storedSales, row.storedInventory, row.jba);
-    WriteFile(kOptionsFile, Bytes(stored));
+    WriteFile(kOptionsFile, test::RecordBytes(stored));
 
     StartModule();
     if (row.arm != nullptr) row.arm(*this);
@@ -212,7 +209,7 @@ TEST_P(FaultTable, TellsTheUserAndLosesNoLine) {
     const std::string dat = ReadFile(kOptionsFile);
     switch (row.after) {
         case After::kUnchanged:
-            EXPECT_EQ(dat, Bytes(stored));
+            EXPECT_EQ(dat, test::RecordBytes(stored));
             break;
         case After::kEmpty:
             EXPECT_EQ(dat, "");
@@ -221,7 +218,7 @@ TEST_P(FaultTable, TellsTheUserAndLosesNoLine) {
             ReportOptions saved = stored;
             saved.SalesLineCounter = row.salesCounter;
             saved.InventoryLineCounter = row.inventoryCounter;
-            EXPECT_EQ(dat, Bytes(saved));
+            EXPECT_EQ(dat, test::RecordBytes(saved));
             // Nothing stored goes backwards, but a negative (damaged) counter, announced.
             if (row.storedSales >= 0) {
                 EXPECT_GE(row.salesCounter, row.storedSales);
@@ -607,7 +604,7 @@ TEST_P(MissingEntryAnswered, EachEntryInTurn) {
         SetInstallFlag("1");
         UseHostData(kShop);
         TarnokSetUnattended(1);
-        WriteFile(kOptionsFile, Bytes(StoredOptions(10, 20, kDefaultJba)));
+        WriteFile(kOptionsFile, test::RecordBytes(StoredOptions(10, 20, kDefaultJba)));
         ASSERT_EQ(TarnokHideExport(entry.ordinal), 1);
         if (answer == Answer::kAbort) test::ScriptPlatformAnswers({IDABORT});
         if (answer == Answer::kRetryThenAbort) test::ScriptPlatformAnswers({IDRETRY, IDABORT});

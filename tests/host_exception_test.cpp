@@ -67,9 +67,6 @@ ReportOptions StoredOptions(int32_t sales, int32_t inventory) {
     options.InventoryLineCounter = inventory;
     return options;
 }
-std::string Bytes(const ReportOptions& options) {
-    return std::string(reinterpret_cast<const char*>(&options), sizeof(options));
-}
 
 // What Velmora.dat holds after the run that threw.
 enum class Dat {
@@ -123,7 +120,7 @@ class ShopHost : public test::HostTest {
 
     // Velmora.dat as stored before each run, no export files, answers for the run.
     static void FreshRun() {
-        test::WriteFileBytes(kOptionsFile, Bytes(StoredOptions(10, 20)));
+        test::WriteFileBytes(kOptionsFile, test::RecordBytes(StoredOptions(10, 20)));
         DeleteFileA(kSalesFile);
         DeleteFileA(kInventoryFile);
         test::ScriptHostAnswers({kWeekYes, kWeekYes, kWeekYes});
@@ -232,13 +229,13 @@ TEST_P(HostException, UnwindGivesBackWhatTheRunHolds) {
         const std::string dat = test::FileBytes(kOptionsFile);
         switch (row.dat) {
             case Dat::kBefore:
-                EXPECT_EQ(dat, Bytes(StoredOptions(10, 20)));
+                EXPECT_EQ(dat, test::RecordBytes(StoredOptions(10, 20)));
                 break;
             case Dat::kAfterSales:
-                EXPECT_EQ(dat, Bytes(StoredOptions(12, 20)));
+                EXPECT_EQ(dat, test::RecordBytes(StoredOptions(12, 20)));
                 break;
             case Dat::kAfterBoth:
-                EXPECT_EQ(dat, Bytes(StoredOptions(12, 22)));
+                EXPECT_EQ(dat, test::RecordBytes(StoredOptions(12, 22)));
                 break;
             case Dat::kEmpty:
                 EXPECT_EQ(dat, "");
@@ -252,7 +249,7 @@ TEST_P(HostException, UnwindGivesBackWhatTheRunHolds) {
         EXPECT_EQ(end.raised, 0);
         EXPECT_EQ(test::FileBytes(kSalesFile), completeSales);
         EXPECT_EQ(test::FileBytes(kInventoryFile), completeInventory);
-        EXPECT_EQ(test::FileBytes(kOptionsFile), Bytes(StoredOptions(12, 22)));
+        EXPECT_EQ(test::FileBytes(kOptionsFile), test::RecordBytes(StoredOptions(12, 22)));
 
         EXPECT_EQ(session_.Unload().reportsLeft, 0u);
     }
@@ -504,7 +501,7 @@ TEST_F(ShopHost, ReleaseThatThrowsAgainIsNotRepeated) {
 
         FreshRun();
         EXPECT_EQ(session_.Choose().result, 0);
-        EXPECT_EQ(test::FileBytes(kOptionsFile), Bytes(StoredOptions(12, 22)));
+        EXPECT_EQ(test::FileBytes(kOptionsFile), test::RecordBytes(StoredOptions(12, 22)));
         session_.Unload();
     }
     TarnokLive atEnd = {};

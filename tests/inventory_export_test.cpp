@@ -236,8 +236,7 @@ TEST_P(InventorySelection, CardsPassTheFiltersWarehouseByWarehouse) {
     ExpectEveryCursorClosed();
     EXPECT_EQ(TarnokCurrentWarehouse(), 42);
     EXPECT_EQ(TarnokCurrentWarehouseIntact(), 1) << "nothing beyond its 16 bits is written";
-    EXPECT_EQ(test::FileBytes("Velmora.dat"),
-              std::string(reinterpret_cast<const char*>(&options()), sizeof(ReportOptions)));
+    EXPECT_EQ(test::FileBytes("Velmora.dat"), test::RecordBytes(options()));
     EXPECT_TRUE(test::Boxes().empty());
 }
 

@@ -50,7 +50,7 @@ std::string StoredOptions(const char* dateTo) {
     options.GroupSelected[2] = 1;
     options.SalesLineCounter = 10;
     options.InventoryLineCounter = 10;
-    return std::string(reinterpret_cast<const char*>(&options), sizeof(options));
+    return test::RecordBytes(options);
 }
 
 int32_t CounterAt(const std::string& options, size_t offset) {

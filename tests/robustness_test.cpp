@@ -361,10 +361,6 @@ ReportOptions RandomOptions(std::mt19937& rng) {
     return options;
 }
 
-std::string Bytes(const ReportOptions& options) {
-    return std::string(reinterpret_cast<const char*>(&options), sizeof(options));
-}
-
 // What the test checks a run against.
 // Where in a run a host service throws, in the order of the run.
 enum class Stage {
@@ -488,7 +484,7 @@ class Robustness : public test::HostTest, public ::testing::WithParamInterface<i
         DeleteFileA("VELMORA\\INVENTORY.TXT");
         SetFileAttributesA("Velmora.dat", FILE_ATTRIBUTE_NORMAL);
         DeleteFileA("Velmora.dat");
-        const std::string record = Bytes(RandomOptions(rng));
+        const std::string record = test::RecordBytes(RandomOptions(rng));
         switch (pick(0, 19)) {
             case 0:
             case 1:
@@ -590,7 +586,7 @@ class Robustness : public test::HostTest, public ::testing::WithParamInterface<i
         if (reached(Stage::kFirstSave) && expected.salesDone) {
             ReportOptions saved = loaded;
             saved.SalesLineCounter = expected.salesCounter;
-            dat = Bytes(saved);
+            dat = test::RecordBytes(saved);
         }
         EXPECT_EQ(ReadFile("Velmora.dat"), dat);
     }
@@ -635,7 +631,8 @@ class Robustness : public test::HostTest, public ::testing::WithParamInterface<i
             after.SalesLineCounter = expected.salesCounter;
             after.InventoryLineCounter = expected.inventoryCounter;
             ASSERT_EQ(dat.size(), sizeof(ReportOptions));
-            EXPECT_EQ(dat, Bytes(after)) << "Velmora.dat: the loaded record with both counters advanced";
+            EXPECT_EQ(dat, test::RecordBytes(after))
+                << "Velmora.dat: the loaded record with both counters advanced";
             // Nothing stored goes backwards but a counter that was negative.
             if (loaded.SalesLineCounter >= 0) {
                 EXPECT_GE(after.SalesLineCounter, loaded.SalesLineCounter);

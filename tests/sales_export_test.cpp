@@ -321,8 +321,7 @@ TEST_F(SalesExport, AnEmptyPeriodGivesExactlyEndAndStillSaves) {
     options().SalesLineCounter = 41;
     ASSERT_EQ(WriteSalesFile(report()), 0);
     EXPECT_EQ(test::FileBytes(kSalesFile), "END");
-    EXPECT_EQ(test::FileBytes("Velmora.dat"),
-              std::string(reinterpret_cast<const char*>(&options()), sizeof(ReportOptions)));
+    EXPECT_EQ(test::FileBytes("Velmora.dat"), test::RecordBytes(options()));
 }
 
 TEST_F(SalesExport, UnterminatedPeriodFieldsReachTheHostAsTheirEightCharacters) {

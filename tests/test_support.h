@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "contracts/report_options.h"
 #include "hostsim/control/tarnok_control.h"
 
 namespace test {
@@ -58,6 +59,11 @@ inline std::vector<TarnokCall> CallsOf(uint32_t ordinal) {
         if (call.ordinal == ordinal) result.push_back(call);
     }
     return result;
+}
+
+// The bytes of an options record, as Velmora.dat holds it.
+inline std::string RecordBytes(const ReportOptions& options) {
+    return std::string(reinterpret_cast<const char*>(&options), sizeof(options));
 }
 
 // A file's bytes, or "<missing>" when there is no such file.

@@ -1,8 +1,6 @@
 // One delivery's export files: lines read back from their fixed ends whatever the
 // width of the columns between, damaged files named with their fault and line, and
 // the totals.
-#include "report/export_lines.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -14,6 +12,7 @@
 #include <string>
 
 #include "check_fixture.h"
+#include "contracts/export_columns.h"
 #include "tools/check/check_report.h"
 #include "tools/check/export_check.h"
 

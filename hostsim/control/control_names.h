@@ -45,6 +45,7 @@ TARNOK_CONTROL(TarnokFailOpenAt)
 TARNOK_CONTROL(TarnokShortWriteAt)
 TARNOK_CONTROL(TarnokFailCloseAt)
 TARNOK_CONTROL(TarnokFailPrintFAt)
+TARNOK_CONTROL(TarnokLoseWritesAt)
 TARNOK_CONTROL(TarnokClearFileFaults)
 
 // tarnok_control_random.h: random tables

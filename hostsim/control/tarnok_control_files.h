@@ -19,6 +19,11 @@ void TarnokShortWriteAt(uint32_t callIndex, int32_t items);
 void TarnokFailCloseAt(uint32_t callIndex);
 // The nth HostFilePrintF writes nothing and returns -1.
 void TarnokFailPrintFAt(uint32_t callIndex);
+// The nth HostFileOpen of this name (compared without regard to case) opens a file
+// that loses its bytes: every write and print into it succeeds, its close returns 0,
+// and only its first `keptBytes` bytes are on the disk afterwards (0: none), as when a
+// runtime's buffered bytes meet a full disk at the close.
+void TarnokLoseWritesAt(const char* name, uint32_t nth, int32_t keptBytes);
 // Drops every armed file fault.
 void TarnokClearFileFaults();
 }
@@ -35,4 +40,7 @@ class TarnokFileFaults {
     void ShortWrite(uint32_t callIndex = 1, int32_t items = 0) { TarnokShortWriteAt(callIndex, items); }
     void FailClose(uint32_t callIndex = 1) { TarnokFailCloseAt(callIndex); }
     void FailPrintF(uint32_t callIndex = 1) { TarnokFailPrintFAt(callIndex); }
+    void LoseWrites(const char* name, uint32_t nth = 1, int32_t keptBytes = 0) {
+        TarnokLoseWritesAt(name, nth, keptBytes);
+    }
 };

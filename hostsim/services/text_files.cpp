@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -33,6 +34,15 @@ std::vector<Fault> g_openFaults;
 std::vector<Fault> g_writeFaults;
 std::vector<Fault> g_closeFaults;
 std::vector<Fault> g_printFaults;
+std::vector<Fault> g_lostFaults;
+
+// The open files that lose their bytes at the close: each one's name, and how many of
+// its first bytes stay on the disk.
+struct LosingFile {
+    std::string name;
+    int32_t keptBytes;
+};
+std::map<void*, LosingFile> g_losingFiles;
 
 // The files that HostFileOpen opened and HostFileClose has not closed yet.
 std::set<void*> g_openFiles;
@@ -73,6 +83,20 @@ bool WritesToReadOnlyFile(const char* name, const char* mode) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
 }
 
+// Cuts a closed file down to its first keptBytes bytes, where it holds more.
+void KeepOnlyFirstBytes(const LosingFile& losing) {
+    const HANDLE handle = CreateFileA(losing.name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return;
+    LARGE_INTEGER size{};
+    const LONG kept = losing.keptBytes < 0 ? 0 : losing.keptBytes;
+    if (GetFileSizeEx(handle, &size) && size.QuadPart > kept &&
+        SetFilePointer(handle, kept, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER) {
+        SetEndOfFile(handle);
+    }
+    CloseHandle(handle);
+}
+
 }  // namespace
 
 namespace tarnok {
@@ -102,9 +126,14 @@ void* __attribute__((stdcall)) SimHostFileOpen(const char* name, const char* mod
     tarnok::RecordCall(tarnok::kHostFileOpen, 0, name, mode, share, b, c);
     if (tarnok::RecordOnly() || name == nullptr || mode == nullptr) return nullptr;
     if (FaultFires(g_openFaults, name, nullptr)) return nullptr;
+    int32_t keptBytes = 0;
+    const bool loses = FaultFires(g_lostFaults, name, &keptBytes);
     if (WritesToReadOnlyFile(name, mode)) return nullptr;
     FILE* file = _fsopen(name, mode, share);
-    if (file != nullptr) g_openFiles.insert(file);
+    if (file != nullptr) {
+        g_openFiles.insert(file);
+        if (loses) g_losingFiles[file] = {name, keptBytes};
+    }
     return file;
 }
 
@@ -114,6 +143,12 @@ int __attribute__((stdcall)) SimHostFileClose(void* file) {
     if (!tarnok::RecordOnly() && file != nullptr) {
         g_openFiles.erase(file);
         result = fclose(static_cast<FILE*>(file));
+        const auto losing = g_losingFiles.find(file);
+        if (losing != g_losingFiles.end()) {
+            KeepOnlyFirstBytes(losing->second);
+            g_losingFiles.erase(losing);
+            result = 0;
+        }
         if (FaultFires(g_closeFaults, nullptr, nullptr)) result = kFailedCloseResult;
     }
     tarnok::RaisePendingThrow();
@@ -177,11 +212,17 @@ void TarnokFailCloseAt(uint32_t callIndex) { Arm(g_closeFaults, callIndex, 0, nu
 
 void TarnokFailPrintFAt(uint32_t callIndex) { Arm(g_printFaults, callIndex, 0, nullptr); }
 
+void TarnokLoseWritesAt(const char* name, uint32_t nth, int32_t keptBytes) {
+    if (name != nullptr) Arm(g_lostFaults, nth, keptBytes, name);
+}
+
 void TarnokClearFileFaults() {
     g_openFaults.clear();
     g_writeFaults.clear();
     g_closeFaults.clear();
     g_printFaults.clear();
+    g_lostFaults.clear();
+    g_losingFiles.clear();
 }
 
 }  // extern "C"

@@ -13,6 +13,16 @@
 #include "host_entries.h"
 
 extern "C" BOOL WINAPI DllMainCRTStartup(HINSTANCE module, DWORD reason, LPVOID reserved);
+
+// The runtime's support for thread storage, left out. Its DLL start-up asks for this
+// one pointer; when the runtime's own definition answers it, that definition brings the
+// image a thread storage directory with two callbacks: one that runs the initialisers
+// of thread-local objects (the module has none) and one that keeps a list of
+// destructors for thread keys (the module registers none), with a critical section
+// around it. The start-up skips a null pointer, so the module's own definition keeps
+// all of that, and the directory, out of the image: the module holds nothing per
+// thread, and a load that sets up no thread storage finds nothing missing.
+extern "C" const PIMAGE_TLS_CALLBACK __dyn_tls_init_callback = nullptr;
 // The linker's entry point, by its C name: the build gives the linker the same name.
 extern "C" BOOL WINAPI VelmoraDllEntry(HINSTANCE module, DWORD reason,
                                        LPVOID reserved) __asm__(VELMORA_ASM_NAME(VelmoraDllEntry));

@@ -130,6 +130,32 @@ TEST(DllImage, AllowsExceptionHandlers) {
     EXPECT_EQ(image.nt()->OptionalHeader.DllCharacteristics & IMAGE_DLLCHARACTERISTICS_NO_SEH, 0);
 }
 
+// A module that a host loads late, with LoadLibrary, gets no thread storage set up on
+// the oldest platform versions, and its thread storage callbacks are never called
+// there. The module holds nothing per thread: the image has no thread storage
+// directory, no section for it, and none of what the runtime's support for it imports.
+TEST(DllImage, HasNoThreadStorage) {
+    DllImage image(DllPath());
+    ASSERT_TRUE(image.ok()) << DllPath();
+    const IMAGE_DATA_DIRECTORY& tls = image.Directory(IMAGE_DIRECTORY_ENTRY_TLS);
+    EXPECT_EQ(tls.VirtualAddress, 0u);
+    EXPECT_EQ(tls.Size, 0u);
+    for (int i = 0; i < image.SectionCount(); ++i) {
+        EXPECT_NE(image.SectionName(image.Sections()[i]), ".tls") << "section " << i;
+    }
+    const auto* descriptor = image.At<IMAGE_IMPORT_DESCRIPTOR>(
+        image.Offset(image.Directory(IMAGE_DIRECTORY_ENTRY_IMPORT).VirtualAddress));
+    for (; descriptor->Name != 0; ++descriptor) {
+        const auto* thunk = image.At<IMAGE_THUNK_DATA32>(image.Offset(descriptor->OriginalFirstThunk));
+        for (; thunk->u1.AddressOfData != 0; ++thunk) {
+            if (IMAGE_SNAP_BY_ORDINAL32(thunk->u1.Ordinal)) continue;
+            const auto* byName = image.At<IMAGE_IMPORT_BY_NAME>(image.Offset(thunk->u1.AddressOfData));
+            const std::string name = reinterpret_cast<const char*>(byName->Name);
+            EXPECT_NE(name.rfind("Tls", 0), 0u) << name << " is imported";
+        }
+    }
+}
+
 TEST(DllImage, ExportsOrdinals30001_30008_30009AndNoNames) {
     DllImage image(DllPath());
     ASSERT_TRUE(image.ok()) << DllPath();

@@ -1,4 +1,5 @@
-// The report object CExportVelmora and the options dialog's template.
+// The report object CExportVelmora (report_object.cpp) and the options dialog's
+// template (dialog_template.cpp).
 //
 // CExportVelmora is an object of the host's dialog class WDialogBase whose data part
 // is one ReportOptions record. The host owns the base class; the module reproduces
@@ -8,6 +9,7 @@
 // it from outside.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -22,7 +24,7 @@ class CExportVelmora {
     // Runs the host's WDialogBase destructor, and nothing else.
     void Destroy();
 
-    // The dialog's event handler (options_dialog.cpp): -2 acted, 0 did nothing.
+    // The dialog's event handler (dialog_events.cpp): -2 acted, 0 did nothing.
     int HandleEvent(int controlId, int eventCode);
 
     ReportOptions& options() { return options_; }
@@ -51,6 +53,6 @@ inline constexpr int kWarehouseButtonId = 17166;
 inline constexpr int kGroupButtonId = 17167;
 inline constexpr int kOkButtonId = 20481;
 
-// The dialog template handed to the host: 503 bytes.
+// The dialog template handed to the host: 503 bytes (dialog_template.cpp).
 inline constexpr int kDialogTemplateSize = 503;
-extern unsigned char DialogTemplate[kDialogTemplateSize];
+extern std::array<unsigned char, kDialogTemplateSize> DialogTemplate;

@@ -74,7 +74,8 @@ int PrepareReport(CExportVelmora& report) {
     runcleanup::HolderBuilt(&holder);
     void* const* holderTable = *reinterpret_cast<void* const* const*>(&holder);
     void* const handler = reinterpret_cast<HandlerValueFunction>(holderTable[1])(&holder);
-    const int closedBy = HostRunDialog(&report, DialogTemplate, kOptionsDialogNumber, &options, handler);
+    const int closedBy =
+        HostRunDialog(&report, DialogTemplate.data(), kOptionsDialogNumber, &options, handler);
     runcleanup::HolderDestroying();
     HostCallbackDestroy(&holder);
     return SameCode(closedBy, kOkButtonId) ? 0 : 1;

@@ -156,7 +156,7 @@ class OptionsDialog : public ::testing::Test {
         auto* table = *reinterpret_cast<void* const**>(holder_);
         return reinterpret_cast<OpaqueSlot>(table[1])(holder_);
     }
-    int Run(const char* script, const void* dialogTemplate = DialogTemplate,
+    int Run(const char* script, const void* dialogTemplate = DialogTemplate.data(),
             int number = kOptionsDialogNumber) {
         if (handler_ == nullptr) handler_ = BuildHolder(object_);
         EXPECT_EQ(TarnokScriptDialog(script), 1) << script;
@@ -327,7 +327,7 @@ TEST_P(MalformedTemplate, IsRefusedWithItsReason) {
     const TemplateCase& c = GetParam();
     // A copy of the template inside a larger zeroed buffer, then the mutation.
     std::vector<uint8_t> block(1024, 0);
-    memcpy(block.data(), DialogTemplate, kDialogTemplateSize);
+    memcpy(block.data(), DialogTemplate.data(), kDialogTemplateSize);
     std::copy(c.bytes.begin(), c.bytes.end(), block.begin() + c.offset);
     memset(&object_->options_, kMarker, sizeof(ReportOptions));
     TarnokReset();
@@ -411,7 +411,7 @@ TEST_P(ForeignRun, IsRefused) {
     TarnokReset();
     ASSERT_EQ(TarnokScriptDialog("close 20481"), 1);
     const int result =
-        HostRunDialog(object, DialogTemplate, kOptionsDialogNumber, &object_->options_, handler);
+        HostRunDialog(object, DialogTemplate.data(), kOptionsDialogNumber, &object_->options_, handler);
     EXPECT_EQ(result, kTarnokDialogRefused);
     EXPECT_NE(std::string(LastRun().refusal).find(c.reason), std::string::npos) << LastRun().refusal;
     EXPECT_EQ(test::CallsOf(host::kWDialogBaseOp20958).size(), 0u);
@@ -739,8 +739,9 @@ TEST_F(OptionsDialog, MalformedSessionScriptsAreRefused) {
     };
     for (const char* script : scripts) EXPECT_EQ(TarnokScriptDialog(script), 0) << script;
     handler_ = BuildHolder(object_);
-    EXPECT_EQ(HostRunDialog(object_, DialogTemplate, kOptionsDialogNumber, &object_->options_, handler_),
-              4242);
+    EXPECT_EQ(
+        HostRunDialog(object_, DialogTemplate.data(), kOptionsDialogNumber, &object_->options_, handler_),
+        4242);
 }
 
 TEST_F(OptionsDialog, InheritedSlotsAreTheVslotEntriesCallThunksAndReachTheHostWithTheObject) {

@@ -143,17 +143,14 @@ void* __attribute__((thiscall)) HostDialogVirtualDestructor(void* self, unsigned
 int __attribute__((thiscall)) HostDialogDefaultHandler(void* /*self*/, int /*id*/, int /*code*/) { return 0; }
 
 // WDialogBase's virtual table: the two above, then the inherited operations.
-#define HOST_ENTRY(ord, name, conv, result, params) TARNOK_SLOT_##conv(name)
-#define TARNOK_SLOT_VSLOT(name) reinterpret_cast<void*>(&Sim##name),
-#define TARNOK_SLOT_STDCALL(name)
-#define TARNOK_SLOT_CDECL(name)
-#define TARNOK_SLOT_THISCALL(name)
-#define TARNOK_SLOT_OPAQUE(name)
+#define HOST_ENTRY(ord, name, conv, result, params)
+#define HOST_VSLOT_ENTRY(ord, name) reinterpret_cast<void*>(&Sim##name),
 void* const kHostDialogVtable[kDialogSlots] = {
     reinterpret_cast<void*>(&HostDialogVirtualDestructor),
     reinterpret_cast<void*>(&HostDialogDefaultHandler),
 #include "contracts/host_entry_list.h"
 };
+#undef HOST_VSLOT_ENTRY
 #undef HOST_ENTRY
 
 void DestroyBase(void* object) {
@@ -441,17 +438,14 @@ void* __attribute__((thiscall)) SimHostDialogDispatch(void* self) {
 }
 
 // The inherited WDialogBase operations: each records its object and returns it.
-#define HOST_ENTRY(ord, name, conv, result, params) TARNOK_DEFINE_##conv(ord, name)
-#define TARNOK_DEFINE_VSLOT(ord, name)                      \
+#define HOST_ENTRY(ord, name, conv, result, params)
+#define HOST_VSLOT_ENTRY(ord, name)                         \
     void* __attribute__((thiscall)) Sim##name(void* self) { \
         tarnok::RecordCall(ord, tarnok::Word(self));        \
         return self;                                        \
     }
-#define TARNOK_DEFINE_STDCALL(ord, name)
-#define TARNOK_DEFINE_CDECL(ord, name)
-#define TARNOK_DEFINE_THISCALL(ord, name)
-#define TARNOK_DEFINE_OPAQUE(ord, name)
 #include "contracts/host_entry_list.h"
+#undef HOST_VSLOT_ENTRY
 #undef HOST_ENTRY
 
 // Runs a modal dialog: checks the objects and the template, then replays the user's session.

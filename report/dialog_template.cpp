@@ -1,131 +1,9 @@
-// The report object CExportVelmora (construction, destruction, virtual table), the
-// options dialog's template and its event handler.
-#include "report/options_dialog.h"
-
+// The options dialog's template: the frame record and the control records, built as
+// packed structs whose every offset is asserted, and handed to the host as bytes.
 #include <array>
 #include <bit>
 
-#include "framework/host_interface.h"
-
-namespace {
-
-// ---------------------------------------------------------------------------------
-// The virtual table.
-
-// GCC's thiscall on a free function gives the member calling sequence (see
-// host_interface.h); the host calls these two slots exactly so.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wattributes"
-
-// Slot 0, the virtual destructor: runs the WDialogBase destructor and returns the
-// object. Bit 0 of the flags asks for the storage to be freed; it is not honoured: the
-// object only ever lives in RunReport's local storage, never on a heap, so freeing it
-// would hand a stack address to the host's allocator.
-void* __attribute__((thiscall)) DestructorSlot(CExportVelmora* self, unsigned /*flags*/) {
-    self->Destroy();
-    return self;
-}
-
-// Slot 1, HandleEvent: object in ECX, control id and event code on the stack.
-int __attribute__((thiscall)) HandleEventSlot(CExportVelmora* self, int controlId, int eventCode) {
-    return self->HandleEvent(controlId, eventCode);
-}
-
-#pragma GCC diagnostic pop
-
-}  // namespace
-
-// The two own operations, then the call thunks of the inherited WDialogBase operations
-// in the order of their VSLOT rows in the host entry list.
-#define HOST_VTABLE_SLOT_STDCALL(name)
-#define HOST_VTABLE_SLOT_CDECL(name)
-#define HOST_VTABLE_SLOT_THISCALL(name)
-#define HOST_VTABLE_SLOT_OPAQUE(name)
-#define HOST_VTABLE_SLOT_VSLOT(name) reinterpret_cast<const void*>(&name),
-#define HOST_ENTRY(ord, name, conv, result, params) HOST_VTABLE_SLOT_##conv(name)
-const void* const kCExportVelmoraVtable[kVirtualSlotCount] = {
-    reinterpret_cast<const void*>(&DestructorSlot),
-    reinterpret_cast<const void*>(&HandleEventSlot),
-#include "contracts/host_entry_list.h"
-};
-#undef HOST_ENTRY
-#undef HOST_VTABLE_SLOT_STDCALL
-#undef HOST_VTABLE_SLOT_CDECL
-#undef HOST_VTABLE_SLOT_THISCALL
-#undef HOST_VTABLE_SLOT_OPAQUE
-#undef HOST_VTABLE_SLOT_VSLOT
-
-// Exactly 33 VSLOT rows fill the table behind the two own slots.
-#define HOST_ENTRY(ord, name, conv, result, params) +(HOST_CONVENTION_##conv == ::host::Convention::kVslot)
-constexpr int kInheritedSlotCount = 0
-#include "contracts/host_entry_list.h"
-    ;
-#undef HOST_ENTRY
-static_assert(2 + kInheritedSlotCount == kVirtualSlotCount);
-
-// ---------------------------------------------------------------------------------
-// Construction and destruction.
-
-// Builds the host's base part on the storage, then installs this class's table.
-CExportVelmora* CExportVelmora::Construct(void* storage) {
-    WDialogBaseConstruct(storage);
-    auto* self = static_cast<CExportVelmora*>(storage);
-    self->vtable_ = kCExportVelmoraVtable;
-    return self;
-}
-
-// Releases the host's base part; the object owns nothing else.
-void CExportVelmora::Destroy() { WDialogBaseDestruct(this); }
-
-// ---------------------------------------------------------------------------------
-// HandleEvent.
-
-namespace {
-
-// Results the host reads from the handler.
-constexpr int kEventHandled = -2;  // the handler acted
-constexpr int kEventIgnored = 0;   // the handler did nothing
-
-// Event codes on which the handler acts: the button code only from the two selection
-// buttons, the other two from any control.
-constexpr int16_t kButtonEventCode = 1;
-constexpr int16_t kAnyControlEventCode = 0;
-constexpr int16_t kAnyControlEventCode2 = -2;
-
-// HostRefresh's arguments after a selection.
-constexpr int kRefreshFirst = 0;
-constexpr int kRefreshFlags = 0x8000;
-constexpr int kRefreshLast = 1;
-
-}  // namespace
-
-// Serves the two selection buttons: both selection services, then a refresh.
-int CExportVelmora::HandleEvent(int controlId, int eventCode) {
-    // Only the low 16 bits of each argument count, read as signed values.
-    const auto id = static_cast<int16_t>(controlId);
-    const auto code = static_cast<int16_t>(eventCode);
-    const bool fromSelectionButton = id == kWarehouseButtonId || id == kGroupButtonId;
-    const bool acts = (code == kButtonEventCode && fromSelectionButton) || code == kAnyControlEventCode ||
-                      code == kAnyControlEventCode2;
-    if (!acts) return kEventIgnored;
-
-    const int openWarehouses = id == kWarehouseButtonId ? 1 : 0;
-    const int openGroups = id == kGroupButtonId ? 1 : 0;
-    // The selection arrays sit at odd offsets of the packed record; the host writes
-    // them as 16-bit words wherever they are.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Waddress-of-packed-member"
-    int16_t* warehouses = options_.WarehouseSelected;
-    int16_t* groups = options_.GroupSelected;
-#pragma GCC diagnostic pop
-    HostSelectWarehouses(kWarehouseButtonId, 0, warehouses, openWarehouses, 0, 0, 0, 0);
-    HostSelectGroups(groups, kGroupButtonId, openGroups);
-    HostRefresh(kRefreshFirst, kRefreshFlags, kRefreshLast);
-    return kEventHandled;
-}
-
-// ---------------------------------------------------------------------------------
-// The dialog template.
+#include "report/options_dialog.h"
 
 namespace {
 
@@ -355,19 +233,5 @@ static_assert(kTemplateBytes[502] == '\0');
 
 }  // namespace
 
-// Every byte of kTemplateBytes as an initializer list, from index i on.
-#define TEMPLATE_BYTES_1(i) kTemplateBytes[i],
-#define TEMPLATE_BYTES_2(i) TEMPLATE_BYTES_1(i) TEMPLATE_BYTES_1((i) + 1)
-#define TEMPLATE_BYTES_4(i) TEMPLATE_BYTES_2(i) TEMPLATE_BYTES_2((i) + 2)
-#define TEMPLATE_BYTES_8(i) TEMPLATE_BYTES_4(i) TEMPLATE_BYTES_4((i) + 4)
-#define TEMPLATE_BYTES_16(i) TEMPLATE_BYTES_8(i) TEMPLATE_BYTES_8((i) + 8)
-#define TEMPLATE_BYTES_32(i) TEMPLATE_BYTES_16(i) TEMPLATE_BYTES_16((i) + 16)
-#define TEMPLATE_BYTES_64(i) TEMPLATE_BYTES_32(i) TEMPLATE_BYTES_32((i) + 32)
-#define TEMPLATE_BYTES_128(i) TEMPLATE_BYTES_64(i) TEMPLATE_BYTES_64((i) + 64)
-#define TEMPLATE_BYTES_256(i) TEMPLATE_BYTES_128(i) TEMPLATE_BYTES_128((i) + 128)
-static_assert(256 + 128 + 64 + 32 + 16 + 4 + 2 + 1 == kDialogTemplateSize);
-
 // Modifiable static storage: the host is handed its address on every run.
-constinit unsigned char DialogTemplate[kDialogTemplateSize] = {
-    TEMPLATE_BYTES_256(0) TEMPLATE_BYTES_128(256) TEMPLATE_BYTES_64(384) TEMPLATE_BYTES_32(448)
-        TEMPLATE_BYTES_16(480) TEMPLATE_BYTES_4(496) TEMPLATE_BYTES_2(500) TEMPLATE_BYTES_1(502)};
+constinit std::array<unsigned char, kDialogTemplateSize> DialogTemplate = kTemplateBytes;

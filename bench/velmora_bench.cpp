@@ -315,7 +315,7 @@ double TimeLoad() {
 // host entry by ordinal. Seconds of one pass; 0 when a probe fails.
 double TimeAttach() {
     host::ResetEntriesToUnbound();
-    HostModuleHandle = nullptr;
+    host::ModuleRecordForTests().hostHandle = nullptr;
     const int64_t start = Now();
     OnModuleAttach(GetModuleHandleA(nullptr), DLL_PROCESS_ATTACH, nullptr);
     const int status = host::RunStartupTable();

@@ -1,5 +1,6 @@
-// Host entries: binding the host's services at load, the missing-entry report, the
-// fallback stubs, and the module-wide data that the attach hook records.
+// Host entries: binding the host's services at load (host_entries.cpp), the fallback
+// stubs (host_stubs.cpp), the missing-entry report (missing_entry.cpp), and the
+// module-wide data that the attach hook records (module_state.cpp).
 #pragma once
 
 #include <cstdint>
@@ -43,6 +44,8 @@ inline constexpr int kStubCount = 0 HOST_FALLBACK_STUBS(HOST_COUNT_STUB);
 #undef HOST_COUNT_STUB
 static_assert(kStubCount == 15);
 extern void* const kFallbackStubs[kStubCount];
+// Whether the address is one of the fallback stubs.
+bool IsFallbackStub(const void* address);
 
 // Stub index that the identifier rule alone selects, or -1 for none.
 int RuleStubFor(EntryId identifier);
@@ -57,6 +60,20 @@ int RunStartupTable();
 // Puts every slot back to its resolve thunk and clears the ignore flag: the state of a
 // freshly loaded module. For the in-process binding tests only.
 void ResetEntriesToUnbound();
+// Clears the ignore flag that the Ignore button of the missing-entry box sets.
+void ResetMissingEntryAnswers();
+
+// Bytes of the module's path as the attach hook records it.
+inline constexpr int kModulePathSize = 300;
+// What the attach hook records: the own handle and path, and the host module.
+struct ModuleRecord {
+    void* ownHandle;
+    char ownPath[kModulePathSize];
+    void* hostHandle;
+};
+// The record, writable: for the in-process tests and the bench only, which stand in
+// for an attach.
+ModuleRecord& ModuleRecordForTests();
 
 }  // namespace host
 
@@ -64,13 +81,12 @@ void ResetEntriesToUnbound();
 // at least this many.
 inline constexpr int kDisplayNameSize = 15;
 
-// Module-wide data recorded by the attach hook.
+// Module-wide data recorded by the attach hook, read-only outside it.
+extern void* const& OwnModuleHandle;
+extern const char (&OwnModulePath)[host::kModulePathSize];
+extern void* const& HostModuleHandle;
+
 extern "C" {
-extern void* OwnModuleHandle;
-extern char OwnModulePath[300];
-extern void* HostModuleHandle;
-// Set by the Ignore button; never cleared while the module stays loaded.
-extern int32_t IgnoreMissingEntries;
 
 // Attach hook: on process attach records the own handle and path and finds the host.
 int __stdcall OnModuleAttach(void* module, uint32_t reason, void* reserved);

@@ -268,7 +268,7 @@ TEST_F(Binding, ReportOfAMissingTextConversionShowsOneBoxAndNoNestedOne) {
 
 TEST_F(Binding, AttachKeepsAHostModuleFoundBeforeAndDetachChangesNothing) {
     const HMODULE other = GetModuleHandleA("KERNEL32");
-    HostModuleHandle = other;
+    host::ModuleRecordForTests().hostHandle = other;
     OnModuleAttach(GetModuleHandleA(nullptr), DLL_PROCESS_ATTACH, nullptr);
     EXPECT_EQ(HostModuleHandle, other) << "the host module is looked up only while none is known";
     const std::string path = OwnModulePath;
@@ -276,7 +276,7 @@ TEST_F(Binding, AttachKeepsAHostModuleFoundBeforeAndDetachChangesNothing) {
     EXPECT_EQ(OwnModuleHandle, GetModuleHandleA(nullptr));
     EXPECT_EQ(std::string(OwnModulePath), path);
     EXPECT_EQ(HostModuleHandle, other);
-    HostModuleHandle = Tarnok();
+    host::ModuleRecordForTests().hostHandle = Tarnok();
 }
 
 // The missing-entry box for identifiers and module paths that the load itself never

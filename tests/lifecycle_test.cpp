@@ -156,13 +156,13 @@ TEST_P(LayoutReportTrailer, NamesTheModulesFileFromItsPath) {
     TarnokReset();
     TarnokSetTableRecordSize(44, 1270);
     LayoutMismatches = nullptr;
-    strcpy(OwnModulePath, row.path);
+    strcpy(host::ModuleRecordForTests().ownPath, row.path);
     EXPECT_EQ(CheckTableLayouts(), 1);
     ShowLayoutReport();
     const auto boxes = test::Boxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(std::string(boxes[0].text), texts::MismatchReport({"Tspr\t1268\t1270"}, row.fileName));
-    memcpy(OwnModulePath, savedPath, sizeof(savedPath));
+    memcpy(host::ModuleRecordForTests().ownPath, savedPath, sizeof(savedPath));
     LayoutMismatches = savedList;
     TarnokReset();
 }

@@ -12,7 +12,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 sh scripts/setup.sh
-build=build-coverage
+build="build-coverage"
 [ -f "$build/CMakeCache.txt" ] || cmake --preset coverage >/dev/null
 cmake --build --preset coverage
 # Counts of an earlier run would be added to this one's.

@@ -11,7 +11,7 @@ if [ "${1:-}" = native ]; then
   packages=$native_packages
 else
   packages="$native_packages g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
-wine wine32:i386 googletest nlohmann-json3-dev python3 clang-format gcovr"
+wine wine32:i386 googletest nlohmann-json3-dev python3 clang-format shellcheck gcovr"
 fi
 
 missing=""
@@ -28,7 +28,7 @@ if [ -n "$missing" ]; then
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing >/dev/null
 fi
 
-[ -f build-native/CMakeCache.txt ] || cmake -S tools/check -B build-native -G Ninja >/dev/null
+[ -f build-native/CMakeCache.txt ] || cmake -S tools/check --preset native >/dev/null
 if [ "${1:-}" != native ]; then
   [ -f build/CMakeCache.txt ] || cmake --preset mingw >/dev/null
 fi

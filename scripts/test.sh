@@ -1,5 +1,6 @@
 #!/bin/sh
-# Builds everything and runs every test: velmora-check's natively, the rest under Wine.
+# Checks the layout of the sources and the shell scripts (scripts/lint.sh), builds
+# everything and runs every test: velmora-check's natively, the rest under Wine.
 # Installs what is missing first. Without arguments (as CI runs it) it then builds the
 # release twice and checks that the two packages are identical and that the released
 # DLL passes its checks (scripts/release.sh --verify); arguments go to the Wine tests'
@@ -7,6 +8,8 @@
 set -eu
 cd "$(dirname "$0")/.."
 sh scripts/setup.sh
+# The habits first: the layout of every C/C++ file and shellcheck over every script.
+sh scripts/lint.sh
 # velmora-check, built and tested natively (no Wine).
 cmake --build build-native
 ctest --test-dir build-native --output-on-failure -j8

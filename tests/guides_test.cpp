@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "host_texts.h"
 #include "contracts/polish_letters.h"
+#include "host_texts.h"
 #include "report/inventory_export.h"
 #include "report/sales_export.h"
 #include "test_support.h"

@@ -6,9 +6,9 @@
 #include <map>
 #include <string>
 
+#include "contracts/polish_letters.h"
 #include "hostsim/control/tarnok_control.h"
 #include "hostsim/services/tarnok_services.h"
-#include "contracts/polish_letters.h"
 
 namespace {
 int32_t g_unattended = 0;

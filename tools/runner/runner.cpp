@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "contracts/polish_letters.h"
 #include "contracts/report_options.h"
 #include "hostsim/control/tarnok_control.h"
 #include "hostsim/control/tarnok_control_dialog.h"
@@ -26,7 +27,6 @@
 #include "hostsim/control/tarnok_control_throw.h"
 #include "hostsim/services/service_ordinals.h"
 #include "hostsim/session/host_session.h"
-#include "contracts/polish_letters.h"
 
 namespace {
 

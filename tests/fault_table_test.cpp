@@ -208,6 +208,10 @@ TEST_P(FaultTable, TellsTheUserAndLosesNoLine) {
     EXPECT_EQ(ReadFile(kSalesFile), row.sales);
     EXPECT_EQ(ReadFile(kInventoryFile), row.inventory);
     const std::string dat = ReadFile(kOptionsFile);
+    ReportOptions saved = stored;
+    saved.SalesLineCounter = row.salesCounter;
+    saved.InventoryLineCounter = row.inventoryCounter;
+    const std::string savedBytes = test::RecordBytes(saved);
     switch (row.after) {
         case After::kUnchanged:
             EXPECT_EQ(dat, test::RecordBytes(stored));
@@ -215,19 +219,11 @@ TEST_P(FaultTable, TellsTheUserAndLosesNoLine) {
         case After::kEmpty:
             EXPECT_EQ(dat, "");
             break;
-        case After::kShortened: {
-            ReportOptions saved = stored;
-            saved.SalesLineCounter = row.salesCounter;
-            saved.InventoryLineCounter = row.inventoryCounter;
-            const std::string bytes = test::RecordBytes(saved);
-            EXPECT_EQ(dat, bytes.substr(0, bytes.size() - 1));
+        case After::kShortened:
+            EXPECT_EQ(dat, savedBytes.substr(0, savedBytes.size() - 1));
             break;
-        }
-        case After::kSaved: {
-            ReportOptions saved = stored;
-            saved.SalesLineCounter = row.salesCounter;
-            saved.InventoryLineCounter = row.inventoryCounter;
-            EXPECT_EQ(dat, test::RecordBytes(saved));
+        case After::kSaved:
+            EXPECT_EQ(dat, savedBytes);
             // Nothing stored goes backwards, but a negative (damaged) counter, announced.
             if (row.storedSales >= 0) {
                 EXPECT_GE(row.salesCounter, row.storedSales);
@@ -236,7 +232,6 @@ TEST_P(FaultTable, TellsTheUserAndLosesNoLine) {
                 EXPECT_GE(row.inventoryCounter, row.storedInventory);
             }
             break;
-        }
     }
     EXPECT_EQ(TarnokCurrentWarehouse(), 3) << "the host's current warehouse is put back";
 }
@@ -250,10 +245,11 @@ const std::string kAllSales = Sales(11, 13, true);
 const std::string kAllInventory = Inventory(21, 23, true);
 constexpr int32_t kMax = INT32_MAX;
 
-// Opens of Velmora.dat in a run (also the nth open of a lost file): 1 the load, 2 the sales writer's save, 3
-// the inventory writer's. Formatted writes: 1-3 the sales lines, 4 its END, 5-7 the inventory lines, 8 its
-// END. Closes: 1 the load, 2 SALES.TXT, 3 the first save, 4 INVENTORY.TXT, 5 the second save. Cursor opens: 1
-// headers, 2 the document's lines, 3 warehouse 1.
+// Opens of Velmora.dat in a run (also the nth open of a lost file): 1 the load, 2 the
+// sales writer's save, 3 the inventory writer's. Formatted writes: 1-3 the sales lines,
+// 4 its END, 5-7 the inventory lines, 8 its END. Closes: 1 the load, 2 SALES.TXT, 3 the
+// first save, 4 INVENTORY.TXT, 5 the second save. Cursor opens: 1 headers, 2 the
+// document's lines, 3 warehouse 1.
 const FaultRow kFaultRows[] = {
     {.label = "NoFault",
      .arm = nullptr,

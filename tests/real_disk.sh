@@ -2,8 +2,9 @@
 # Prepares the sample shop's folder on a real disk that takes nothing and runs the
 # real-disk test in it (tests/real_disk_test.cpp):
 #   sh tests/real_disk.sh full BUILD_DIR     VELMORA is an 8 KiB filesystem, filled up
-#   sh tests/real_disk.sh devfull BUILD_DIR  VELMORA\SALES.TXT and VELMORA\INVENTORY.TXT
-#                                            are links to /dev/full
+#   sh tests/real_disk.sh devfull BUILD_DIR  VELMORA\SALES.TXT, VELMORA\INVENTORY.TXT
+#                                            and the host's TARNOK.PRF are links to
+#                                            /dev/full
 # Exits 77 (skipped, the reason printed) where the machine refuses the mount or has no
 # /dev/full; everything it made is removed on every way out.
 set -eu
@@ -34,6 +35,8 @@ case "$kind" in
     fi
     ln -s /dev/full "$shop/VELMORA/SALES.TXT"
     ln -s /dev/full "$shop/VELMORA/INVENTORY.TXT"
+    # The host's own profile file too: it reads zeros without end and keeps nothing.
+    ln -s /dev/full "$shop/TARNOK.PRF"
     ;;
   *)
     echo "usage: sh tests/real_disk.sh full|devfull BUILD_DIR" >&2

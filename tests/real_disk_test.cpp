@@ -4,8 +4,9 @@
 // close answering success; the module must find that out from the disk.
 //
 // tests/real_disk.sh prepares the shop's folder (it mounts the filesystem, or links
-// the files to /dev/full) and runs this test in it, naming the folder in
-// VELMORA_REAL_DISK_SHOP; without that the test is skipped.
+// the files, and the host's own profile file, to /dev/full) and runs this test in it,
+// naming the folder in VELMORA_REAL_DISK_SHOP; without that the test is skipped. The
+// simulated host must come through it too: every step of the session ends.
 #include <gtest/gtest.h>
 #include <windows.h>
 

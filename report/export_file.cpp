@@ -3,6 +3,7 @@
 
 #include <direct.h>
 
+#include "report/disk_file.h"
 #include "report/export_lines.h"
 #include "report/host_file.h"
 #include "report/options_file.h"
@@ -16,6 +17,9 @@ namespace {
 // would otherwise carry a number below those already delivered.
 constexpr int32_t kLastLineNumber = INT32_MAX;
 
+// The bytes of END on the disk: no line end follows it.
+constexpr uint64_t kEndBytes = sizeof(kEndLine) - 1;
+
 }  // namespace
 
 int StopForMissingTable() {
@@ -25,8 +29,12 @@ int StopForMissingTable() {
 
 bool ExportFile::Open(const char* name) {
     _mkdir(kDirectory);
+    name_ = name;
     file_ = hostfile::Open(name, kFileMode);
-    if (file_ == nullptr) return false;
+    if (file_ == nullptr) {
+        HostMessageBox(kErrorCaption, writeFailedText_, kMessageFlags);
+        return false;
+    }
     runcleanup::FileOpened(file_);
     if (options_.*counter_ < 0) {
         AnnounceOptionsReset();
@@ -46,10 +54,25 @@ bool ExportFile::NextLineNumber(int32_t* number) {
     return true;
 }
 
+uint64_t ExportFile::LineFeeds(const char* text) {
+    uint64_t count = 0;
+    for (; text != nullptr && *text != '\0'; ++text) {
+        if (*text == '\n') ++count;
+    }
+    return count;
+}
+
+// A failed END or close is not the verdict: a host's runtime can fail the close after
+// every byte is on the disk, and answer 0 after losing them.
 void ExportFile::Close() {
-    if (!failed_) PrintLine(kEndLine);
+    const bool everyLinePrinted = !failed_;
+    if (everyLinePrinted) {
+        HostFilePrintF(file_, kEndLine);
+        diskBytes_ += kEndBytes;
+    }
     runcleanup::FileClosing(file_);
-    if (HostFileClose(file_) != 0) failed_ = true;
+    HostFileClose(file_);
+    failed_ = !everyLinePrinted || !diskfile::HoldsExactly(name_, diskBytes_);
 }
 
 int ExportFile::Conclude() {

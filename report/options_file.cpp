@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "framework/host_interface.h"
+#include "report/disk_file.h"
 #include "report/host_file.h"
 #include "report/run_cleanup.h"
 
@@ -88,5 +89,7 @@ void SaveReportOptions(const ReportOptions& options) {
     const bool written = HostFileWrite(&options, kRecordSize, kWriteItemCount, file) >= kWriteItemCount;
     runcleanup::FileClosing(file);
     const bool closed = HostFileClose(file) == kCloseDone;
-    if (!written || !closed) HostMessageBox(kNoticeCaption, kSaveFailedText, kNoticeFlags);
+    // The host's answers may hide bytes lost at the close: the disk must hold the record.
+    const bool onDisk = diskfile::HoldsExactly(kOptionsFileName, kRecordSize);
+    if (!written || !closed || !onDisk) HostMessageBox(kNoticeCaption, kSaveFailedText, kNoticeFlags);
 }

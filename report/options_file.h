@@ -12,7 +12,8 @@
 void LoadReportOptions(ReportOptions& options);
 
 // Writes the whole record to Velmora.dat, replacing its content; tells the user when the
-// file cannot be opened, written or closed, or was there but could not be read.
+// file cannot be opened, written or closed, does not hold the whole record on the disk
+// afterwards, or was there but could not be read.
 void SaveReportOptions(const ReportOptions& options);
 
 // Tells the user that options read from Velmora.dat are being reset.

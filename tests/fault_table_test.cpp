@@ -123,6 +123,7 @@ enum class After {
     kUnchanged,  // byte for byte what it was
     kSaved,      // the stored record with the row's counters
     kEmpty,      // opened for writing, then nothing written
+    kShortened,  // the stored record with the row's counters, but its last byte
 };
 
 class FaultTable;
@@ -207,6 +208,10 @@ TEST_P(FaultTable, TellsTheUserAndLosesNoLine) {
     EXPECT_EQ(ReadFile(kSalesFile), row.sales);
     EXPECT_EQ(ReadFile(kInventoryFile), row.inventory);
     const std::string dat = ReadFile(kOptionsFile);
+    ReportOptions saved = stored;
+    saved.SalesLineCounter = row.salesCounter;
+    saved.InventoryLineCounter = row.inventoryCounter;
+    const std::string savedBytes = test::RecordBytes(saved);
     switch (row.after) {
         case After::kUnchanged:
             EXPECT_EQ(dat, test::RecordBytes(stored));
@@ -214,11 +219,11 @@ TEST_P(FaultTable, TellsTheUserAndLosesNoLine) {
         case After::kEmpty:
             EXPECT_EQ(dat, "");
             break;
-        case After::kSaved: {
-            ReportOptions saved = stored;
-            saved.SalesLineCounter = row.salesCounter;
-            saved.InventoryLineCounter = row.inventoryCounter;
-            EXPECT_EQ(dat, test::RecordBytes(saved));
+        case After::kShortened:
+            EXPECT_EQ(dat, savedBytes.substr(0, savedBytes.size() - 1));
+            break;
+        case After::kSaved:
+            EXPECT_EQ(dat, savedBytes);
             // Nothing stored goes backwards, but a negative (damaged) counter, announced.
             if (row.storedSales >= 0) {
                 EXPECT_GE(row.salesCounter, row.storedSales);
@@ -227,7 +232,6 @@ TEST_P(FaultTable, TellsTheUserAndLosesNoLine) {
                 EXPECT_GE(row.inventoryCounter, row.storedInventory);
             }
             break;
-        }
     }
     EXPECT_EQ(TarnokCurrentWarehouse(), 3) << "the host's current warehouse is put back";
 }
@@ -241,11 +245,11 @@ const std::string kAllSales = Sales(11, 13, true);
 const std::string kAllInventory = Inventory(21, 23, true);
 constexpr int32_t kMax = INT32_MAX;
 
-// Opens of Velmora.dat in a run: 1 the load, 2 the sales writer's save, 3 the
-// inventory writer's. Formatted writes: 1-3 the sales lines, 4 its END, 5-7 the
-// inventory lines, 8 its END. Closes: 1 the load, 2 SALES.TXT, 3 the first save,
-// 4 INVENTORY.TXT, 5 the second save. Cursor opens: 1 headers, 2 the document's lines,
-// 3 warehouse 1.
+// Opens of Velmora.dat in a run (also the nth open of a lost file): 1 the load, 2 the
+// sales writer's save, 3 the inventory writer's. Formatted writes: 1-3 the sales lines,
+// 4 its END, 5-7 the inventory lines, 8 its END. Closes: 1 the load, 2 SALES.TXT, 3 the
+// first save, 4 INVENTORY.TXT, 5 the second save. Cursor opens: 1 headers, 2 the
+// document's lines, 3 warehouse 1.
 const FaultRow kFaultRows[] = {
     {.label = "NoFault",
      .arm = nullptr,
@@ -266,7 +270,7 @@ const FaultRow kFaultRows[] = {
      .inventoryCounter = 0},
     {.label = "SalesOpenFails",
      .arm = [](FaultTable& run) { run.faults.FailOpen(kSalesFile, 1); },
-     .boxes = {},
+     .boxes = {kSalesBroken},
      .sales = kMissing,
      .inventory = kAllInventory,
      .after = After::kSaved,
@@ -282,7 +286,7 @@ const FaultRow kFaultRows[] = {
      .inventoryCounter = 23},
     {.label = "InventoryOpenFails",
      .arm = [](FaultTable& run) { run.faults.FailOpen(kInventoryFile, 1); },
-     .boxes = {},
+     .boxes = {kInventoryBroken},
      .sales = kAllSales,
      .inventory = kMissing,
      .after = After::kSaved,
@@ -370,13 +374,14 @@ const FaultRow kFaultRows[] = {
      .after = After::kSaved,
      .salesCounter = 13,
      .inventoryCounter = 23},
-    {.label = "SalesCloseFails",
+    // A failed close with every byte on the disk, END included: delivered, counted.
+    {.label = "SalesCloseFailsWithEveryByteOnTheDisk",
      .arm = [](FaultTable& run) { run.faults.FailClose(2); },
-     .boxes = {kSalesBroken},
+     .boxes = {},
      .sales = kAllSales,
      .inventory = kAllInventory,
      .after = After::kSaved,
-     .salesCounter = 10,
+     .salesCounter = 13,
      .inventoryCounter = 23},
     {.label = "FirstSaveCloseFails",
      .arm = [](FaultTable& run) { run.faults.FailClose(3); },
@@ -386,20 +391,110 @@ const FaultRow kFaultRows[] = {
      .after = After::kSaved,
      .salesCounter = 13,
      .inventoryCounter = 23},
-    {.label = "InventoryCloseFails",
+    {.label = "InventoryCloseFailsWithEveryByteOnTheDisk",
      .arm = [](FaultTable& run) { run.faults.FailClose(4); },
-     .boxes = {kInventoryBroken},
+     .boxes = {},
      .sales = kAllSales,
      .inventory = kAllInventory,
      .after = After::kSaved,
      .salesCounter = 13,
-     .inventoryCounter = 20},
+     .inventoryCounter = 23},
     {.label = "SecondSaveCloseFails",
      .arm = [](FaultTable& run) { run.faults.FailClose(5); },
      .boxes = {kNotSaved},
      .sales = kAllSales,
      .inventory = kAllInventory,
      .after = After::kSaved,
+     .salesCounter = 13,
+     .inventoryCounter = 23},
+    // Lost at the close: every print, write and close succeeds, and the disk holds
+    // none of the file or only its first bytes.
+    {.label = "SalesLost",
+     .arm = [](FaultTable& run) { run.faults.LoseWrites(kSalesFile, 1, 0); },
+     .boxes = {kSalesBroken},
+     .sales = "",
+     .inventory = kAllInventory,
+     .after = After::kSaved,
+     .salesCounter = 10,
+     .inventoryCounter = 23},
+    {.label = "SalesLostButItsLines",
+     .arm =
+         [](FaultTable& run) {
+             run.faults.LoseWrites(kSalesFile, 1, static_cast<int32_t>(Sales(11, 13, false).size()));
+         },
+     .boxes = {kSalesBroken},
+     .sales = Sales(11, 13, false),
+     .inventory = kAllInventory,
+     .after = After::kSaved,
+     .salesCounter = 10,
+     .inventoryCounter = 23},
+    {.label = "SalesLosesItsLastByte",
+     .arm =
+         [](FaultTable& run) {
+             run.faults.LoseWrites(kSalesFile, 1, static_cast<int32_t>(kAllSales.size() - 1));
+         },
+     .boxes = {kSalesBroken},
+     .sales = kAllSales.substr(0, kAllSales.size() - 1),
+     .inventory = kAllInventory,
+     .after = After::kSaved,
+     .salesCounter = 10,
+     .inventoryCounter = 23},
+    {.label = "SalesLostAndItsCloseFails",
+     .arm =
+         [](FaultTable& run) {
+             run.faults.LoseWrites(kSalesFile, 1, 0);
+             run.faults.FailClose(2);
+         },
+     .boxes = {kSalesBroken},
+     .sales = "",
+     .inventory = kAllInventory,
+     .after = After::kSaved,
+     .salesCounter = 10,
+     .inventoryCounter = 23},
+    {.label = "InventoryLost",
+     .arm = [](FaultTable& run) { run.faults.LoseWrites(kInventoryFile, 1, 0); },
+     .boxes = {kInventoryBroken},
+     .sales = kAllSales,
+     .inventory = "",
+     .after = After::kSaved,
+     .salesCounter = 13,
+     .inventoryCounter = 20},
+    {.label = "InventoryLosesEndAndTheLineEndBefore",
+     .arm =
+         [](FaultTable& run) {
+             run.faults.LoseWrites(kInventoryFile, 1, static_cast<int32_t>(kAllInventory.size() - 5));
+         },
+     .boxes = {kInventoryBroken},
+     .sales = kAllSales,
+     .inventory = kAllInventory.substr(0, kAllInventory.size() - 5),
+     .after = After::kSaved,
+     .salesCounter = 13,
+     .inventoryCounter = 20},
+    // A save lost: the user is told that the counters were not kept; the other save of
+    // the run writes the whole record again.
+    {.label = "FirstSaveLost",
+     .arm = [](FaultTable& run) { run.faults.LoseWrites(kOptionsFile, 2, 0); },
+     .boxes = {kNotSaved},
+     .sales = kAllSales,
+     .inventory = kAllInventory,
+     .after = After::kSaved,
+     .salesCounter = 13,
+     .inventoryCounter = 23},
+    {.label = "SecondSaveLost",
+     .arm = [](FaultTable& run) { run.faults.LoseWrites(kOptionsFile, 3, 0); },
+     .boxes = {kNotSaved},
+     .sales = kAllSales,
+     .inventory = kAllInventory,
+     .after = After::kEmpty},
+    {.label = "SecondSaveLosesItsLastByte",
+     .arm =
+         [](FaultTable& run) {
+             run.faults.LoseWrites(kOptionsFile, 3, static_cast<int32_t>(sizeof(ReportOptions) - 1));
+         },
+     .boxes = {kNotSaved},
+     .sales = kAllSales,
+     .inventory = kAllInventory,
+     .after = After::kShortened,
      .salesCounter = 13,
      .inventoryCounter = 23},
     // The record's own write.
@@ -575,6 +670,31 @@ const FaultRow kFaultRows[] = {
 };
 
 TABLE_ROWS(Rows, FaultTable, kFaultRows);
+
+// A damaged (negative) sales counter and a failed sales print: the failing writer puts
+// back the 0 it started from, not the damaged value, so the inventory writer's save
+// stores 0 and the next run announces no reset again.
+class DamagedCounter : public test::HostTest {};
+
+TEST_F(DamagedCounter, FailedPrintHandsBackZeroAndTheResetIsAnnouncedOnce) {
+    UseHostData(kShop);
+    TarnokSetUnattended(1);
+    WriteFile(kOptionsFile, test::RecordBytes(StoredOptions(-5, 20, kDefaultJba)));
+    StartModule();
+    TarnokFileFaults faults;
+    faults.FailPrintF(1);
+    std::vector<std::string> boxes;
+    for (const TarnokBox& box : session_.Choose().boxes) boxes.push_back(Box(box.caption, box.text));
+    EXPECT_EQ(boxes, (std::vector<std::string>{Box(kNoticeCaption, kReadNotice),
+                                               Box(kErrorCaption, kSalesWriteFailed)}));
+    EXPECT_EQ(ReadFile(kOptionsFile), test::RecordBytes(StoredOptions(0, 23, kDefaultJba)));
+
+    boxes.clear();
+    for (const TarnokBox& box : session_.Choose().boxes) boxes.push_back(Box(box.caption, box.text));
+    EXPECT_EQ(boxes, std::vector<std::string>{}) << "no second reset notice";
+    EXPECT_EQ(ReadFile(kSalesFile), Sales(1, 3, true));
+    EXPECT_EQ(ReadFile(kOptionsFile), test::RecordBytes(StoredOptions(3, 26, kDefaultJba)));
+}
 
 // A missing host entry, answered in one way: the box, the load, and on stubs the
 // module's whole life in the host.

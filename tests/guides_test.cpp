@@ -15,6 +15,7 @@
 #include "report/inventory_export.h"
 #include "report/sales_export.h"
 #include "test_support.h"
+#include "tools/check/check_report.h"
 #include "writer_fixture.h"
 
 namespace {
@@ -136,6 +137,55 @@ TEST(ShopGuide, QuotesEveryMessageOfTheModuleWordForWord) {
     // write failure: the message's own beginning.
     EXPECT_NE(guide.find("Tspr, Tspr_dok lub k9"), std::string::npos);
     EXPECT_NE(guide.find("PO „BŁĄD ZAPISU PLIKU…”"), std::string::npos);
+}
+
+// The last line that velmora-check prints for the folder, up to the counts that follow
+// its verdict (", 2 problems", " (1 problem in the others)").
+std::string CheckVerdict(const std::string& folder) {
+    FILE* out = tmpfile();
+    EXPECT_NE(out, nullptr);
+    if (out == nullptr) return "";
+    exportcheck::RunCheckCommand({folder}, out, out);
+    rewind(out);
+    std::string text;
+    for (int c; (c = fgetc(out)) != EOF;) text.push_back(static_cast<char>(c));
+    fclose(out);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    std::string last = text.substr(text.rfind('\n') + 1);
+    return last.substr(0, last.find_first_of(",("));
+}
+
+// The shop's guide tells staff how to read velmora-check's verdict before sending:
+// every verdict it quotes is one that the checker prints, for a delivery the writers
+// wrote, for the same with its END lost, and for a folder with no export files.
+class ShopGuideChecks : public test::WriterFixture {};
+
+TEST_F(ShopGuideChecks, QuotesTheVerdictsOfTheCheckerAsItPrintsThem) {
+    const std::string guide = Guide("shop-guide.txt");
+    Load(R"({"today": "05062019", "cards": [{"ean": "5901234123457", "stock": {"1": 12000}}],
+             "headers": [{"number": "FV 1/2019", "date": "15032019", "key": 1,
+                          "lines": [{"ean": "5901234123457", "quantity": 1000, "amount": 99.99}]}]})");
+    Set(options().DateFrom, "01032019");
+    Set(options().DateTo, "31032019");
+    Set(options().JbaNumber, "VF-0042");
+    options().GroupSelected[1] = 1;
+    options().WarehouseSelected[1] = 1;
+    ASSERT_EQ(WriteSalesFile(report()), 0);
+    ASSERT_EQ(WriteInventoryFile(report()), 0);
+    CreateDirectoryA("empty", nullptr);
+    std::string sales = test::FileBytes("VELMORA\\SALES.TXT");
+    const std::string undamaged = CheckVerdict(".");
+    sales.resize(sales.size() - 3);
+    test::WriteFileBytes("VELMORA\\SALES.TXT", sales);
+    const std::string damaged = CheckVerdict(".");
+    const std::string unreadable = CheckVerdict("empty");
+    for (const std::string& verdict : {undamaged, damaged, unreadable}) {
+        SCOPED_TRACE(verdict);
+        EXPECT_EQ(verdict.rfind("result: ", 0), 0u);
+        EXPECT_NE(guide.find("\n       " + Words(verdict)), std::string::npos) << "not quoted in the guide";
+    }
+    EXPECT_NE(undamaged, damaged);
+    EXPECT_NE(damaged, unreadable);
 }
 
 // The lines of one export file, without their CR LF and without "END".

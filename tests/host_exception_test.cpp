@@ -552,4 +552,22 @@ TEST(RunCleanUp, GivesEachHoldingBackOnce) {
     TarnokReset();
 }
 
+// A moved warehouse is put back by the first clean-up only: a second one, as an unwind
+// that comes back would run it, leaves the host's current warehouse as it then is.
+TEST(RunCleanUp, PutsAMovedWarehouseBackOnce) {
+    test::BindCoreOnce();
+    TarnokReset();
+    runcleanup::BeginRun(nullptr);
+    TarnokSetCurrentWarehouse(9);
+    runcleanup::WarehouseMoved(5);
+    runcleanup::CleanUpRun(nullptr);
+    EXPECT_EQ(TarnokCurrentWarehouse(), 5);
+    TarnokSetCurrentWarehouse(7);  // the host moves on after the first clean-up
+    runcleanup::CleanUpRun(nullptr);
+    EXPECT_EQ(TarnokCurrentWarehouse(), 7) << "the warehouse is put back once";
+    EXPECT_EQ(test::CallsOf(host::kHostCurrentWarehouse).size(), 1u);
+    runcleanup::EndRun();
+    TarnokReset();
+}
+
 }  // namespace

@@ -14,6 +14,11 @@
 // is then the run cut there: the files as far as they were written, without END,
 // Velmora.dat as the last completed save left it, the boxes shown until then, and
 // nothing of the module's left in the host, its current warehouse put back.
+//
+// In a quarter of the others one export file loses its bytes at the close: every print
+// and the close succeed, and the disk keeps only a random number of its first bytes
+// (all of them, now and then). The model is then that file cut there, failed and
+// reported with its counter as at open, unless every byte stayed.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -34,6 +39,7 @@
 #include "framework/host_interface.h"
 #include "host_fixture.h"
 #include "host_texts.h"
+#include "hostsim/control/tarnok_control_files.h"
 #include "hostsim/control/tarnok_control_random.h"
 #include "hostsim/control/tarnok_control_tables.h"
 #include "hostsim/control/tarnok_control_throw.h"
@@ -391,7 +397,34 @@ struct Case {
     int32_t weekAnswer = 0;
     int16_t currentWarehouse = 0;
     ThrowPoint thrown;
+    const char* lostFile = nullptr;  // the export file that loses its bytes at the close
+    int32_t lostKept = 0;            // its first bytes that stay on the disk
 };
+
+// The model with the case's lost file: cut to the bytes that stayed, and failed with
+// its counter as at open when any byte is missing.
+Expected WithLoss(Expected expected, const Case& c, const ReportOptions& loaded) {
+    if (c.lostFile == nullptr) return expected;
+    const bool sales = strcmp(c.lostFile, "VELMORA\\SALES.TXT") == 0;
+    std::string& file = sales ? expected.sales : expected.inventory;
+    if (static_cast<size_t>(c.lostKept) >= file.size()) return expected;
+    file.resize(static_cast<size_t>(c.lostKept));
+    if (sales) {
+        expected.salesDone = false;
+        expected.salesCounter = expected.salesReset ? 0 : loaded.SalesLineCounter;
+    } else {
+        // No save follows the inventory writer's: the file keeps what the sales save stored.
+        expected.inventoryDone = false;
+        expected.inventoryCounter = loaded.InventoryLineCounter;
+    }
+    return expected;
+}
+
+// A file's whole lines, without a line cut short.
+std::string WholeLines(const std::string& file) {
+    const size_t end = file.rfind("\r\n");
+    return end == std::string::npos ? "" : file.substr(0, end + 2);
+}
 
 // Every open and print of a run that the model expects, in order.
 std::vector<ThrowPoint> ThrowPoints(const Expected& expected) {
@@ -466,6 +499,7 @@ class Robustness : public test::HostTest, public ::testing::WithParamInterface<i
             return std::uniform_int_distribution<int64_t>(low, high)(rng);
         };
         TarnokResetTables();
+        TarnokClearFileFaults();
         TarnokInstallRandomHostData(seed, &c.shape);
         c.today = "18122026";
         if (pick(0, 4) == 0) {
@@ -530,6 +564,13 @@ class Robustness : public test::HostTest, public ::testing::WithParamInterface<i
             const uint32_t code =
                 pick(0, 1) == 0 ? 0xE06D7363u : 0xE0000000u | static_cast<uint32_t>(pick(0, 0xFFFFFF));
             TarnokThrowAt(c.thrown.ordinal, c.thrown.nth, code);
+        } else if (!declined && pick(0, 3) == 0) {
+            const Expected expected = Model(loaded, c.shape, c.today.c_str());
+            const bool sales = pick(0, 1) == 0;
+            c.lostFile = sales ? "VELMORA\\SALES.TXT" : "VELMORA\\INVENTORY.TXT";
+            const size_t size = (sales ? expected.sales : expected.inventory).size();
+            c.lostKept = static_cast<int32_t>(pick(0, static_cast<int64_t>(size)));
+            TarnokLoseWritesAt(c.lostFile, 1, c.lostKept);
         }
         // Answers only for boxes that the run reaches: a left-over answer would answer
         // the next case's box.
@@ -596,7 +637,7 @@ class Robustness : public test::HostTest, public ::testing::WithParamInterface<i
         const ReportOptions loaded = Loaded(c.datBefore);
         const bool declined =
             c.askWeek && static_cast<int16_t>(c.weekAnswer) == static_cast<int16_t>(kDeclined);
-        const Expected expected = Model(loaded, c.shape, c.today.c_str());
+        const Expected expected = WithLoss(Model(loaded, c.shape, c.today.c_str()), c, loaded);
         std::vector<std::string> expectedBoxes;
         if (c.datBefore != "<missing>" && c.datBefore.size() < sizeof(ReportOptions)) {
             expectedBoxes.push_back(Describe("UWAGA", kReadNotice, 1));
@@ -641,9 +682,9 @@ class Robustness : public test::HostTest, public ::testing::WithParamInterface<i
                 EXPECT_GE(after.InventoryLineCounter, loaded.InventoryLineCounter);
             }
         }
-        CheckParsed(sales, expected.salesDone, expected.salesReset ? 0 : loaded.SalesLineCounter,
-                    expected.salesAmbiguous, true, "");
-        CheckParsed(inventory, expected.inventoryDone,
+        CheckParsed(expected.salesDone ? sales : WholeLines(sales), expected.salesDone,
+                    expected.salesReset ? 0 : loaded.SalesLineCounter, expected.salesAmbiguous, true, "");
+        CheckParsed(expected.inventoryDone ? inventory : WholeLines(inventory), expected.inventoryDone,
                     expected.inventoryReset ? 0 : loaded.InventoryLineCounter, expected.inventoryAmbiguous,
                     false, JbaText(loaded));
     }
@@ -699,6 +740,7 @@ TEST_P(Robustness, WholeReportOnRandomHostDataAndOptionsFiles) {
     const uint32_t firstSeed = EnvNumber("VELMORA_ROBUSTNESS_SEED", kDefaultFirstSeed);
     uint32_t run = 0;
     uint32_t thrown = 0;
+    uint32_t lost = 0;
     for (uint32_t i = static_cast<uint32_t>(shard); i < cases; i += kShards, ++run) {
         const uint32_t seed = firstSeed + i;
         SCOPED_TRACE("replay: VELMORA_ROBUSTNESS_SEED=" + std::to_string(seed) +
@@ -707,6 +749,7 @@ TEST_P(Robustness, WholeReportOnRandomHostDataAndOptionsFiles) {
         const Case c = Prepare(seed);
         ASSERT_EQ(session_.Choose().result, c.thrown.stage == Stage::kNone ? 0 : kTarnokRunEndedByException);
         if (c.thrown.stage == Stage::kNone) {
+            if (c.lostFile != nullptr) ++lost;
             Check(c, boxesBefore);
         } else {
             ++thrown;
@@ -726,6 +769,7 @@ TEST_P(Robustness, WholeReportOnRandomHostDataAndOptionsFiles) {
     }
     RecordProperty("cases", static_cast<int>(run));
     RecordProperty("thrown", static_cast<int>(thrown));
+    RecordProperty("lost", static_cast<int>(lost));
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, Robustness, ::testing::Range(0, kShards));

@@ -1,7 +1,9 @@
 // What both export writers promise alike, run over each: a missing table is reported
-// and touches no file, a file that does not open stops the writer silently, a failed
-// write is reported and nothing is counted, and the running numbers continue from one
-// run to the next through the options file.
+// and touches no file, a file that does not open is reported and counts nothing, a
+// failed write (also one that only the disk shows, its bytes lost at the close) is
+// reported and nothing is counted, a failed close with every byte on the disk is a
+// delivered file, and the running numbers continue from one run to the next through
+// the options file.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -168,12 +170,12 @@ const WriterCase kWriterCases[] = {
 
 class UnopenableFile : public WriterContract, public ::testing::WithParamInterface<WriterCase> {};
 
-TEST_P(UnopenableFile, StopsWithoutMessageOrSave) {
+TEST_P(UnopenableFile, IsReportedAndCountsNothing) {
     const Writer& writer = GetParam().writer;
     Prepare(writer);
     TarnokFailOpenAt(writer.file, 1);
     EXPECT_EQ(Write(writer), 1);
-    EXPECT_TRUE(test::Boxes().empty());
+    ExpectOneErrorBox(writer.writeFailed);
     EXPECT_FALSE(test::FileExists(writer.file));
     EXPECT_FALSE(test::FileExists("Velmora.dat"));
     EXPECT_TRUE(test::CallsOf(host::kHostCursorOpen).empty());
@@ -207,13 +209,18 @@ TEST_P(Counters, ContinueAcrossRunsThroughTheOptionsFile) {
 
 TABLE_ROWS(Rows, Counters, kWriterCases);
 
+// The whole file of the writer's lines numbered from 11, END included.
+std::string WholeFile(const Writer& writer) { return Lines(writer, 10, writer.lines) + "END"; }
+int32_t WholeFileBytes(const Writer& writer) { return static_cast<int32_t>(WholeFile(writer).size()); }
+
 // A write that fails: the lines that stay in the file.
 struct WriteFaultCase {
     const char* label;
     const Writer& writer;
     std::function<void()> arm;
-    size_t linesKept;
-    bool endKept;
+    size_t linesKept = 0;
+    bool endKept = false;
+    int32_t bytesKept = -1;  // bytes lost at the close: the whole file's first bytes that stay
 };
 PRINTS_LABEL(WriteFaultCase)
 
@@ -233,11 +240,19 @@ const WriteFaultCase kWriteFaultCases[] = {
      .arm = [] { TarnokFailPrintFAt(3); },
      .linesKept = 2,
      .endKept = false},
-    {.label = "sales close",
+    // The print and the close succeed; the disk shows the loss.
+    {.label = "sales lost at the close",
      .writer = kSales,
-     .arm = [] { TarnokFailCloseAt(1); },
-     .linesKept = 2,
-     .endKept = true},
+     .arm = [] { TarnokLoseWritesAt(kSales.file, 1, 0); },
+     .bytesKept = 0},
+    {.label = "sales lost but its first line",
+     .writer = kSales,
+     .arm = [] { TarnokLoseWritesAt(kSales.file, 1, static_cast<int32_t>(Lines(kSales, 10, 1).size())); },
+     .bytesKept = static_cast<int32_t>(Lines(kSales, 10, 1).size())},
+    {.label = "sales loses the D of END",
+     .writer = kSales,
+     .arm = [] { TarnokLoseWritesAt(kSales.file, 1, WholeFileBytes(kSales) - 1); },
+     .bytesKept = WholeFileBytes(kSales) - 1},
     {.label = "inventory second line",
      .writer = kInventory,
      .arm = [] { TarnokFailPrintFAt(2); },
@@ -248,11 +263,14 @@ const WriteFaultCase kWriteFaultCases[] = {
      .arm = [] { TarnokFailPrintFAt(4); },
      .linesKept = 3,
      .endKept = false},
-    {.label = "inventory close",
+    {.label = "inventory lost at the close",
      .writer = kInventory,
-     .arm = [] { TarnokFailCloseAt(1); },
-     .linesKept = 3,
-     .endKept = true},
+     .arm = [] { TarnokLoseWritesAt(kInventory.file, 1, 0); },
+     .bytesKept = 0},
+    {.label = "inventory loses its last line end and END",
+     .writer = kInventory,
+     .arm = [] { TarnokLoseWritesAt(kInventory.file, 1, WholeFileBytes(kInventory) - 5); },
+     .bytesKept = WholeFileBytes(kInventory) - 5},
 };
 
 class FailedWrite : public WriterContract, public ::testing::WithParamInterface<WriteFaultCase> {};
@@ -267,11 +285,34 @@ TEST_P(FailedWrite, IsReportedAndNothingIsCounted) {
     EXPECT_EQ(TarnokCurrentWarehouse(), 42);
     EXPECT_FALSE(test::FileExists("Velmora.dat"));
     ExpectOneErrorBox(c.writer.writeFailed);
-    EXPECT_EQ(test::FileBytes(c.writer.file), Lines(c.writer, 10, c.linesKept) + (c.endKept ? "END" : ""));
+    const std::string expected = c.bytesKept >= 0
+                                     ? WholeFile(c.writer).substr(0, static_cast<size_t>(c.bytesKept))
+                                     : Lines(c.writer, 10, c.linesKept) + (c.endKept ? "END" : "");
+    EXPECT_EQ(test::FileBytes(c.writer.file), expected);
     EXPECT_EQ(test::CallsOf(host::kHostFileClose).size(), 1u);
     ExpectEveryCursorClosed();
 }
 
 TABLE_ROWS(Rows, FailedWrite, kWriteFaultCases);
+
+// The host's close fails, yet every byte, END included, is on the disk: the file is
+// delivered and counted, so that the next run does not number its lines again.
+class FailedCloseWithEveryByte : public WriterContract, public ::testing::WithParamInterface<WriterCase> {};
+
+TEST_P(FailedCloseWithEveryByte, IsDeliveredAndCounted) {
+    const Writer& writer = GetParam().writer;
+    Prepare(writer);
+    options().*writer.counter = 10;
+    TarnokFailCloseAt(1);
+    EXPECT_EQ(Write(writer), 0);
+    EXPECT_TRUE(test::Boxes().empty());
+    EXPECT_EQ(test::FileBytes(writer.file), WholeFile(writer));
+    EXPECT_EQ(options().*writer.counter, 10 + static_cast<int>(writer.lines));
+    LoadReportOptions(options());
+    EXPECT_EQ(options().*writer.counter, 10 + static_cast<int>(writer.lines)) << "saved";
+    EXPECT_EQ(TarnokCurrentWarehouse(), 42);
+}
+
+TABLE_ROWS(Rows, FailedCloseWithEveryByte, kWriterCases);
 
 }  // namespace

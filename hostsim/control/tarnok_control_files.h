@@ -22,7 +22,8 @@ void TarnokFailPrintFAt(uint32_t callIndex);
 // The nth HostFileOpen of this name (compared without regard to case) opens a file
 // that loses its bytes: every write and print into it succeeds, its close returns 0,
 // and only its first `keptBytes` bytes are on the disk afterwards (0: none), as when a
-// runtime's buffered bytes meet a full disk at the close.
+// runtime's buffered bytes meet a full disk at the close. An open for reading counts
+// among the opens, and its file loses nothing.
 void TarnokLoseWritesAt(const char* name, uint32_t nth, int32_t keptBytes);
 // Drops every armed file fault.
 void TarnokClearFileFaults();

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 
 #include "contracts/polish_letters.h"
@@ -19,11 +20,20 @@ uint16_t g_profileResultUpperBits = 0;
 // The profile store: "section.key" to the value's text, kept in the host's own file.
 std::string g_profilePath = "TARNOK.PRF";
 
+// The most of the profile file that is read: a device in its place (one that is always
+// full gives bytes without end) is read as far as this and no further.
+constexpr std::streamsize kProfileReadLimit = 1 << 16;
+
 std::map<std::string, std::string> LoadProfile() {
     std::map<std::string, std::string> values;
-    std::ifstream file(g_profilePath);
+    std::ifstream file(g_profilePath, std::ios::binary);
+    std::string text(static_cast<size_t>(kProfileReadLimit), '\0');
+    file.read(text.data(), kProfileReadLimit);
+    text.resize(static_cast<size_t>(file.gcount()));
+    std::istringstream lines(text);
     std::string line;
-    while (std::getline(file, line)) {
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
         const size_t equals = line.find('=');
         if (equals != std::string::npos) values[line.substr(0, equals)] = line.substr(equals + 1);
     }

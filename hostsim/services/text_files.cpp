@@ -36,10 +36,11 @@ std::vector<Fault> g_closeFaults;
 std::vector<Fault> g_printFaults;
 std::vector<Fault> g_lostFaults;
 
-// The open files that lose their bytes at the close: each one's name, and how many of
-// its first bytes stay on the disk.
+// The open files that lose their bytes at the close: each one's full path, taken at
+// the open (the current folder may change before the close), and how many of its
+// first bytes stay on the disk.
 struct LosingFile {
-    std::string name;
+    std::string path;
     int32_t keptBytes;
 };
 std::map<void*, LosingFile> g_losingFiles;
@@ -75,17 +76,27 @@ void Arm(std::vector<Fault>& faults, uint32_t nth, int32_t value, const char* na
     faults.push_back({nth, value, name != nullptr ? name : ""});
 }
 
+// Whether an open's mode lets the file be written.
+bool OpensForWriting(const char* mode) { return strpbrk(mode, "wa+") != nullptr; }
+
+// The full path of a name as the open resolves it; the name itself where that fails.
+std::string FullPath(const char* name) {
+    char path[MAX_PATH];
+    const DWORD length = GetFullPathNameA(name, sizeof(path), path, nullptr);
+    return length > 0 && length < sizeof(path) ? std::string(path, length) : std::string(name);
+}
+
 // True when an open for writing meets a file with the read-only attribute. Windows
 // refuses such an open; Wine run by the superuser lets it through, so the host checks.
 bool WritesToReadOnlyFile(const char* name, const char* mode) {
-    if (strpbrk(mode, "wa+") == nullptr) return false;
+    if (!OpensForWriting(mode)) return false;
     const DWORD attributes = GetFileAttributesA(name);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
 }
 
 // Cuts a closed file down to its first keptBytes bytes, where it holds more.
 void KeepOnlyFirstBytes(const LosingFile& losing) {
-    const HANDLE handle = CreateFileA(losing.name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+    const HANDLE handle = CreateFileA(losing.path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return;
     LARGE_INTEGER size{};
@@ -132,7 +143,8 @@ void* __attribute__((stdcall)) SimHostFileOpen(const char* name, const char* mod
     FILE* file = _fsopen(name, mode, share);
     if (file != nullptr) {
         g_openFiles.insert(file);
-        if (loses) g_losingFiles[file] = {name, keptBytes};
+        // A file opened only for reading has no bytes of its own to lose.
+        if (loses && OpensForWriting(mode)) g_losingFiles[file] = {FullPath(name), keptBytes};
     }
     return file;
 }

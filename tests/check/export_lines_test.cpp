@@ -14,6 +14,7 @@
 #include "../table_rows.h"
 #include "check_fixture.h"
 #include "contracts/export_columns.h"
+#include "contracts/polish_letters.h"
 #include "tools/check/check_report.h"
 #include "tools/check/export_check.h"
 
@@ -63,6 +64,55 @@ std::string ModuleInventory(const char* jba, int32_t number) {
 Files CleanFiles() {
     return {kSales1 + kCrLf + kSales2 + kCrLf + kSales3 + kCrLf + "END",
             kStock1 + kCrLf + kStock2 + kCrLf + kStock3 + kCrLf + "END", OptionsBytes("JBA-4711", 0, 8, 3)};
+}
+
+// The shop's JBA number with Polish letters, in Mazovia: "Łódź-7".
+const std::string kPolishJba =
+    "\x9C\xA2"
+    "d\xA6-7";
+
+// The clean files of a shop whose JBA number has Polish letters.
+Files PolishFiles() {
+    Files files;
+    for (const std::string& line : {kSales1, kSales2, kSales3}) {
+        std::string text = line;
+        text.replace(text.find(Left(20, "JBA-4711")), 20, Left(20, kPolishJba));
+        files.sales += text + kCrLf;
+    }
+    for (const std::string& line : {kStock1, kStock2, kStock3}) {
+        std::string text = line;
+        text.replace(text.find(Left(11, "JBA-4711")), 11, Left(11, kPolishJba));
+        files.inventory += text + kCrLf;
+    }
+    files.sales += "END";
+    files.inventory += "END";
+    files.options = OptionsBytes(kPolishJba, 0, 8, 3);
+    return files;
+}
+
+// A file's Polish letters as UTF-8 or as Windows-1250, as a conversion on the way
+// gives them.
+std::string AsUtf8(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        const codepage::PolishLetter* letter = codepage::FromMazovia(static_cast<unsigned char>(c));
+        out += letter != nullptr ? std::string(letter->utf8) : std::string(1, c);
+    }
+    return out;
+}
+std::string AsWindows1250(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        const codepage::PolishLetter* letter = codepage::FromMazovia(static_cast<unsigned char>(c));
+        out += letter != nullptr ? static_cast<char>(letter->windows1250) : c;
+    }
+    return out;
+}
+
+// Every CR LF of a text as LF.
+std::string AllLf(std::string text) {
+    for (size_t at; (at = text.find(kCrLf)) != std::string::npos;) text.erase(at, 1);
+    return text;
 }
 
 // Writes the three files into a folder.
@@ -311,7 +361,123 @@ const DamageRow kDamagedFilesRows[] = {
              f.inventory = kStock1 + kCrLf + kStock2 + kCrLf + "END";
              f.options = OptionsBytes("JBA-4711", 1, 8, 2);
          },
-     .said = "problem: line 2: EAN \"5901234123458\" fails the EAN test, but EanOnly is set in Velmora.dat"}};
+     .said = "problem: line 2: EAN \"5901234123458\" fails the EAN test, but EanOnly is set in Velmora.dat"},
+    {.label = "Polish letters of the JBA number in Mazovia are clean",
+     .damage = [](Files& f) { f = PolishFiles(); },
+     .said = "EanOnly 0 (off), SalesLineCounter 8, InventoryLineCounter 3, JBA number \"\xC5\x81\xC3\xB3"
+             "d\xC5\xBA-7\"",
+     .status = exportcheck::kCheckClean,
+     .problems = 0},
+    {.label = "sales file converted to UTF-8 is one finding",
+     .damage =
+         [](Files& f) {
+             f = PolishFiles();
+             f.sales = AsUtf8(f.sales);
+         },
+     .said = "problem: line 1: UTF-8 text at column 84, in 3 line(s) of the file: the file was converted "
+             "from the "
+             "host's code page (Mazovia) on its way"},
+    {.label = "inventory file converted to UTF-8 is one finding",
+     .damage =
+         [](Files& f) {
+             f = PolishFiles();
+             f.inventory = AsUtf8(f.inventory);
+         },
+     .said = "problem: line 1: UTF-8 text at column 70, in 3 line(s) of the file: the file was converted "
+             "from the "
+             "host's code page (Mazovia) on its way"},
+    {.label = "sales file in Windows-1250 is one finding",
+     .damage =
+         [](Files& f) {
+             f = PolishFiles();
+             f.sales = AsWindows1250(f.sales);
+         },
+     .said =
+         "problem: line 1: Polish letters of Windows-1250 at column 85, in 3 line(s) of the file, not of the "
+         "host's code page (Mazovia): the file was converted on its way"},
+    {.label = "byte-order mark",
+     .damage = [](Files& f) { f.sales = "\xEF\xBB\xBF" + f.sales; },
+     .said = "problem: line 1: begins with a UTF-8 byte-order mark: the file was converted from the host's "
+             "code page "
+             "(Mazovia) on its way"},
+    {.label = "every line end LF is one finding",
+     .damage = [](Files& f) { f.sales = AllLf(f.sales); },
+     .said = "problem: every line end is LF without CR (3 of them): converted on the way, as by a text-mode "
+             "transfer; "
+             "the lines are read as they are"},
+    {.label = "two sales lines joined by a bare CR after a long document number",
+     .damage = [](Files& f) { f.sales = kSales1 + kCrLf + kSales2 + "\r" + kSales3 + kCrLf + "END"; },
+     .said = "problem: line 2: a CR inside the line at column 114: two lines joined into one, or one broken"},
+    {.label = "document number widened with a leading zero",
+     .damage =
+         [](Files& f) {
+             f.sales.replace(0, kSales1.size(),
+                             SalesText("20261217", "000012", "5901234123457", '+', "00002", "0000000123",
+                                       "JBA-4711", "26", "00000006"));
+         },
+     .said =
+         "problem: line 1: document number \"000012\" is widened with a leading zero, which the module never "
+         "prints"},
+    {.label = "quantity widened with a leading zero",
+     .damage =
+         [](Files& f) {
+             f.sales.replace(0, kSales1.size(),
+                             SalesText("20261217", "00012", "5901234123457", '+', "000002", "0000000123",
+                                       "JBA-4711", "26", "00000006"));
+         },
+     .said = "problem: line 1: quantity \"000002\" is widened with a leading zero, which the module never "
+             "prints"},
+    {.label = "EAN column one short after a long document number",
+     .damage =
+         [](Files& f) {
+             std::string line = kSales3;
+             line.erase(4 + 8 + 7, 1);
+             f.sales = kSales1 + kCrLf + kSales2 + kCrLf + line + kCrLf + "END";
+         },
+     .said = "problem: line 3: the document number and EAN columns do not line up (56 characters between the "
+             "date "
+             "and the sign, 55 expected)"},
+    {.label = "EAN column one long after a long document number",
+     .damage =
+         [](Files& f) {
+             std::string line = kSales3;
+             line.insert(4 + 8 + 7, " ");
+             f.sales = kSales1 + kCrLf + kSales2 + kCrLf + line + kCrLf + "END";
+         },
+     .said = "problem: line 3: the document number and EAN columns do not line up (58 characters between the "
+             "date "
+             "and the sign, 55 expected)"},
+    {.label = "a line that lost a digit of its number gives no number",
+     .damage =
+         [](Files& f) {
+             std::string line = kSales2;
+             line.erase(line.size() - 2, 1);
+             f.sales = kSales1 + kCrLf + line + kCrLf + kSales3 + kCrLf + "END";
+         },
+     .said = "problem: line 2: is 112 characters long, a line dated 20261217 has at least 113"},
+    {.label = "a last line cut inside its EAN gives no number",
+     .damage = [](Files& f) { f.sales = kSales1 + kCrLf + kSales2 + kCrLf + kSales3.substr(0, 40); },
+     .said = "problem: line 3: is 40 characters long, the shortest line of this file has 112",
+     .problems = 2},
+    {.label = "an over-long last line counts as the expected number",
+     .damage =
+         [](Files& f) {
+             f.sales = kSales1 + kCrLf + kSales2 + kCrLf + std::string(5000, '7') + kCrLf + "END";
+         },
+     .said = "problem: line 3: is 5000 characters long; no line of the module is longer than 4096: not read"},
+    {.label = "JBA number that changes within a file",
+     .damage =
+         [](Files& f) {
+             f.sales = kSales1 + kCrLf +
+                       SalesText("20261217", "00013", "4006381333931", '-', "-0001", "-000000010", "VF-0099",
+                                 "26", "00000007") +
+                       kCrLf + kSales3 + kCrLf + "END";
+         },
+     .said = "problem: line 2: JBA number \"VF-0099\" differs from the \"JBA-4711\" of the lines before (1 "
+             "line(s) in "
+             "all)"},
+};
+
 TABLE_ROWS(ExportCheck, DamagedFiles, kDamagedFilesRows);
 
 // A line that is legitimately longer or shorter than its nominal width, and the values

@@ -576,4 +576,19 @@ bool ParseInventoryLine(const std::string& text, const std::string& preferredJba
     return false;
 }
 
+bool ParseSalesLine(const std::string& text, SalesLine* line, std::string* fault) {
+    Finding finding;
+    if (ParseSalesLine(text, line, &finding)) return true;
+    *fault = Sentence(finding, {});
+    return false;
+}
+
+bool ParseInventoryLine(const std::string& text, const std::string& preferredJba, InventoryLine* line,
+                        std::string* fault) {
+    Finding finding;
+    if (ParseInventoryLine(text, preferredJba, line, &finding)) return true;
+    *fault = Sentence(finding, {});
+    return false;
+}
+
 }  // namespace exportcheck

@@ -74,6 +74,11 @@ inline bool ParseInventoryLine(const std::string& text, const std::string& prefe
     return ParseInventoryLine(text, preferredJba, std::nullopt, line, fault);
 }
 
+// The same with the fault as its sentence, for callers that only show it.
+bool ParseSalesLine(const std::string& text, SalesLine* line, std::string* fault);
+bool ParseInventoryLine(const std::string& text, const std::string& preferredJba, InventoryLine* line,
+                        std::string* fault);
+
 // Leap years of the Gregorian calendar, and whether eight digits YYYYMMDD name a day
 // that exists.
 bool IsLeapYear(int year);

@@ -142,6 +142,15 @@ bool OnlyMazoviaLetter(unsigned char byte) {
     return codepage::FromMazovia(byte) != nullptr && codepage::FromWindows1250(byte) == nullptr;
 }
 
+// Text of Windows-1250 with its Polish letters as Mazovia's.
+std::string Windows1250ToMazovia(std::string text) {
+    for (char& c : text) {
+        const codepage::PolishLetter* letter = codepage::FromWindows1250(static_cast<unsigned char>(c));
+        if (letter != nullptr) c = static_cast<char>(letter->mazovia);
+    }
+    return text;
+}
+
 // The file's code page, judged over all its lines: UTF-8 sequences, and the Polish
 // letters that only Windows-1250 or only Mazovia has (four bytes are letters of both).
 class CodePage {
@@ -171,11 +180,14 @@ class CodePage {
         windowsLines_ += windows ? 1 : 0;
     }
 
+    // The file is in Windows-1250: its Polish letters are not the host's.
+    bool Windows1250() const { return utf8Lines_ == 0 && windowsLines_ > 0 && mazoviaLetters_ == 0; }
+
     void Finish(std::vector<Finding>* findings) const {
         if (utf8Lines_ > 0) {
             findings->push_back(At(Make(findingfields::utf8Text{.lines = utf8Lines_}), 0, "",
                                    utf8First_.first, utf8First_.second));
-        } else if (windowsLines_ > 0 && mazoviaLetters_ == 0) {
+        } else if (Windows1250()) {
             findings->push_back(At(Make(findingfields::windows1250Text{.lines = windowsLines_}), 0, "",
                                    windowsFirst_.first, windowsFirst_.second));
         }
@@ -271,6 +283,14 @@ class FileReading {
         file_->bytes = reader_.bytes();
         if (reader_.unreadable()) file_->unreadable = *reader_.unreadable();
         codePage_.Finish(&file_->findings);
+        // A file in Windows-1250 is named once; its JBA number is compared with the
+        // others' as the host's letters.
+        if (codePage_.Windows1250()) {
+            if (file_->jbaNumber) *file_->jbaNumber = Windows1250ToMazovia(*file_->jbaNumber);
+            for (DocumentPlace& document : file_->documents) {
+                document.jbaNumber = Windows1250ToMazovia(document.jbaNumber);
+            }
+        }
     }
 
     NumberRun& numbers() { return numbers_; }

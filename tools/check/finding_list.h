@@ -67,12 +67,14 @@ FINDING(endJoined, DAMAGE, , "END follows it without a line end between them")
 FINDING(byteOrderMark, DAMAGE, ,
         "begins with a UTF-8 byte-order mark: the file was converted from the host's code page (Mazovia) on "
         "its way")
-FINDING(utf8Text, DAMAGE, F(INT, lines),
-        "holds UTF-8 text, first at line {line}, column {column}, in {lines} line(s): the file was converted "
-        "from the host's code page (Mazovia) on its way")
-FINDING(windows1250Text, DAMAGE, F(INT, lines),
-        "holds Polish letters of Windows-1250, not of the host's code page (Mazovia), first at line {line}, "
-        "column {column}, in {lines} line(s)")
+FINDING(
+    utf8Text, DAMAGE, F(INT, lines),
+    "UTF-8 text at column {column}, in {lines} line(s) of the file: the file was converted from the host's "
+    "code page (Mazovia) on its way")
+FINDING(
+    windows1250Text, DAMAGE, F(INT, lines),
+    "Polish letters of Windows-1250 at column {column}, in {lines} line(s) of the file, not of the host's "
+    "code page (Mazovia): the file was converted on its way")
 
 // --- A file's running numbers
 FINDING(numberRepeat, DAMAGE, F(NUM, number) F(INT, previousLine),

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -170,6 +172,66 @@ TEST(ExportCheck, CleanFilesAreUndamagedWithTheirTotals) {
               "    (no EAN): 1 line, stock -1\n"
               "    \"5901234123457\": 2 lines, stock 7\n"
               "result: undamaged\n");
+}
+
+// The guide's own example inventory lines past 99999999, as the receiving party gets
+// them: without Velmora.dat, their first number judged by the lines after it.
+TEST(ExportCheck, GuidesLinesPast99999999ReadWithoutVelmoraDat) {
+    std::ifstream in(std::string(VELMORA_CHECK_SOURCE_ROOT) + "/docs/file-format.md", std::ios::binary);
+    const std::string guide((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string heading = "Line numbers past 99,999,999 take a ninth digit:\n\n```\n";
+    const size_t from = guide.find(heading);
+    ASSERT_NE(from, std::string::npos);
+    const size_t begin = from + heading.size();
+    std::string inventory = guide.substr(begin, guide.find("```", begin) - begin);
+    for (size_t at = 0; (at = inventory.find('\n', at)) != std::string::npos; at += 2)
+        inventory.insert(at, "\r");
+    checktest::ScratchFolder scratch("guide_past_99999999");
+    std::filesystem::create_directories("shop");
+    checktest::WriteBytes("shop/INVENTORY.TXT", inventory + "END");
+    const CheckResult result = RunCheck("shop");
+    EXPECT_EQ(result.status, exportcheck::kCheckClean) << result.report;
+    EXPECT_NE(result.report.find("INVENTORY.TXT: 4 data lines, numbers 100000000 to 100000003\n"),
+              std::string::npos)
+        << result.report;
+}
+
+// The text report lists 40 problems of a file and counts the rest; JSON and CSV list
+// every one, with its code, line and column.
+TEST(ExportCheck, EveryProblemIsListedInJsonAndCsv) {
+    Files files = CleanFiles();
+    files.sales.clear();
+    for (int n = 6; n <= 50; ++n) {
+        files.sales += SalesText("20261217", "00012", "5901234123457", '+', "00002", "00000001x3", "JBA-4711",
+                                 "26", exportcheck::NumberText(n)) +
+                       kCrLf;
+    }
+    files.sales += "END";
+    files.options = OptionsBytes("JBA-4711", 0, 50, 3);
+    checktest::ScratchFolder scratch("every_problem");
+    WriteFiles("shop", files);
+    const CheckResult text = RunCheck("shop");
+    EXPECT_NE(text.report.find("  ... and 5 more problems not listed here"), std::string::npos)
+        << text.report;
+    EXPECT_NE(text.report.find("result: damaged, 45 problems\n"), std::string::npos) << text.report;
+    for (const char* format : {"json", "csv"}) {
+        FILE* out = tmpfile();
+        ASSERT_NE(out, nullptr);
+        EXPECT_EQ(exportcheck::RunCheckCommand({"--format", format, "shop"}, out, stderr),
+                  exportcheck::kCheckDamaged);
+        rewind(out);
+        std::string report;
+        char buffer[4096];
+        for (size_t n; (n = fread(buffer, 1, sizeof(buffer), out)) > 0;) report.append(buffer, n);
+        fclose(out);
+        const std::string one =
+            std::string(format) == "json" ? "\"code\": \"badNumber\"" : "\"badNumber\",\"damage\"";
+        size_t count = 0;
+        for (size_t at = 0; (at = report.find(one, at)) != std::string::npos; ++at) ++count;
+        EXPECT_EQ(count, 45u) << format;
+        const std::string last = std::string(format) == "json" ? "\"line\": 45,\n" : "\"45\",\"74\"";
+        EXPECT_NE(report.find(last), std::string::npos) << format;
+    }
 }
 
 TEST(ExportCheck, FilesWithoutDataLinesAreUndamaged) {
@@ -567,7 +629,12 @@ const SalesRow kSalesLinesRows[] = {
     {.label = "full jba of digits",
      .text = SalesText("20261218", "00012", "96385074", '+', "00002", "0000000123", "12345678901234567890",
                        "26", "00000005"),
-     .expected = {"20261218", "00012", "96385074", '+', 2, 123, "12345678901234567890", 26, 5}}};
+     .expected = {"20261218", "00012", "96385074", '+', 2, 123, "12345678901234567890", 26, 5}},
+    // 2000 is divisible by 400: a leap year, though divisible by 100.
+    {.label = "leap day of a year divisible by 400",
+     .text =
+         SalesText("20000229", "00012", "96385074", '+', "00002", "0000000123", "JBA-4711", "0", "00000001"),
+     .expected = {"20000229", "00012", "96385074", '+', 2, 123, kJba20, 0, 1}}};
 TABLE_ROWS(ExportCheck, SalesLines, kSalesLinesRows);
 
 struct InventoryRow {
@@ -823,6 +890,14 @@ const FaultRow kBrokenLinesRows[] = {
      .text =
          SalesText("20261218", "00012", "96385074", '+', "00002", "0000000123", "JBA", "26", "2147483648"),
      .fault = "year column \"21\" is not \"26\", the year of the line's date"},
+    {.label = "no leap day in a year divisible by 100 and not by 400",
+     .sales = true,
+     .text = SalesText("21000229", "00012", "96385074", '+', "00002", "0000000123", "JBA", "100", "00000001"),
+     .fault = "document date \"21000229\" is not a date YYYYMMDD"},
+    {.label = "no leap day in a year not divisible by 4",
+     .sales = true,
+     .text = SalesText("20270229", "00012", "96385074", '+', "00002", "0000000123", "JBA", "27", "00000001"),
+     .fault = "document date \"20270229\" is not a date YYYYMMDD"},
     {.label = "truncated",
      .sales = true,
      .text = kSales1.substr(0, 100),

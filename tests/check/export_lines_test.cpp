@@ -517,9 +517,9 @@ const DamageRow kDamagedFilesRows[] = {
              f.sales = kSales1 + kCrLf + line + kCrLf + kSales3 + kCrLf + "END";
          },
      .said = "problem: line 2: is 112 characters long, a line dated 20261217 has at least 113"},
-    {.label = "a last line cut inside its EAN gives no number",
-     .damage = [](Files& f) { f.sales = kSales1 + kCrLf + kSales2 + kCrLf + kSales3.substr(0, 40); },
-     .said = "problem: line 3: is 40 characters long, the shortest line of this file has 112",
+    {.label = "a last line cut after its EAN's digits gives no number",
+     .damage = [](Files& f) { f.sales = kSales1 + kCrLf + kSales2 + kCrLf + kSales3.substr(0, 69); },
+     .said = "problem: line 3: is 69 characters long, the shortest line of this file has 112",
      .problems = 2},
     {.label = "an over-long last line counts as the expected number",
      .damage =

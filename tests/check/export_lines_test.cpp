@@ -630,6 +630,12 @@ const SalesRow kSalesLinesRows[] = {
      .text = SalesText("20261218", "00012", "96385074", '+', "00002", "0000000123", "12345678901234567890",
                        "26", "00000005"),
      .expected = {"20261218", "00012", "96385074", '+', 2, 123, "12345678901234567890", 26, 5}},
+    // "-0030" and 16 digits also split as "-00309223372" and ten digits, but that
+    // quantity would have a leading zero: the line is read as the module printed it.
+    {.label = "negative quantity before a long amount",
+     .text = SalesText("20261218", "00012", "96385074", '-', "-0030", "9223372036854775", "JBA-4711", "26",
+                       "00000005"),
+     .expected = {"20261218", "00012", "96385074", '-', -30, 9223372036854775LL, kJba20, 26, 5}},
     // 2000 is divisible by 400: a leap year, though divisible by 100.
     {.label = "leap day of a year divisible by 400",
      .text =
@@ -699,6 +705,12 @@ const InventoryRow kInventoryLinesRows[] = {
      .text = ModuleInventory("JBA-4711", 2147483647),
      .preferredJba = "JBA-4711",
      .expected = {"96385074", 2, 26, 2147483647, "JBA-4711   ", "20261218"}},
+    {.label = "long EAN with spaces in it",
+     .text = InventoryText("1234567890 1234567890 1234567890 1234567890 1234567890", "00002", "26",
+                           "00000004", "JBA-4711", "20261218"),
+     .preferredJba = "JBA-4711",
+     .expected = {"1234567890 1234567890 1234567890 1234567890 1234567890", 2, 26, 4, "JBA-4711   ",
+                  "20261218"}},
     {.label = "long stock",
      .text = InventoryText("96385074", "1234567", "26", "00000005", "JBA-4711", "20261218"),
      .preferredJba = "JBA-4711",

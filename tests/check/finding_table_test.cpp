@@ -47,17 +47,6 @@ std::vector<std::vector<std::string>> TableAfter(const std::string& text, const 
     return rows;
 }
 
-const char* SeverityName(exportcheck::Severity severity) {
-    switch (severity) {
-        case exportcheck::Severity::kDamage:
-            return "damage";
-        case exportcheck::Severity::kWarning:
-            return "warning";
-        default:
-            return "note";
-    }
-}
-
 // A kind's fields as the documents list them: `a`, `b`.
 std::string FieldList(const exportcheck::KindInfo& info) {
     std::string list;
@@ -85,7 +74,7 @@ TEST_P(Documents, ListEveryCodeWithItsSeverityFieldsAndSentence) {
         const exportcheck::KindInfo& info = exportcheck::InfoOf(kinds[i]);
         ASSERT_EQ(rows[i].size(), 4u) << info.code;
         EXPECT_EQ(rows[i][0], info.code);
-        EXPECT_EQ(rows[i][1], SeverityName(info.severity)) << info.code;
+        EXPECT_EQ(rows[i][1], exportcheck::SeverityName(info.severity)) << info.code;
         EXPECT_EQ(rows[i][2], FieldList(info)) << info.code;
         std::string sentence = rows[i][3];
         for (size_t bar; (bar = sentence.find("\\|")) != std::string::npos;) sentence.erase(bar, 1);

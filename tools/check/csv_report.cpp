@@ -14,17 +14,6 @@ const std::vector<std::string> kCsvColumns = {"code", "severity", "delivery", "f
 
 namespace {
 
-const char* SeverityName(Severity severity) {
-    switch (severity) {
-        case Severity::kDamage:
-            return "damage";
-        case Severity::kWarning:
-            return "warning";
-        default:
-            return "note";
-    }
-}
-
 // One field, quoted, its quotes doubled.
 std::string Quote(const std::string& text) {
     std::string out = "\"";

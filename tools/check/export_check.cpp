@@ -184,13 +184,14 @@ std::string YearText(const std::string& date) {
 
 // An EAN column: "%50s" of the code, so a field of spaces and the code when the code
 // is shorter than 50, else the code alone. A field that begins with a space is
-// therefore exactly 50 wide, and one that does not is a code of 50 or more characters,
-// which holds no space: such a field with a space in it is the fill of a column that
-// begins elsewhere (a document number's digit taken into it, or a column one short).
-bool ReadEanField(const std::string& field, std::string* ean) {
+// therefore exactly 50 wide. The host keeps a sales line's code in 16 characters, so
+// there a field that does not begin with a space and holds one is the fill of a column that begins elsewhere
+// (a document number's digit taken into it, or a column one short); a product card's code may be longer and
+// hold spaces.
+bool ReadEanField(const std::string& field, std::string* ean, bool sales) {
     if (field.size() < kEanWidth) return false;
     if (field[0] == ' ' && field.size() != kEanWidth) return false;
-    if (field[0] != ' ' && field.find(' ') != std::string::npos) return false;
+    if (sales && field[0] != ' ' && field.find(' ') != std::string::npos) return false;
     const size_t first = field.size() == kEanWidth ? field.find_first_not_of(' ') : 0;
     *ean = first == std::string::npos ? std::string() : field.substr(first);
     return true;
@@ -206,7 +207,7 @@ bool SplitDocumentAndEan(const std::string& text, std::string* number, std::stri
     size_t longest = std::min({run, text.size() - kEanWidth, kMaxDocumentChars});
     if (longest > kDocumentWidth && text[0] == '0') longest = kDocumentWidth;
     for (size_t length = longest; length >= kDocumentWidth; --length) {
-        if (ReadEanField(text.substr(length), ean)) {
+        if (ReadEanField(text.substr(length), ean, true)) {
             *number = text.substr(0, length);
             return true;
         }
@@ -363,9 +364,11 @@ bool ReadSalesColumns(const std::string& text, const std::string& date, const st
             std::string document;
             std::string ean;
             if (!SplitDocumentAndEan(middle.substr(0, signAt), &document, &ean)) continue;
-            // A widened amount where the quantity could have taken the extra digits with a
-            // leading zero, which "%05d" never prints: "+000002" and a nominal amount.
-            if (amountChars > kAmountWidth && widenedZero != nullptr) {
+            // A quantity under one unit before a widened amount, where the quantity could
+            // have taken the extra digits with a leading zero, which "%05d" never prints:
+            // "+000002" and a nominal amount. (A real amount of more than ten digits after
+            // such a quantity reads the same, and is taken for the widened quantity.)
+            if (quantity == 0 && amountChars > kAmountWidth && widenedZero != nullptr) {
                 const std::string wide = middle.substr(signAt + 1, both - kAmountWidth);
                 const size_t digitsAt = wide[0] == '-' ? 1 : 0;
                 int64_t nominal = 0;
@@ -519,7 +522,7 @@ bool ParseInventoryLine(const std::string& text, const std::string& preferredJba
                 if (!ReadLineNumber(middle.substr(numberAt, numberChars), &number) ||
                     middle.compare(yearAt, year.size(), year) != 0 ||
                     !ReadPrinted(middle.substr(stockAt, stockChars), kStockWidth, kMaxUnits, &stock) ||
-                    !ReadEanField(middle.substr(0, stockAt), &candidate.ean)) {
+                    !ReadEanField(middle.substr(0, stockAt), &candidate.ean, false)) {
                     continue;
                 }
                 candidate.stock = static_cast<int32_t>(stock);

@@ -58,6 +58,17 @@ std::string Printed(const FieldSpec& spec, const FieldValue& value, const std::v
 
 }  // namespace
 
+const char* SeverityName(Severity severity) {
+    switch (severity) {
+        case Severity::kDamage:
+            return "damage";
+        case Severity::kWarning:
+            return "warning";
+        default:
+            return "note";
+    }
+}
+
 const KindInfo& InfoOf(Kind kind) { return kKinds[static_cast<size_t>(kind)]; }
 
 const std::vector<Kind>& AllKinds() {

@@ -19,6 +19,9 @@ enum class Severity {
     kNote,     // worth knowing
 };
 
+// "damage", "warning" or "note", as the JSON and CSV reports name a severity.
+const char* SeverityName(Severity severity);
+
 // How a field's value is kept and printed.
 enum class FieldType {
     kINT,       // a plain number

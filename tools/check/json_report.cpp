@@ -23,17 +23,6 @@ const char* StatusName(int status) {
     }
 }
 
-const char* SeverityName(Severity severity) {
-    switch (severity) {
-        case Severity::kDamage:
-            return "damage";
-        case Severity::kWarning:
-            return "warning";
-        default:
-            return "note";
-    }
-}
-
 // A JSON value, built whole and then printed.
 struct Json {
     enum class Type { kNull, kNumber, kString, kBool, kArray, kObject };

@@ -84,6 +84,7 @@ void WriteDelivery(const Delivery& delivery) {
     if (!delivery.noSales) {
         std::string text;
         for (const Document& document : delivery.sales) {
+            if (document.from != 0) sales = document.from - 1;
             for (int i = 0; i < document.lines; ++i) {
                 text += SalesText(document.date, document.number, "5901234123457", '+', "00002", "0000000123",
                                   delivery.jba, document.date.substr(2, 2), Number(++sales)) +
@@ -96,9 +97,11 @@ void WriteDelivery(const Delivery& delivery) {
     if (!delivery.inventoryDate.empty()) {
         std::string text;
         for (int i = 0; i < delivery.inventoryLines; ++i) {
-            text += InventoryText("96385074", "00005", delivery.inventoryDate.substr(2, 2),
-                                  Number(++inventory), delivery.jba, delivery.inventoryDate) +
-                    kCrLf;
+            text +=
+                InventoryText("96385074", "00005", delivery.inventoryDate.substr(2, 2), Number(++inventory),
+                              delivery.inventoryJba.empty() ? delivery.jba : delivery.inventoryJba,
+                              delivery.inventoryDate) +
+                kCrLf;
         }
         WriteBytes(files / "INVENTORY.TXT", text + "END");
     }

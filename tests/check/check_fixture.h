@@ -49,23 +49,25 @@ class ScratchFolder {
 
 // A sales document of a delivery: its date, number and count of lines.
 struct Document {
-    std::string date;    // YYYYMMDD
-    std::string number;  // the column: five digits
+    std::string date{};    // YYYYMMDD
+    std::string number{};  // the column: five digits
     int lines = 1;
+    int32_t from = 0;  // where not 0: the number of its first line, leaving a gap before it
 };
 
 // One delivery as the module would have written it.
 struct Delivery {
-    std::string folder;
-    std::vector<Document> sales;  // no SALES.TXT when empty and noSales
+    std::string folder{};
+    std::vector<Document> sales{};  // no SALES.TXT when empty and noSales
     bool noSales = false;
-    int32_t salesFrom = 1;      // number of the first sales line
-    std::string inventoryDate;  // no INVENTORY.TXT when empty
+    int32_t salesFrom = 1;        // number of the first sales line
+    std::string inventoryDate{};  // no INVENTORY.TXT when empty
     int inventoryLines = 2;
     int32_t inventoryFrom = 1;
     bool optionsFile = true;  // Velmora.dat with the counters at the last numbers
     bool direct = false;      // the files directly in the folder, not under VELMORA/
     std::string jba = "JBA-4711";
+    std::string inventoryJba{};  // INVENTORY.TXT's, when not the same
 };
 
 // Writes the delivery's folder and files below the current directory.

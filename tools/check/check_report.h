@@ -1,7 +1,9 @@
-// velmora-check's two reports of one check: text for a person, JSON for an import
-// pipeline (its keys are listed in the README).
+// velmora-check's reports of one check, each made from the findings' one table
+// (finding_list.h): text for a person, JSON and CSV for an import pipeline (their keys
+// and columns are listed in the README and in docs/file-format.md); and the command.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -10,13 +12,22 @@
 
 namespace exportcheck {
 
+// Most problems that the text report lists per file, and findings per kind across the
+// deliveries; it counts the rest. JSON and CSV list every finding.
+inline constexpr size_t kMaxListedProblems = 40;
+
 // The report as UTF-8 text.
 void PrintText(const CheckResult& result, FILE* out);
 // The same findings as one JSON object.
 void PrintJson(const CheckResult& result, FILE* out);
+// Every finding as one CSV row under one header row.
+void PrintCsv(const CheckResult& result, FILE* out);
 
-// The whole command: velmora-check [--json] FOLDER...; returns the exit status. Usage
-// errors go to err.
+// The CSV's columns, in order.
+extern const std::vector<std::string> kCsvColumns;
+
+// The whole command: velmora-check [--format text|json|csv] [--json] [--accept FILE]
+// FOLDER...; returns the exit status. Usage errors go to err.
 int RunCheckCommand(const std::vector<std::string>& arguments, FILE* out, FILE* err);
 
 }  // namespace exportcheck

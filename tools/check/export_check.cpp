@@ -8,6 +8,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "contracts/export_columns.h"
 #include "contracts/polish_letters.h"
@@ -159,10 +160,10 @@ bool ReadLineNumber(const std::string& text, int64_t* number) {
     return AllDigits(text) && ReadPrinted(text, kLineNumberWidth, INT32_MAX, number);
 }
 
-// Leap years of the Gregorian calendar.
+}  // namespace
+
 bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
-// Eight digits YYYYMMDD of a day that exists.
 bool IsDate(const std::string& text) {
     if (text.size() != kDateWidth || !AllDigits(text)) return false;
     const int year = std::stoi(text.substr(0, 4));
@@ -174,6 +175,8 @@ bool IsDate(const std::string& text) {
     return day <= days;
 }
 
+namespace {
+
 // The year column that goes with a date: its year minus 2000 in plain decimal.
 std::string YearText(const std::string& date) {
     return std::to_string(std::stoi(date.substr(0, 4)) - exportfile::kYearBase);
@@ -181,10 +184,14 @@ std::string YearText(const std::string& date) {
 
 // An EAN column: "%50s" of the code, so a field of spaces and the code when the code
 // is shorter than 50, else the code alone. A field that begins with a space is
-// therefore exactly 50 wide.
-bool ReadEanField(const std::string& field, std::string* ean) {
+// therefore exactly 50 wide. The host keeps a sales line's code in 16 characters, so
+// there a field that does not begin with a space and holds one is the fill of a column that begins elsewhere
+// (a document number's digit taken into it, or a column one short); a product card's code may be longer and
+// hold spaces.
+bool ReadEanField(const std::string& field, std::string* ean, bool sales) {
     if (field.size() < kEanWidth) return false;
     if (field[0] == ' ' && field.size() != kEanWidth) return false;
+    if (sales && field[0] != ' ' && field.find(' ') != std::string::npos) return false;
     const size_t first = field.size() == kEanWidth ? field.find_first_not_of(' ') : 0;
     *ean = first == std::string::npos ? std::string() : field.substr(first);
     return true;
@@ -200,7 +207,7 @@ bool SplitDocumentAndEan(const std::string& text, std::string* number, std::stri
     size_t longest = std::min({run, text.size() - kEanWidth, kMaxDocumentChars});
     if (longest > kDocumentWidth && text[0] == '0') longest = kDocumentWidth;
     for (size_t length = longest; length >= kDocumentWidth; --length) {
-        if (ReadEanField(text.substr(length), ean)) {
+        if (ReadEanField(text.substr(length), ean, true)) {
             *number = text.substr(0, length);
             return true;
         }
@@ -220,6 +227,22 @@ bool SignMatches(char sign, int64_t quantity) {
 const char* MazoviaLetter(unsigned char byte) {
     const codepage::PolishLetter* letter = codepage::FromMazovia(byte);
     return letter != nullptr ? letter->utf8 : nullptr;
+}
+
+std::string HostUtf8(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            out += c;
+        } else if (const char* letter = MazoviaLetter(byte); letter != nullptr) {
+            out += letter;
+        } else {
+            out += static_cast<char>(0xC0 | (byte >> 6));
+            out += static_cast<char>(0x80 | (byte & 0x3F));
+        }
+    }
+    return out;
 }
 
 // Text for a message: printable ASCII as it is, the Polish letters of the host's code
@@ -248,9 +271,16 @@ std::string Quoted(const std::string& text) {
 
 namespace {
 
+// A fault at a column (from 1) of the line.
+Finding FaultAt(Finding fault, size_t column) {
+    fault.column = static_cast<int64_t>(column);
+    return fault;
+}
+
 // Names what is wrong between the date and the JBA number of a sales line that does
 // not parse, reading the columns at their nominal places from the JBA number leftwards.
-std::string SalesMiddleFault(const std::string& middle) {
+Finding SalesMiddleFault(const std::string& middle) {
+    const size_t middleColumn = kTypeWidth + kDateWidth + 1;
     const size_t amountAt = middle.size() - kAmountWidth;
     const size_t quantityAt = amountAt - kQuantityWidth;
     const char sign = middle[quantityAt - 1];
@@ -259,19 +289,37 @@ std::string SalesMiddleFault(const std::string& middle) {
     int64_t value = 0;
     int64_t ignored = 0;
     if (!ReadPrinted(quantity, kQuantityWidth, kMaxUnits, &value)) {
-        return "quantity " + Quoted(quantity) + " is not a number";
+        return FaultAt(Make(findingfields::badNumber{.field = "quantity", .value = quantity}),
+                       middleColumn + quantityAt);
     }
     if (!ReadPrinted(amount, kAmountWidth, INT64_MAX, &ignored)) {
-        return "amount " + Quoted(amount) + " is not a number";
+        return FaultAt(Make(findingfields::badNumber{.field = "amount", .value = amount}),
+                       middleColumn + amountAt);
     }
-    if (sign != '+' && sign != '-') return "sign " + Quoted(std::string(1, sign)) + " is neither + nor -";
+    if (sign != '+' && sign != '-') {
+        return FaultAt(Make(findingfields::badSign{.value = std::string(1, sign)}),
+                       middleColumn + quantityAt - 1);
+    }
     if (!SignMatches(sign, value)) {
-        return "sign " + Quoted(std::string(1, sign)) + " does not match the quantity " + Quoted(quantity);
+        return FaultAt(Make(findingfields::signMismatch{.sign = std::string(1, sign), .quantity = quantity}),
+                       middleColumn + quantityAt - 1);
     }
     const std::string number = middle.substr(0, kDocumentWidth);
-    if (!AllDigits(number)) return "document number " + Quoted(number) + " is not a number";
-    return "the document number and EAN columns do not line up (" + std::to_string(quantityAt - 1) +
-           " characters between the date and the sign, 55 expected)";
+    if (!AllDigits(number)) {
+        return FaultAt(Make(findingfields::badNumber{.field = "document number", .value = number}),
+                       middleColumn);
+    }
+    // A number of more than five digits that begins with a zero: "%05d" never prints one.
+    size_t run = 0;
+    while (run < middle.size() && IsDigit(middle[run])) ++run;
+    if (run > kDocumentWidth && middle[0] == '0') {
+        return FaultAt(
+            Make(findingfields::leadingZero{.field = "document number",
+                                            .value = middle.substr(0, std::min(run, kMaxDocumentChars))}),
+            middleColumn);
+    }
+    return FaultAt(Make(findingfields::eanColumn{.found = static_cast<int64_t>(quantityAt - 1)}),
+                   middleColumn + kDocumentWidth);
 }
 
 }  // namespace
@@ -288,7 +336,7 @@ size_t FixedSalesChars(size_t yearChars, size_t numberChars) {
 // Reads the columns between the date and the year of a sales line whose line number
 // takes the last numberChars characters.
 bool ReadSalesColumns(const std::string& text, const std::string& date, const std::string& year,
-                      size_t numberChars, SalesLine* line) {
+                      size_t numberChars, SalesLine* line, std::optional<Finding>* widenedZero) {
     const size_t yearAt = text.size() - numberChars - year.size();
     const size_t jbaAt = yearAt - kSalesJbaWidth;
     const size_t middleAt = kTypeWidth + kDateWidth;
@@ -316,6 +364,22 @@ bool ReadSalesColumns(const std::string& text, const std::string& date, const st
             std::string document;
             std::string ean;
             if (!SplitDocumentAndEan(middle.substr(0, signAt), &document, &ean)) continue;
+            // A quantity under one unit before a widened amount, where the quantity could
+            // have taken the extra digits with a leading zero, which "%05d" never prints:
+            // "+000002" and a nominal amount. (A real amount of more than ten digits after
+            // such a quantity reads the same, and is taken for the widened quantity.)
+            if (quantity == 0 && amountChars > kAmountWidth && widenedZero != nullptr) {
+                const std::string wide = middle.substr(signAt + 1, both - kAmountWidth);
+                const size_t digitsAt = wide[0] == '-' ? 1 : 0;
+                int64_t nominal = 0;
+                if (wide.size() > kQuantityWidth && wide[digitsAt] == '0' &&
+                    AllDigits(wide.substr(digitsAt)) &&
+                    ReadPrinted(middle.substr(signAt + 1 + wide.size()), kAmountWidth, INT64_MAX, &nominal)) {
+                    *widenedZero =
+                        FaultAt(Make(findingfields::leadingZero{.field = "quantity", .value = wide}),
+                                middleAt + signAt + 2);
+                }
+            }
             line->date = date;
             line->documentNumber = document;
             line->ean = ean;
@@ -335,20 +399,21 @@ bool ReadSalesColumns(const std::string& text, const std::string& date, const st
 
 // Parses a sales data line from its fixed prefix and suffix inwards.
 bool ParseSalesLine(const std::string& text, std::optional<int64_t> expectedNumber, SalesLine* line,
-                    std::string* fault) {
+                    Finding* fault, std::vector<int64_t>* readings) {
     const std::string type = RecordTypeText();
     if (text.compare(0, type.size(), type) != 0) {
-        *fault = "does not begin with the record type " + Quoted(type);
+        *fault = FaultAt(Make(findingfields::recordType{}), 1);
         return false;
     }
     if (text.size() < kMinSalesLength) {
-        *fault = "is " + std::to_string(text.size()) + " characters long, the shortest sales line has " +
-                 std::to_string(kMinSalesLength);
+        *fault = Make(findingfields::lineShort{.length = static_cast<int64_t>(text.size()),
+                                               .shortest = static_cast<int64_t>(kMinSalesLength)});
         return false;
     }
     const std::string date = text.substr(kTypeWidth, kDateWidth);
     if (!IsDate(date)) {
-        *fault = "document date " + Quoted(date) + " is not a date YYYYMMDD";
+        *fault =
+            FaultAt(Make(findingfields::badDate{.field = "document date", .value = date}), kTypeWidth + 1);
         return false;
     }
     const std::string year = YearText(date);
@@ -367,8 +432,22 @@ bool ParseSalesLine(const std::string& text, std::optional<int64_t> expectedNumb
         widths[count++] = chars;
         if (number == expectedNumber) std::rotate(widths, widths + count - 1, widths + count);
     }
+    if (readings != nullptr) {
+        for (size_t i = 0; i < count; ++i) {
+            SalesLine reading;
+            if (ReadSalesColumns(text, date, year, widths[i], &reading, nullptr)) {
+                readings->push_back(reading.lineNumber);
+            }
+        }
+        return !readings->empty();
+    }
     for (size_t i = 0; i < count; ++i) {
-        if (ReadSalesColumns(text, date, year, widths[i], line)) return true;
+        std::optional<Finding> widenedZero;
+        if (ReadSalesColumns(text, date, year, widths[i], line, &widenedZero)) {
+            if (!widenedZero) return true;
+            *fault = *widenedZero;
+            return false;
+        }
     }
 
     if (count > 0) {
@@ -382,46 +461,38 @@ bool ParseSalesLine(const std::string& text, std::optional<int64_t> expectedNumb
     const size_t fixed = FixedSalesChars(year.size(), kLineNumberWidth);
     const size_t yearAt = text.size() - kLineNumberWidth - year.size();
     if (!AllDigits(number)) {
-        *fault = "line number " + Quoted(number) + " is not 8 digits";
+        *fault =
+            FaultAt(Make(findingfields::badLineNumber{.value = number}), text.size() - kLineNumberWidth + 1);
     } else if (text.size() < fixed) {
-        *fault = "is " + std::to_string(text.size()) + " characters long, a line dated " + date +
-                 " has at least " + std::to_string(fixed);
+        *fault = Make(findingfields::lineShortForDate{.length = static_cast<int64_t>(text.size()),
+                                                      .date = date,
+                                                      .shortest = static_cast<int64_t>(fixed)});
     } else {
-        *fault = "year column " + Quoted(text.substr(yearAt, year.size())) +
-                 " before the line number is not " + Quoted(year) + ", the year of the document date";
+        *fault = FaultAt(
+            Make(findingfields::yearColumn{.value = text.substr(yearAt, year.size()), .expected = year}),
+            yearAt + 1);
     }
     return false;
 }
 
-std::optional<int64_t> TrailingLineNumber(const std::string& text, std::optional<int64_t> expectedNumber) {
-    for (size_t chars = kLineNumberWidth; chars <= kMaxLineNumberChars && chars <= text.size(); ++chars) {
-        int64_t number = 0;
-        if (ReadLineNumber(text.substr(text.size() - chars), &number) && number == expectedNumber) {
-            return number;
-        }
-    }
-    if (text.size() < kLineNumberWidth) return std::nullopt;
-    const std::string last = text.substr(text.size() - kLineNumberWidth);
-    if (!AllDigits(last)) return std::nullopt;
-    return std::stoll(last);
-}
-
 // Parses an inventory data line from its fixed prefix and suffix inwards.
 bool ParseInventoryLine(const std::string& text, const std::string& preferredJba,
-                        std::optional<int64_t> expectedNumber, InventoryLine* line, std::string* fault) {
+                        std::optional<int64_t> expectedNumber, InventoryLine* line, Finding* fault,
+                        std::vector<int64_t>* readings) {
     const std::string type = RecordTypeText();
     if (text.compare(0, type.size(), type) != 0) {
-        *fault = "does not begin with the record type " + Quoted(type);
+        *fault = FaultAt(Make(findingfields::recordType{}), 1);
         return false;
     }
     if (text.size() < kMinInventoryLength) {
-        *fault = "is " + std::to_string(text.size()) + " characters long, the shortest inventory line has " +
-                 std::to_string(kMinInventoryLength);
+        *fault = Make(findingfields::lineShort{.length = static_cast<int64_t>(text.size()),
+                                               .shortest = static_cast<int64_t>(kMinInventoryLength)});
         return false;
     }
     const std::string date = text.substr(text.size() - kDateWidth);
     if (!IsDate(date)) {
-        *fault = "date " + Quoted(date) + " is not a date YYYYMMDD";
+        *fault = FaultAt(Make(findingfields::badDate{.field = "date", .value = date}),
+                         text.size() - kDateWidth + 1);
         return false;
     }
     const std::string year = YearText(date);
@@ -451,7 +522,7 @@ bool ParseInventoryLine(const std::string& text, const std::string& preferredJba
                 if (!ReadLineNumber(middle.substr(numberAt, numberChars), &number) ||
                     middle.compare(yearAt, year.size(), year) != 0 ||
                     !ReadPrinted(middle.substr(stockAt, stockChars), kStockWidth, kMaxUnits, &stock) ||
-                    !ReadEanField(middle.substr(0, stockAt), &candidate.ean)) {
+                    !ReadEanField(middle.substr(0, stockAt), &candidate.ean, false)) {
                     continue;
                 }
                 candidate.stock = static_cast<int32_t>(stock);
@@ -459,6 +530,11 @@ bool ParseInventoryLine(const std::string& text, const std::string& preferredJba
                 candidate.lineNumber = static_cast<int32_t>(number);
                 candidate.jbaNumber = middle.substr(jbaAt);
                 candidate.date = date;
+                if (readings != nullptr) {
+                    if (std::find(readings->begin(), readings->end(), number) == readings->end())
+                        readings->push_back(number);
+                    continue;
+                }
                 const int score =
                     (number == expectedNumber ? 2 : 0) + (candidate.jbaNumber == preferred ? 1 : 0);
                 if (score == topScore) {
@@ -476,6 +552,7 @@ bool ParseInventoryLine(const std::string& text, const std::string& preferredJba
         *line = *best;
         return true;
     }
+    if (readings != nullptr) return !readings->empty();
 
     // Name the first column that is wrong at its nominal place.
     const size_t stockAt = kEanWidth;
@@ -485,17 +562,35 @@ bool ParseInventoryLine(const std::string& text, const std::string& preferredJba
     const std::string stock = middle.substr(stockAt, kStockWidth);
     const std::string yearColumn = middle.substr(yearAt, year.size());
     const std::string number = middle.substr(numberAt, kLineNumberWidth);
+    const size_t middleColumn = kTypeWidth + 1;
     if (!ReadPrinted(stock, kStockWidth, kMaxUnits, &ignored)) {
-        *fault = "stock " + Quoted(stock) + " is not a number";
+        *fault =
+            FaultAt(Make(findingfields::badNumber{.field = "stock", .value = stock}), middleColumn + stockAt);
     } else if (yearColumn != year) {
-        *fault = "year column " + Quoted(yearColumn) + " is not " + Quoted(year) + ", the year of the date";
+        *fault = FaultAt(Make(findingfields::yearColumn{.value = yearColumn, .expected = year}),
+                         middleColumn + yearAt);
     } else if (!AllDigits(number)) {
-        *fault = "line number " + Quoted(number) + " is not 8 digits";
+        *fault = FaultAt(Make(findingfields::badLineNumber{.value = number}), middleColumn + numberAt);
     } else {
-        *fault = "the JBA number column does not fit (" +
-                 std::to_string(middle.size() - numberAt - kLineNumberWidth) +
-                 " characters between the line number and the date, 11 to 20 expected)";
+        *fault = FaultAt(Make(findingfields::jbaColumn{
+                             .found = static_cast<int64_t>(middle.size() - numberAt - kLineNumberWidth)}),
+                         middleColumn + numberAt + kLineNumberWidth);
     }
+    return false;
+}
+
+bool ParseSalesLine(const std::string& text, SalesLine* line, std::string* fault) {
+    Finding finding;
+    if (ParseSalesLine(text, line, &finding)) return true;
+    *fault = Sentence(finding, {});
+    return false;
+}
+
+bool ParseInventoryLine(const std::string& text, const std::string& preferredJba, InventoryLine* line,
+                        std::string* fault) {
+    Finding finding;
+    if (ParseInventoryLine(text, preferredJba, line, &finding)) return true;
+    *fault = Sentence(finding, {});
     return false;
 }
 

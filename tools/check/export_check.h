@@ -12,8 +12,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "contracts/ean.h"
+#include "tools/check/findings.h"
 
 namespace exportcheck {
 
@@ -48,35 +50,39 @@ struct InventoryLine {
 // leading zero from 100000000 on, never beyond 2147483647. Where the line reads with
 // more than one width of it, the reading of `expectedNumber` (the number that
 // continues the line before; none for a first line) wins, else the narrowest.
+//
+// A line that does not read gives its fault: the finding's kind, fields and column
+// (from 1, 0 where no one column is wrong); its file and line are the caller's. With
+// `readings`, a line is not read into `line` but every line number at which it reads
+// is collected (true when there is one): what a file's first lines are judged by.
 
-// Parses a sales data line given without its line end. On failure returns false and
-// says in `fault` which column is wrong and how.
+// Parses a sales data line given without its line end.
 bool ParseSalesLine(const std::string& text, std::optional<int64_t> expectedNumber, SalesLine* line,
-                    std::string* fault);
-inline bool ParseSalesLine(const std::string& text, SalesLine* line, std::string* fault) {
+                    Finding* fault, std::vector<int64_t>* readings = nullptr);
+inline bool ParseSalesLine(const std::string& text, SalesLine* line, Finding* fault) {
     return ParseSalesLine(text, std::nullopt, line, fault);
 }
 
 // Parses an inventory data line given without its line end. Where the JBA number's
 // width is ambiguous, the split whose JBA column reads `preferredJba` (the options
-// file's JbaNumber, may be empty) wins, after the number's continuation. On failure
-// returns false with `fault`.
+// file's JbaNumber, may be empty) wins, after the number's continuation.
 bool ParseInventoryLine(const std::string& text, const std::string& preferredJba,
-                        std::optional<int64_t> expectedNumber, InventoryLine* line, std::string* fault);
+                        std::optional<int64_t> expectedNumber, InventoryLine* line, Finding* fault,
+                        std::vector<int64_t>* readings = nullptr);
 inline bool ParseInventoryLine(const std::string& text, const std::string& preferredJba, InventoryLine* line,
-                               std::string* fault) {
+                               Finding* fault) {
     return ParseInventoryLine(text, preferredJba, std::nullopt, line, fault);
 }
 
-// The line number at the end of a sales line whose other columns may be damaged: the
-// reading of 8 to 10 digits that gives `expectedNumber`, else the last eight
-// characters when they are digits; none otherwise.
-std::optional<int64_t> TrailingLineNumber(const std::string& text, std::optional<int64_t> expectedNumber);
+// The same with the fault as its sentence, for callers that only show it.
+bool ParseSalesLine(const std::string& text, SalesLine* line, std::string* fault);
+bool ParseInventoryLine(const std::string& text, const std::string& preferredJba, InventoryLine* line,
+                        std::string* fault);
 
-// Exit statuses of the check.
-inline constexpr int kCheckClean = 0;       // nothing damaged
-inline constexpr int kCheckDamaged = 1;     // at least one file is damaged, or data sent twice or lost
-inline constexpr int kCheckUnreadable = 2;  // a folder or a file cannot be read as an export
+// Leap years of the Gregorian calendar, and whether eight digits YYYYMMDD name a day
+// that exists.
+bool IsLeapYear(int year);
+bool IsDate(const std::string& text);
 
 // A non-empty text of digits only ('0' to '9', whatever the code page).
 bool AllDigits(const std::string& text);
@@ -86,6 +92,9 @@ std::string Printed(int64_t value, size_t width);
 std::string NumberText(int64_t number);
 // A Polish letter of the host's code page (Mazovia) in UTF-8; null for any other byte.
 const char* MazoviaLetter(unsigned char byte);
+// Host text as UTF-8: the Polish letters of the host's code page as their letters,
+// every other byte from 0x80 up as the character of the same code point.
+std::string HostUtf8(const std::string& text);
 // Text for a message: printable ASCII as it is, the Polish letters of the host's code
 // page as UTF-8, every other byte as \xNN; in quotes.
 std::string Quoted(const std::string& text);

@@ -1,0 +1,478 @@
+// The check of one export file (see file_check.h).
+#include "tools/check/file_check.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "contracts/ean.h"
+#include "contracts/polish_letters.h"
+#include "tools/check/export_check.h"
+#include "tools/check/line_reader.h"
+
+namespace exportcheck {
+
+int64_t DamageCount(const std::vector<Finding>& findings) {
+    int64_t count = 0;
+    for (const Finding& finding : findings) {
+        count += finding.severity() == Severity::kDamage && finding.kind != Kind::unreadable ? 1 : 0;
+    }
+    return count;
+}
+
+int64_t ExportFileResult::Problems() const { return DamageCount(findings); }
+
+namespace {
+
+// Lines read ahead at the start of a file whose first line reads with more than one
+// line number: the number that the most of them continue is the first.
+constexpr size_t kLinesAhead = 8;
+
+// The UTF-8 byte-order mark.
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+
+// Checks that each line's number follows the one before. A line whose number cannot
+// be read counts as carrying the expected one (and as many as it holds lines).
+class NumberRun {
+  public:
+    NumberRun(ExportFileResult* file) : file_(file) {}
+
+    void Line(int64_t index, std::optional<int64_t> number, int64_t lines = 1) {
+        if (!number) {
+            if (previous_) {
+                *previous_ += lines;
+                file_->lastNumber = *previous_;
+                if (!file_->runs.empty()) file_->runs.back().second = *previous_;
+            }
+            return;
+        }
+        const int64_t n = *number;
+        if (!file_->firstNumber) file_->firstNumber = n;
+        if (previous_) {
+            const int64_t p = *previous_;
+            if (n == p) {
+                Add(Make(findingfields::numberRepeat{.number = n, .previousLine = previousIndex_}), index);
+            } else if (n > p + 1) {
+                Add(Make(findingfields::numberGap{
+                        .number = n, .previous = p, .missingFirst = p + 1, .missingLast = n - 1}),
+                    index);
+            } else if (n < p) {
+                Add(Make(findingfields::numbersBack{.number = n, .previous = p}), index);
+            }
+        }
+        if (previous_ && n == *previous_ + 1 && !file_->runs.empty()) {
+            file_->runs.back().second = n;
+        } else {
+            file_->runs.push_back({n, n});
+        }
+        previous_ = n;
+        previousIndex_ = index;
+        file_->lastNumber = n;
+    }
+    // The number that continues the line before; none before the first.
+    std::optional<int64_t> Expected() const {
+        return previous_ ? std::optional<int64_t>(*previous_ + 1) : std::nullopt;
+    }
+
+  private:
+    void Add(Finding finding, int64_t line) {
+        finding.line = line;
+        file_->findings.push_back(std::move(finding));
+    }
+
+    ExportFileResult* file_;
+    std::optional<int64_t> previous_;
+    int64_t previousIndex_ = 0;
+};
+
+// Records an EAN that fails the test: damage when EanOnly is set (the module writes
+// only codes that pass), otherwise one note for the file.
+class EanFailures {
+  public:
+    explicit EanFailures(std::optional<bool> eanOnly) : eanOnly_(eanOnly) {}
+
+    void Check(int64_t index, const std::string& ean, std::vector<Finding>* findings) {
+        if (IsValidEan(ean.c_str(), kPlainTextServices)) return;
+        if (eanOnly_.value_or(false)) {
+            findings->push_back(At(Make(findingfields::eanOnlyFails{.ean = ean}), 0, "", index));
+            return;
+        }
+        if (failed_.size() < kMaxListedLines) failed_.push_back(index);
+        ++count_;
+    }
+
+    void Note(std::vector<Finding>* findings) const {
+        if (count_ == 0) return;
+        std::string lines;
+        for (size_t i = 0; i < failed_.size(); ++i)
+            lines += (i == 0 ? "" : ", ") + std::to_string(failed_[i]);
+        if (count_ > static_cast<int64_t>(failed_.size())) lines += ", ...";
+        findings->push_back(Make(findingfields::eanFails{
+            .lines = count_, .eanOnly = eanOnly_ ? "EanOnly is 0" : "EanOnly not known", .list = lines}));
+    }
+
+  private:
+    std::optional<bool> eanOnly_;
+    std::vector<int64_t> failed_;
+    int64_t count_ = 0;
+};
+
+// The length of a valid UTF-8 sequence of two to four bytes at text[at], else 0.
+size_t Utf8SequenceAt(const std::string& text, size_t at) {
+    const unsigned char lead = static_cast<unsigned char>(text[at]);
+    const size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                          : lead >= 0xE0 && lead <= 0xEF ? 3
+                          : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                         : 0;
+    if (length == 0 || at + length > text.size()) return 0;
+    for (size_t i = 1; i < length; ++i) {
+        const unsigned char next = static_cast<unsigned char>(text[at + i]);
+        if (next < 0x80 || next > 0xBF) return 0;
+    }
+    return length;
+}
+
+// A byte that is a Polish letter of Windows-1250 and no Polish letter of Mazovia.
+bool OnlyWindows1250Letter(unsigned char byte) {
+    return codepage::FromWindows1250(byte) != nullptr && codepage::FromMazovia(byte) == nullptr;
+}
+
+// A byte that is a Polish letter of Mazovia and no Polish letter of Windows-1250.
+bool OnlyMazoviaLetter(unsigned char byte) {
+    return codepage::FromMazovia(byte) != nullptr && codepage::FromWindows1250(byte) == nullptr;
+}
+
+// Text of Windows-1250 with its Polish letters as Mazovia's.
+std::string Windows1250ToMazovia(std::string text) {
+    for (char& c : text) {
+        const codepage::PolishLetter* letter = codepage::FromWindows1250(static_cast<unsigned char>(c));
+        if (letter != nullptr) c = static_cast<char>(letter->mazovia);
+    }
+    return text;
+}
+
+// The file's code page, judged over all its lines: UTF-8 sequences, and the Polish
+// letters that only Windows-1250 or only Mazovia has (four bytes are letters of both).
+class CodePage {
+  public:
+    // Looks at a line's bytes; a UTF-8 sequence is put back as the one byte that the
+    // module wrote (the Mazovia letter, else '?'), so that the columns line up.
+    void Line(int64_t index, std::string* text) {
+        bool utf8 = false;
+        bool windows = false;
+        for (size_t at = 0; at < text->size(); ++at) {
+            const unsigned char byte = static_cast<unsigned char>((*text)[at]);
+            if (byte < 0x80) continue;
+            if (const size_t length = Utf8SequenceAt(*text, at); length > 0) {
+                if (!utf8 && utf8Lines_ == 0) utf8First_ = {index, static_cast<int64_t>(at + 1)};
+                utf8 = true;
+                (*text)[at] = MazoviaOf(text->substr(at, length));
+                text->erase(at + 1, length - 1);
+                continue;
+            }
+            if (OnlyMazoviaLetter(byte)) ++mazoviaLetters_;
+            if (OnlyWindows1250Letter(byte)) {
+                if (!windows && windowsLines_ == 0) windowsFirst_ = {index, static_cast<int64_t>(at + 1)};
+                windows = true;
+            }
+        }
+        utf8Lines_ += utf8 ? 1 : 0;
+        windowsLines_ += windows ? 1 : 0;
+    }
+
+    // The file is in Windows-1250: its Polish letters are not the host's.
+    bool Windows1250() const { return utf8Lines_ == 0 && windowsLines_ > 0 && mazoviaLetters_ == 0; }
+
+    void Finish(std::vector<Finding>* findings) const {
+        if (utf8Lines_ > 0) {
+            findings->push_back(At(Make(findingfields::utf8Text{.lines = utf8Lines_}), 0, "",
+                                   utf8First_.first, utf8First_.second));
+        } else if (Windows1250()) {
+            findings->push_back(At(Make(findingfields::windows1250Text{.lines = windowsLines_}), 0, "",
+                                   windowsFirst_.first, windowsFirst_.second));
+        }
+    }
+
+  private:
+    static char MazoviaOf(const std::string& sequence) {
+        for (const codepage::PolishLetter& letter : codepage::kPolishLetters) {
+            if (sequence == letter.utf8) return static_cast<char>(letter.mazovia);
+        }
+        return '?';
+    }
+
+    int64_t utf8Lines_ = 0;
+    int64_t windowsLines_ = 0;
+    int64_t mazoviaLetters_ = 0;
+    std::pair<int64_t, int64_t> utf8First_;
+    std::pair<int64_t, int64_t> windowsFirst_;
+};
+
+// The JBA number column without its fill.
+std::string WithoutFill(const std::string& text) {
+    size_t end = text.size();
+    while (end > 0 && text[end - 1] == ' ') --end;
+    return text.substr(0, end);
+}
+
+// One JBA number on every line of the file.
+class JbaLines {
+  public:
+    void Line(int64_t index, const std::string& jba, ExportFileResult* file) {
+        if (!file->jbaNumber) {
+            file->jbaNumber = jba;
+            return;
+        }
+        if (jba == *file->jbaNumber) return;
+        if (lines_++ == 0) {
+            firstLine_ = index;
+            first_ = jba;
+        }
+    }
+    void Finish(ExportFileResult* file) const {
+        if (lines_ == 0) return;
+        file->findings.push_back(
+            At(Make(findingfields::jbaLines{.jbaNumber = first_, .first = *file->jbaNumber, .lines = lines_}),
+               0, "", firstLine_));
+    }
+
+  private:
+    int64_t lines_ = 0;
+    int64_t firstLine_ = 0;
+    std::string first_;
+};
+
+// A line prepared for reading: false when it is not read (too long, a CR inside).
+struct Prepared {
+    DataLine line;
+    bool readable = false;
+    int64_t lines = 1;  // the lines it counts for in the numbering
+};
+
+// What every file's check does around the reading of its lines: the line reader, the
+// code page, the lines that are not read, and the look-ahead at the start.
+class FileReading {
+  public:
+    FileReading(FILE* in, ExportFileResult* file)
+        : reader_(in, &file->findings), file_(file), numbers_(file) {}
+
+    // The next line; false at the end.
+    bool Next(Prepared* out) {
+        if (next_ < ahead_.size()) {
+            *out = std::move(ahead_[next_++]);
+            if (next_ == ahead_.size()) {
+                ahead_.clear();
+                next_ = 0;
+            }
+            return true;
+        }
+        return Pull(out);
+    }
+
+    // The lines after the current one, read ahead (at most kLinesAhead of them).
+    const std::vector<Prepared>& Ahead() {
+        while (ahead_.size() < kLinesAhead) {
+            Prepared line;
+            if (!Pull(&line)) break;
+            ahead_.push_back(std::move(line));
+        }
+        return ahead_;
+    }
+
+    void Finish() {
+        file_->bytes = reader_.bytes();
+        if (reader_.unreadable()) file_->unreadable = *reader_.unreadable();
+        codePage_.Finish(&file_->findings);
+        // A file in Windows-1250 is named once; its JBA number is compared with the
+        // others' as the host's letters.
+        if (codePage_.Windows1250()) {
+            if (file_->jbaNumber) *file_->jbaNumber = Windows1250ToMazovia(*file_->jbaNumber);
+            for (DocumentPlace& document : file_->documents) {
+                document.jbaNumber = Windows1250ToMazovia(document.jbaNumber);
+            }
+        }
+    }
+
+    NumberRun& numbers() { return numbers_; }
+
+  private:
+    bool Pull(Prepared* out) {
+        if (!reader_.Next(&out->line)) return false;
+        DataLine& line = out->line;
+        ++file_->dataLines;
+        out->readable = false;
+        out->lines = 1;
+        if (line.length > kMaxLineChars) {
+            Add(Make(findingfields::lineTooLong{.length = static_cast<int64_t>(line.length),
+                                                .limit = static_cast<int64_t>(kMaxLineChars)}),
+                line.index);
+            return true;
+        }
+        if (line.index == 1 && line.text.compare(0, 3, kByteOrderMark) == 0) {
+            Add(Make(findingfields::byteOrderMark{}), 1, 1);
+            line.text.erase(0, 3);
+        }
+        codePage_.Line(line.index, &line.text);
+        if (const size_t cr = line.text.find('\r'); cr != std::string::npos) {
+            Add(Make(findingfields::bareCr{}), line.index, static_cast<int64_t>(cr + 1));
+            out->lines = 1 + static_cast<int64_t>(std::count(line.text.begin(), line.text.end(), '\r'));
+            return true;
+        }
+        out->readable = true;
+        return true;
+    }
+
+    void Add(Finding finding, int64_t line, int64_t column = 0) {
+        file_->findings.push_back(At(std::move(finding), 0, "", line, column));
+    }
+
+    LineReader reader_;
+    ExportFileResult* file_;
+    NumberRun numbers_;
+    CodePage codePage_;
+    std::vector<Prepared> ahead_;
+    size_t next_ = 0;
+};
+
+// The number that a file's first line carries where it reads with more than one: the
+// one that the most lines after it continue, the narrowest of those that tie.
+template <typename Readings>
+std::optional<int64_t> FirstNumber(const Prepared& first, FileReading* reading, Readings readings) {
+    std::vector<int64_t> candidates;
+    if (!readings(first.line.text, &candidates) || candidates.size() < 2) return std::nullopt;
+    const std::vector<Prepared>& ahead = reading->Ahead();
+    std::optional<int64_t> best;
+    int bestScore = -1;
+    for (int64_t candidate : candidates) {
+        int score = 0;
+        int64_t expected = candidate + first.lines;
+        std::vector<int64_t> found;
+        for (const Prepared& line : ahead) {
+            found.clear();
+            if (line.readable && readings(line.line.text, &found)) {
+                if (std::find(found.begin(), found.end(), expected) == found.end()) break;
+                ++score;
+            }
+            expected += line.lines;
+        }
+        if (score > bestScore) {
+            best = candidate;
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
+// Reads the file's lines: `readings` gives every number a line reads with, `read`
+// reads one line with the number expected for it.
+template <typename Readings, typename Read>
+void ReadLines(FileReading* reading, Readings readings, Read read) {
+    Prepared line;
+    bool lookedAhead = false;
+    while (reading->Next(&line)) {
+        if (!line.readable) {
+            reading->numbers().Line(line.line.index, std::nullopt, line.lines);
+            continue;
+        }
+        std::optional<int64_t> expected = reading->numbers().Expected();
+        if (!expected && !lookedAhead) {
+            lookedAhead = true;
+            expected = FirstNumber(line, reading, readings);
+        }
+        read(line.line, expected);
+    }
+    reading->Finish();
+}
+
+// Sales documents: runs of consecutive lines of one date, number and JBA number.
+void AddDocumentLine(int64_t index, const SalesLine& line, const std::string& jba, ExportFileResult* file) {
+    if (!file->documents.empty()) {
+        DocumentPlace& open = file->documents.back();
+        if (open.lastLine == index - 1 && open.date == line.date && open.number == line.documentNumber &&
+            open.jbaNumber == jba) {
+            open.lastLine = index;
+            open.lastNumber = line.lineNumber;
+            return;
+        }
+    }
+    file->documents.push_back(
+        {line.date, line.documentNumber, jba, index, index, line.lineNumber, line.lineNumber});
+}
+
+void SortByLine(std::vector<Finding>* findings) {
+    std::stable_sort(findings->begin(), findings->end(),
+                     [](const Finding& a, const Finding& b) { return a.line < b.line; });
+}
+
+}  // namespace
+
+void CheckSalesFile(FILE* in, const FileContext& context, ExportFileResult* file) {
+    FileReading reading(in, file);
+    EanFailures eans(context.eanOnly);
+    JbaLines jbas;
+    SalesLine sales;
+    Finding fault;
+    auto readings = [&](const std::string& text, std::vector<int64_t>* numbers) {
+        return ParseSalesLine(text, std::nullopt, &sales, &fault, numbers);
+    };
+    ReadLines(&reading, readings, [&](const DataLine& line, std::optional<int64_t> expected) {
+        if (!ParseSalesLine(line.text, expected, &sales, &fault)) {
+            file->findings.push_back(At(fault, 0, "", line.index, fault.column));
+            reading.numbers().Line(line.index, std::nullopt);
+            return;
+        }
+        reading.numbers().Line(line.index, sales.lineNumber);
+        eans.Check(line.index, sales.ean, &file->findings);
+        const std::string jba = WithoutFill(sales.jbaNumber);
+        jbas.Line(line.index, jba, file);
+        AddDocumentLine(line.index, sales, jba, file);
+        if (!file->firstDate || sales.date < *file->firstDate) file->firstDate = sales.date;
+        if (!file->lastDate || sales.date > *file->lastDate) file->lastDate = sales.date;
+        for (DateTotal* total : {&file->byDate[sales.date], &file->allDates}) {
+            ++total->lines;
+            total->quantity += sales.quantity;
+            total->amount += sales.amount;
+        }
+    });
+    eans.Note(&file->findings);
+    jbas.Finish(file);
+    SortByLine(&file->findings);
+}
+
+void CheckInventoryFile(FILE* in, const FileContext& context, ExportFileResult* file) {
+    FileReading reading(in, file);
+    EanFailures eans(context.eanOnly);
+    JbaLines jbas;
+    InventoryLine inventory;
+    Finding fault;
+    auto readings = [&](const std::string& text, std::vector<int64_t>* numbers) {
+        return ParseInventoryLine(text, context.jbaNumber, std::nullopt, &inventory, &fault, numbers);
+    };
+    ReadLines(&reading, readings, [&](const DataLine& line, std::optional<int64_t> expected) {
+        if (!ParseInventoryLine(line.text, context.jbaNumber, expected, &inventory, &fault)) {
+            file->findings.push_back(At(fault, 0, "", line.index, fault.column));
+            reading.numbers().Line(line.index, std::nullopt);
+            return;
+        }
+        reading.numbers().Line(line.index, inventory.lineNumber);
+        eans.Check(line.index, inventory.ean, &file->findings);
+        if (!file->firstDate) {
+            file->firstDate = inventory.date;
+            file->lastDate = inventory.date;
+        } else if (*file->firstDate != inventory.date) {
+            // One run writes the whole file with one date.
+            file->findings.push_back(At(
+                Make(findingfields::inventoryDateChanges{.date = inventory.date, .first = *file->firstDate}),
+                0, "", line.index));
+        }
+        jbas.Line(line.index, WithoutFill(inventory.jbaNumber), file);
+        EanTotal& total = file->byEan[inventory.ean];
+        ++total.lines;
+        total.stock += inventory.stock;
+    });
+    eans.Note(&file->findings);
+    jbas.Finish(file);
+    SortByLine(&file->findings);
+}
+
+}  // namespace exportcheck

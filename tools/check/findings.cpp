@@ -1,0 +1,134 @@
+// The table of finding kinds and the sentences made from it (see findings.h).
+#include "tools/check/findings.h"
+
+#include <cstring>
+
+#include "tools/check/export_check.h"
+
+namespace exportcheck {
+
+namespace {
+
+// Each kind's fields, ended by an empty entry (a kind may have none).
+namespace specs {
+#define F(type, name) FieldSpec{#name, FieldType::k##type},
+#define FINDING(code, severity, fields, sentence) \
+    constexpr FieldSpec code[] = {fields FieldSpec{nullptr, FieldType::kINT}};
+#include "tools/check/finding_list.h"
+#undef FINDING
+#undef F
+}  // namespace specs
+
+constexpr Severity kDAMAGE = Severity::kDamage;
+constexpr Severity kWARNING = Severity::kWarning;
+constexpr Severity kNOTE = Severity::kNote;
+
+constexpr KindInfo kKinds[] = {
+#define F(type, name)
+#define FINDING(code, severity, fields, sentence) \
+    {#code, k##severity, specs::code, sizeof(specs::code) / sizeof(specs::code[0]) - 1, sentence},
+#include "tools/check/finding_list.h"
+#undef FINDING
+#undef F
+};
+
+// The place of a field in its kind's row; fieldCount when it has none of that name.
+size_t FieldIndex(const KindInfo& info, const char* name) {
+    for (size_t i = 0; i < info.fieldCount; ++i) {
+        if (strcmp(info.fields[i].name, name) == 0) return i;
+    }
+    return info.fieldCount;
+}
+
+// One value as the text report prints it.
+std::string Printed(const FieldSpec& spec, const FieldValue& value, const std::vector<std::string>& folders) {
+    if (const int64_t* n = std::get_if<int64_t>(&value)) {
+        switch (spec.type) {
+            case FieldType::kNUM:
+                return NumberText(*n);
+            case FieldType::kDELIVERY:
+                return DeliveryName(static_cast<int>(*n), folders);
+            default:
+                return std::to_string(*n);
+        }
+    }
+    const std::string& text = std::get<std::string>(value);
+    return spec.type == FieldType::kHOST ? Quoted(text) : text;
+}
+
+}  // namespace
+
+const char* SeverityName(Severity severity) {
+    switch (severity) {
+        case Severity::kDamage:
+            return "damage";
+        case Severity::kWarning:
+            return "warning";
+        default:
+            return "note";
+    }
+}
+
+const KindInfo& InfoOf(Kind kind) { return kKinds[static_cast<size_t>(kind)]; }
+
+const std::vector<Kind>& AllKinds() {
+    static const std::vector<Kind> kinds = [] {
+        std::vector<Kind> all;
+        for (size_t i = 0; i < sizeof(kKinds) / sizeof(kKinds[0]); ++i) all.push_back(static_cast<Kind>(i));
+        return all;
+    }();
+    return kinds;
+}
+
+int64_t Finding::Number(const char* name) const {
+    const size_t i = FieldIndex(InfoOf(kind), name);
+    if (i >= values.size()) return 0;
+    const int64_t* n = std::get_if<int64_t>(&values[i]);
+    return n != nullptr ? *n : 0;
+}
+
+std::string Finding::Text(const char* name) const {
+    const size_t i = FieldIndex(InfoOf(kind), name);
+    if (i >= values.size()) return "";
+    const std::string* text = std::get_if<std::string>(&values[i]);
+    return text != nullptr ? *text : "";
+}
+
+std::string DeliveryName(int index, const std::vector<std::string>& folders) {
+    std::string name = "delivery " + std::to_string(index);
+    if (index >= 1 && static_cast<size_t>(index) <= folders.size()) {
+        name += " (" + folders[static_cast<size_t>(index - 1)] + ")";
+    }
+    return name;
+}
+
+std::string Sentence(const Finding& finding, const std::vector<std::string>& folders) {
+    const KindInfo& info = InfoOf(finding.kind);
+    std::string out;
+    for (const char* at = info.sentence; *at != '\0';) {
+        const char* close = *at == '{' ? strchr(at, '}') : nullptr;
+        if (close == nullptr) {
+            out += *at++;
+            continue;
+        }
+        const std::string name(at + 1, close);
+        at = close + 1;
+        if (name == "line" || name == "column") {
+            out += std::to_string(name == "line" ? finding.line : finding.column);
+            continue;
+        }
+        const size_t tilde = name.find('~');
+        const std::string first = name.substr(0, tilde);
+        const size_t i = FieldIndex(info, first.c_str());
+        if (i >= finding.values.size()) continue;
+        out += Printed(info.fields[i], finding.values[i], folders);
+        if (tilde == std::string::npos) continue;
+        const size_t j = FieldIndex(info, name.substr(tilde + 1).c_str());
+        if (j < finding.values.size() && finding.values[j] != finding.values[i]) {
+            out += " to " + Printed(info.fields[j], finding.values[j], folders);
+        }
+    }
+    return out;
+}
+
+}  // namespace exportcheck

@@ -1,0 +1,398 @@
+// The findings across the deliveries (see history_check.h) and the acceptance file.
+#include "tools/check/history_check.h"
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <unordered_map>
+#include <utility>
+
+#include "contracts/export_columns.h"
+#include "tools/check/export_check.h"
+
+namespace exportcheck {
+
+namespace {
+
+// The JBA number of a delivery: that of its lines.
+std::optional<std::string> JbaOf(const DeliveryResult& delivery) {
+    if (delivery.sales.jbaNumber) return delivery.sales.jbaNumber;
+    return delivery.inventory.jbaNumber;
+}
+
+// A finding across the deliveries, of one file's kind or of none.
+Finding Across(Finding finding, const char* leaf) { return At(std::move(finding), 0, leaf); }
+
+// The accepted gap that covers these missing numbers, if the shop announced one.
+const Acceptance::Gap* AcceptedGap(const Acceptance& acceptance, const std::optional<std::string>& jba,
+                                   const char* leaf, int64_t first, int64_t last) {
+    if (!jba) return nullptr;
+    for (const Acceptance::Gap& gap : acceptance.gaps) {
+        if (gap.jbaNumber == *jba && gap.file == leaf && gap.first <= first && last <= gap.last) return &gap;
+    }
+    return nullptr;
+}
+
+// A file of a delivery whose numbers can be compared with the others.
+struct Numbered {
+    DeliveryResult* delivery;
+    ExportFileResult* file;
+};
+
+// Pairs of deliveries (earlier, later in the order given) whose numbers go back, with
+// what each file shows.
+using OutOfOrder = std::map<std::pair<int, int>, std::vector<std::string>>;
+
+// The numbers of one file continue from delivery to delivery. Taken in the order of
+// their numbers, a file's first number follows the highest number of those before it:
+// above it the numbers between are missing, at or below it the numbers that earlier
+// files hold are used twice.
+void CheckContinuation(CheckResult* result, ExportFileResult DeliveryResult::*member, const char* leaf,
+                       const Acceptance& acceptance, OutOfOrder* outOfOrder) {
+    std::vector<Numbered> numbered;
+    for (DeliveryResult& delivery : result->deliveries) {
+        ExportFileResult& file = delivery.*member;
+        if (delivery.unreadable || !file.present) continue;
+        if (file.unreadable) {
+            if (result->deliveries.size() > 1) {
+                result->history.push_back(At(Make(findingfields::leftOut{}), delivery.index, file.name));
+            }
+            continue;
+        }
+        if (file.firstNumber) numbered.push_back({&delivery, &file});
+    }
+    for (size_t i = 1; i < numbered.size(); ++i) {
+        const Numbered& before = numbered[i - 1];
+        const Numbered& after = numbered[i];
+        if (*after.file->firstNumber >= *before.file->firstNumber) continue;
+        (*outOfOrder)[{before.delivery->index, after.delivery->index}].push_back(
+            std::string(leaf) + " numbers " + NumberText(*after.file->firstNumber) + " to " +
+            NumberText(*after.file->lastNumber) + ", before " + NumberText(*before.file->firstNumber) +
+            " to " + NumberText(*before.file->lastNumber));
+    }
+    std::stable_sort(numbered.begin(), numbered.end(), [](const Numbered& a, const Numbered& b) {
+        return *a.file->firstNumber < *b.file->firstNumber;
+    });
+    for (size_t i = 0; i < numbered.size(); ++i) {
+        const Numbered& now = numbered[i];
+        const int64_t first = *now.file->firstNumber;
+        if (i == 0) {
+            const std::string confirm =
+                std::string(numbered.size() == 1 ? "this file alone cannot confirm"
+                                                 : "these deliveries cannot confirm") +
+                (first == 1 ? " (0: a first run, or the options file was zeroed)" : "");
+            ExportFileResult& file = *now.file;
+            file.findings.insert(
+                file.findings.begin(),
+                At(Make(findingfields::firstNumber{.first = first, .counter = first - 1, .confirm = confirm}),
+                   now.delivery->index, file.name));
+            continue;
+        }
+        // The highest number before, and the file that holds it.
+        size_t highest = 0;
+        for (size_t j = 1; j < i; ++j) {
+            if (*numbered[j].file->lastNumber > *numbered[highest].file->lastNumber) highest = j;
+        }
+        const Numbered& before = numbered[highest];
+        const int64_t top = *before.file->lastNumber;
+        if (first == top + 1) continue;
+        if (first > top + 1) {
+            Finding gap = Across(Make(findingfields::gap{.later = now.delivery->index,
+                                                         .laterFirst = first,
+                                                         .earlier = before.delivery->index,
+                                                         .earlierLast = top,
+                                                         .missingFirst = top + 1,
+                                                         .missingLast = first - 1}),
+                                 leaf);
+            if (const Acceptance::Gap* accepted =
+                    AcceptedGap(acceptance, JbaOf(*now.delivery), leaf, top + 1, first - 1)) {
+                gap = Across(Make(findingfields::accepted{.code = "gap",
+                                                          .what = Sentence(gap, result->folders),
+                                                          .acceptance = accepted->source}),
+                             leaf);
+            }
+            result->history.push_back(gap);
+            continue;
+        }
+        // The numbers of this file that earlier files hold: its runs' overlaps with theirs.
+        std::vector<std::pair<int64_t, int64_t>> overlaps;
+        const Numbered* holder = nullptr;
+        int64_t lowest = INT64_MAX;
+        for (const auto& [from, to] : now.file->runs) {
+            for (size_t j = 0; j < i; ++j) {
+                for (const auto& [earlierFrom, earlierTo] : numbered[j].file->runs) {
+                    const int64_t a = std::max(from, earlierFrom);
+                    const int64_t b = std::min(to, earlierTo);
+                    if (a > b) continue;
+                    if (a < lowest) {
+                        lowest = a;
+                        holder = &numbered[j];
+                    }
+                    overlaps.push_back({a, b});
+                }
+            }
+        }
+        if (holder == nullptr) continue;
+        std::sort(overlaps.begin(), overlaps.end());
+        std::vector<std::pair<int64_t, int64_t>> merged;
+        for (const auto& range : overlaps) {
+            if (!merged.empty() && range.first <= merged.back().second + 1) {
+                merged.back().second = std::max(merged.back().second, range.second);
+            } else {
+                merged.push_back(range);
+            }
+        }
+        int64_t repeated = 0;
+        std::string numbers;
+        for (const auto& [a, b] : merged) {
+            repeated += b - a + 1;
+            numbers += (numbers.empty() ? "" : ", ") + NumberText(a) + (a == b ? "" : " to " + NumberText(b));
+        }
+        result->history.push_back(Across(Make(findingfields::repeat{.later = now.delivery->index,
+                                                                    .laterFirst = first,
+                                                                    .earlier = holder->delivery->index,
+                                                                    .earlierLast = *holder->file->lastNumber,
+                                                                    .repeatedFirst = merged.front().first,
+                                                                    .repeatedLast = merged.back().second,
+                                                                    .repeated = repeated,
+                                                                    .numbers = numbers}),
+                                         leaf));
+    }
+}
+
+// One finding for each pair of deliveries given in the wrong order.
+void ReportOutOfOrder(const OutOfOrder& outOfOrder, CheckResult* result) {
+    for (const auto& [pair, files] : outOfOrder) {
+        std::string what;
+        for (const std::string& file : files) what += (what.empty() ? "" : "; ") + file;
+        result->history.push_back(Across(
+            Make(findingfields::outOfOrder{.later = pair.second, .earlier = pair.first, .numbers = what}),
+            ""));
+    }
+}
+
+// A document's lines and numbers: "lines 3 to 5, numbers 00000003 to 00000005".
+std::string PlaceText(const DocumentPlace& place) {
+    const std::string lines = place.firstLine == place.lastLine ? "line " + std::to_string(place.firstLine)
+                                                                : "lines " + std::to_string(place.firstLine) +
+                                                                      " to " + std::to_string(place.lastLine);
+    const std::string numbers =
+        place.firstNumber == place.lastNumber
+            ? "number " + NumberText(place.firstNumber)
+            : "numbers " + NumberText(place.firstNumber) + " to " + NumberText(place.lastNumber);
+    return lines + ", " + numbers;
+}
+
+// A document sent again: where it was first and where again.
+struct ResentDocument {
+    const DocumentPlace* earlier;
+    const DocumentPlace* later;
+};
+
+bool IsAccepted(const Acceptance& acceptance, const DocumentPlace& document, std::string* source) {
+    for (const Acceptance::Resent& resent : acceptance.resent) {
+        if (resent.jbaNumber == document.jbaNumber && resent.date == document.date &&
+            resent.document == document.number) {
+            *source = resent.source;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Sales documents (date and number, within one JBA number) that a later delivery
+// sends again: one finding per pair of deliveries. Returns the pairs.
+std::map<std::pair<int, int>, bool> CheckResent(CheckResult* result, const Acceptance& acceptance) {
+    std::unordered_map<std::string, std::pair<int, const DocumentPlace*>> seen;
+    std::map<std::pair<int, int>, std::vector<ResentDocument>> pairs;
+    for (const DeliveryResult& delivery : result->deliveries) {
+        if (delivery.sales.unreadable) continue;
+        for (const DocumentPlace& document : delivery.sales.documents) {
+            const std::string key = document.jbaNumber + '\n' + document.date + '/' + document.number;
+            const auto [it, added] = seen.try_emplace(key, delivery.index, &document);
+            if (added || it->second.first == delivery.index) continue;
+            pairs[{it->second.first, delivery.index}].push_back({it->second.second, &document});
+        }
+    }
+    std::map<std::pair<int, int>, bool> found;
+    for (const auto& [pair, documents] : pairs) {
+        found[pair] = true;
+        std::string list;
+        std::string acceptedList;
+        int64_t count = 0;
+        int64_t acceptedCount = 0;
+        std::string source;
+        for (const ResentDocument& document : documents) {
+            const std::string text = document.later->number + " of " + document.later->date + " (" +
+                                     PlaceText(*document.earlier) + "; again " + PlaceText(*document.later) +
+                                     ")";
+            std::string from;
+            if (IsAccepted(acceptance, *document.later, &from)) {
+                acceptedList += (acceptedList.empty() ? "" : ", ") + text;
+                ++acceptedCount;
+                if (source.find(from) == std::string::npos) source += (source.empty() ? "" : ", ") + from;
+            } else {
+                list += (list.empty() ? "" : ", ") + text;
+                ++count;
+            }
+        }
+        const std::string jba = documents.front().later->jbaNumber;
+        if (count > 0) {
+            result->history.push_back(Across(Make(findingfields::resent{.earlier = pair.first,
+                                                                        .later = pair.second,
+                                                                        .jbaNumber = jba,
+                                                                        .documents = count,
+                                                                        .list = list}),
+                                             exportfile::kSalesLeafName));
+        }
+        if (acceptedCount > 0) {
+            const Finding resent = Across(Make(findingfields::resent{.earlier = pair.first,
+                                                                     .later = pair.second,
+                                                                     .jbaNumber = jba,
+                                                                     .documents = acceptedCount,
+                                                                     .list = acceptedList}),
+                                          exportfile::kSalesLeafName);
+            result->history.push_back(Across(
+                Make(findingfields::accepted{
+                    .code = "resent", .what = Sentence(resent, result->folders), .acceptance = source}),
+                exportfile::kSalesLeafName));
+        }
+    }
+    return found;
+}
+
+// Sales periods (first to last document date) that overlap, where no document is sent
+// again between them (those are named already).
+void CheckPeriods(const std::map<std::pair<int, int>, bool>& resent, CheckResult* result) {
+    const std::vector<DeliveryResult>& deliveries = result->deliveries;
+    for (size_t j = 0; j < deliveries.size(); ++j) {
+        const ExportFileResult& later = deliveries[j].sales;
+        if (!later.firstDate || later.unreadable) continue;
+        for (size_t i = 0; i < j; ++i) {
+            const ExportFileResult& earlier = deliveries[i].sales;
+            if (!earlier.firstDate || earlier.unreadable) continue;
+            if (*later.firstDate > *earlier.lastDate || *earlier.firstDate > *later.lastDate) continue;
+            if (resent.count({deliveries[i].index, deliveries[j].index}) != 0) continue;
+            result->history.push_back(
+                Across(Make(findingfields::periodOverlap{.earlier = deliveries[i].index,
+                                                         .earlierFirstDate = *earlier.firstDate,
+                                                         .earlierLastDate = *earlier.lastDate,
+                                                         .later = deliveries[j].index,
+                                                         .laterFirstDate = *later.firstDate,
+                                                         .laterLastDate = *later.lastDate}),
+                       exportfile::kSalesLeafName));
+        }
+    }
+}
+
+// The inventory date moves on from delivery to delivery (a pair given out of order is
+// named as such already).
+void CheckInventoryDates(const OutOfOrder& outOfOrder, CheckResult* result) {
+    const DeliveryResult* before = nullptr;
+    for (const DeliveryResult& delivery : result->deliveries) {
+        if (!delivery.inventory.firstDate || delivery.inventory.unreadable) continue;
+        if (before != nullptr) {
+            const std::string& was = *before->inventory.firstDate;
+            const std::string& is = *delivery.inventory.firstDate;
+            if (is <= was && outOfOrder.count({before->index, delivery.index}) == 0) {
+                result->history.push_back(Across(Make(findingfields::inventoryDate{.later = delivery.index,
+                                                                                   .laterDate = is,
+                                                                                   .earlier = before->index,
+                                                                                   .earlierDate = was}),
+                                                 exportfile::kInventoryLeafName));
+            }
+        }
+        before = &delivery;
+    }
+}
+
+// A JBA number that changes from one delivery to the next: another shop's files.
+void CheckJbaNumbers(CheckResult* result) {
+    const DeliveryResult* before = nullptr;
+    for (const DeliveryResult& delivery : result->deliveries) {
+        if (!JbaOf(delivery)) continue;
+        if (before != nullptr && *JbaOf(*before) != *JbaOf(delivery)) {
+            result->history.push_back(
+                Across(Make(findingfields::jbaNumber{.earlier = before->index,
+                                                     .earlierJbaNumber = *JbaOf(*before),
+                                                     .later = delivery.index,
+                                                     .laterJbaNumber = *JbaOf(delivery)}),
+                       ""));
+        }
+        before = &delivery;
+    }
+}
+
+// The deliveries without Velmora.dat, said once.
+void NoteMissingOptions(CheckResult* result) {
+    std::vector<const DeliveryResult*> without;
+    for (const DeliveryResult& delivery : result->deliveries) {
+        if (!delivery.unreadable && !delivery.options.present) without.push_back(&delivery);
+    }
+    if (without.empty()) return;
+    std::string names = without.size() == 1 ? "delivery " : "deliveries ";
+    for (size_t i = 0; i < without.size(); ++i) {
+        names += (i == 0 ? "" : ", ") + std::to_string(without[i]->index) + " (" + without[i]->folder + ")";
+    }
+    Finding note = Make(findingfields::noOptions{.deliveries = names});
+    if (result->deliveries.size() == 1) {
+        DeliveryResult& only = result->deliveries.front();
+        only.findings.insert(only.findings.begin(), At(note, only.index, ""));
+        return;
+    }
+    result->history.push_back(Across(note, ""));
+}
+
+}  // namespace
+
+void CheckHistory(CheckResult* result, const Acceptance& acceptance) {
+    NoteMissingOptions(result);
+    OutOfOrder outOfOrder;
+    CheckContinuation(result, &DeliveryResult::sales, exportfile::kSalesLeafName, acceptance, &outOfOrder);
+    CheckContinuation(result, &DeliveryResult::inventory, exportfile::kInventoryLeafName, acceptance,
+                      &outOfOrder);
+    ReportOutOfOrder(outOfOrder, result);
+    const std::map<std::pair<int, int>, bool> resent = CheckResent(result, acceptance);
+    CheckPeriods(resent, result);
+    CheckInventoryDates(outOfOrder, result);
+    CheckJbaNumbers(result);
+}
+
+bool ReadAcceptance(const std::string& path, Acceptance* acceptance, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        *error = path + ": cannot be opened";
+        return false;
+    }
+    std::string text;
+    for (int number = 1; std::getline(in, text); ++number) {
+        if (!text.empty() && text.back() == '\r') text.pop_back();
+        std::istringstream words(text);
+        std::string jba;
+        std::string what;
+        if (!(words >> jba) || jba[0] == '#') continue;
+        const std::string source = path + ":" + std::to_string(number);
+        words >> what;
+        std::string a;
+        std::string b;
+        std::string c;
+        std::string rest;
+        if (what == "gap" && (words >> a >> b >> c) && !(words >> rest) &&
+            (a == exportfile::kSalesLeafName || a == exportfile::kInventoryLeafName) && AllDigits(b) &&
+            AllDigits(c) && b.size() <= 10 && c.size() <= 10) {
+            acceptance->gaps.push_back({jba, a, std::stoll(b), std::stoll(c), source});
+            continue;
+        }
+        if (what == "resent" && (words >> a >> b) && !(words >> rest) && IsDate(a) && AllDigits(b)) {
+            acceptance->resent.push_back({jba, a, b, source});
+            continue;
+        }
+        *error = source +
+                 ": not \"JBA gap SALES.TXT|INVENTORY.TXT FIRST LAST\" nor \"JBA resent YYYYMMDD DOCUMENT\"";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace exportcheck

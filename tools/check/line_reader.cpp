@@ -1,0 +1,194 @@
+// The line reader (see line_reader.h).
+#include "tools/check/line_reader.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "contracts/export_columns.h"
+
+namespace exportcheck {
+
+namespace {
+
+// Bytes read from a file at a time.
+constexpr size_t kChunkBytes = 1 << 20;
+constexpr size_t kEndChars = sizeof(exportfile::kEndLine) - 1;
+
+}  // namespace
+
+void LineReader::Raw::Clear() {
+    text.clear();
+    length = 0;
+    memset(tail, 0, sizeof(tail));
+    lineEnd = false;
+}
+
+void LineReader::Raw::Append(const char* data, size_t count) {
+    if (text.size() < kMaxLineChars) text.append(data, std::min(count, kMaxLineChars - text.size()));
+    length += count;
+    const size_t kept = std::min<size_t>(count, sizeof(tail));
+    memmove(tail, tail + kept, sizeof(tail) - kept);
+    memcpy(tail + sizeof(tail) - kept, data + count - kept, kept);
+}
+
+void LineReader::Raw::DropLast(size_t count) {
+    length -= count;
+    if (text.size() > length) text.resize(static_cast<size_t>(length));
+    memmove(tail + count, tail, sizeof(tail) - count);
+    memset(tail, 0, count);
+}
+
+bool LineReader::Raw::IsEnd() const { return length == kEndChars && text == exportfile::kEndLine; }
+
+bool LineReader::Raw::EndsWithEnd() const {
+    return length > kEndChars &&
+           memcmp(tail + sizeof(tail) - kEndChars, exportfile::kEndLine, kEndChars) == 0;
+}
+
+LineReader::LineReader(FILE* file, std::vector<Finding>* findings)
+    : file_(file), findings_(findings), buffer_(new char[kChunkBytes]) {}
+
+void LineReader::Add(Finding finding, int64_t line) {
+    finding.line = line;
+    findings_->push_back(std::move(finding));
+}
+
+// A line end without its CR. While no line end of the file has had one, these are
+// held: a file whose line ends were all converted to LF gives one finding at its end.
+void LineReader::LineEndWithoutCr(int64_t line) {
+    if (!crLfSeen_ && lfOnlyLines_ == line - 1) {
+        ++lfOnlyLines_;
+        return;
+    }
+    Add(Make(findingfields::lfWithoutCr{}), line);
+}
+
+// A line end with its CR: the held line ends without one are named one by one.
+void LineReader::CrLfSeen() {
+    if (crLfSeen_) return;
+    crLfSeen_ = true;
+    for (int64_t line = 1; line <= lfOnlyLines_; ++line) Add(Make(findingfields::lfWithoutCr{}), line);
+    lfOnlyLines_ = 0;
+}
+
+bool LineReader::Next(DataLine* line) {
+    while (!done_) {
+        raw_.Clear();
+        if (!ReadRaw()) {
+            done_ = true;
+            return false;
+        }
+        if (raw_.lineEnd) {
+            ++index_;
+            const bool crLf = raw_.length > 0 && raw_.tail[3] == '\r';
+            if (crLf) raw_.DropLast(1);
+            const bool end = raw_.IsEnd();
+            // An END with a line end after it is reported as such, whatever the line end.
+            if (!end) {
+                if (crLf) {
+                    CrLfSeen();
+                } else {
+                    LineEndWithoutCr(index_);
+                }
+            }
+            if (end) {
+                endLine_ = index_;
+                continue;
+            }
+            EndNotLast();
+            Deliver(line, false);
+            return true;
+        }
+        done_ = true;
+        return Last(line);
+    }
+    return false;
+}
+
+// Reads up to the next LF (lineEnd) or to the end of the file.
+bool LineReader::ReadRaw() {
+    while (true) {
+        if (at_ == filled_) {
+            filled_ = fread(buffer_.get(), 1, kChunkBytes, file_);
+            at_ = 0;
+            if (filled_ == 0) {
+                if (ferror(file_)) {
+                    unreadable_ = "a read error after " + std::to_string(bytes_) + " bytes";
+                    return false;
+                }
+                return true;
+            }
+            bytes_ += filled_;
+        }
+        const char* from = buffer_.get() + at_;
+        const size_t available = filled_ - at_;
+        const void* lf = memchr(from, '\n', available);
+        const size_t count =
+            lf != nullptr ? static_cast<size_t>(static_cast<const char*>(lf) - from) : available;
+        if (const void* nul = memchr(from, '\0', count); nul != nullptr) {
+            const uint64_t column =
+                raw_.length + static_cast<uint64_t>(static_cast<const char*>(nul) - from) + 1;
+            unreadable_ = "line " + std::to_string(index_ + 1) + ", column " + std::to_string(column) +
+                          ": a NUL byte, which no export line holds (a binary file?)";
+            return false;
+        }
+        raw_.Append(from, count);
+        at_ += count;
+        if (lf != nullptr) {
+            ++at_;
+            raw_.lineEnd = true;
+            return true;
+        }
+    }
+}
+
+// An END that had a line end after it, followed by more.
+void LineReader::EndNotLast() {
+    if (endLine_ == 0) return;
+    Add(Make(findingfields::endNotLast{}), endLine_);
+    endLine_ = 0;
+}
+
+// What follows the last line end.
+bool LineReader::Last(DataLine* line) {
+    if (!crLfSeen_ && lfOnlyLines_ > 1) {
+        Add(Make(findingfields::allLf{.lines = lfOnlyLines_}), 0);
+    } else if (lfOnlyLines_ == 1) {
+        Add(Make(findingfields::lfWithoutCr{}), 1);
+    }
+    lfOnlyLines_ = 0;
+    if (raw_.IsEnd()) {
+        EndNotLast();
+        return false;
+    }
+    const bool endCr = raw_.length == kEndChars + 1 && raw_.text == std::string(exportfile::kEndLine) + "\r";
+    if (raw_.length == 0 || endCr) {
+        if (endLine_ != 0 || endCr) {
+            Add(Make(findingfields::endLineEnd{}), 0);
+        } else if (bytes_ == 0) {
+            Add(Make(findingfields::emptyFile{}), 0);
+        } else {
+            Add(Make(findingfields::endMissing{.after = index_}), 0);
+        }
+        return false;
+    }
+    EndNotLast();
+    ++index_;
+    if (raw_.EndsWithEnd()) {
+        Add(Make(findingfields::endJoined{}), index_);
+        raw_.DropLast(kEndChars);
+    } else {
+        Add(Make(findingfields::endMissingAfterLine{}), index_);
+    }
+    Deliver(line, true);
+    return true;
+}
+
+void LineReader::Deliver(DataLine* line, bool last) {
+    line->index = index_;
+    line->text.assign(raw_.text);
+    line->length = raw_.length;
+    line->last = last;
+}
+
+}  // namespace exportcheck

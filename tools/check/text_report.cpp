@@ -1,0 +1,208 @@
+// The text report of a check (see check_report.h).
+#include <cinttypes>
+#include <map>
+
+#include "tools/check/check_report.h"
+#include "tools/check/export_check.h"
+
+namespace exportcheck {
+
+namespace {
+
+// A count with its noun, in the singular for one.
+std::string Count(int64_t n, const char* noun, const char* plural = nullptr) {
+    if (n == 1) return "1 " + std::string(noun);
+    return std::to_string(n) + " " + (plural != nullptr ? plural : std::string(noun) + "s");
+}
+
+// How a finding of a file is introduced: damage as a problem.
+const char* Label(Severity severity) {
+    switch (severity) {
+        case Severity::kDamage:
+            return "problem: ";
+        case Severity::kWarning:
+            return "warning: ";
+        default:
+            return "note: ";
+    }
+}
+
+const char* SeverityWord(Severity severity) {
+    switch (severity) {
+        case Severity::kDamage:
+            return "damage: ";
+        case Severity::kWarning:
+            return "warning: ";
+        default:
+            return "note: ";
+    }
+}
+
+// Prints with an indent of `depth` steps of two spaces.
+class Printer {
+  public:
+    Printer(FILE* out, int depth) : out_(out), depth_(depth) {}
+    void Line(int extra, const std::string& text) const {
+        fprintf(out_, "%*s%s\n", 2 * (depth_ + extra), "", text.c_str());
+    }
+
+  private:
+    FILE* out_;
+    int depth_;
+};
+
+// A file's findings: the problems up to the bound, then the rest counted; warnings and
+// notes after them. What cannot be read is said in the file's summary.
+void PrintFindings(const Printer& p, const std::vector<Finding>& findings,
+                   const std::vector<std::string>& folders) {
+    size_t listed = 0;
+    int64_t left = 0;
+    for (const Finding& finding : findings) {
+        if (finding.kind == Kind::unreadable || finding.severity() != Severity::kDamage) continue;
+        if (listed == kMaxListedProblems) {
+            ++left;
+            continue;
+        }
+        ++listed;
+        const std::string at = finding.line > 0 ? "line " + std::to_string(finding.line) + ": " : "";
+        p.Line(1, Label(finding.severity()) + at + Sentence(finding, folders));
+    }
+    if (left > 0) {
+        p.Line(1, "... and " + Count(left, "more problem") +
+                      " not listed here (--format json or csv lists them all)");
+    }
+    for (const Finding& finding : findings) {
+        if (finding.severity() == Severity::kDamage) continue;
+        const std::string at = finding.line > 0 ? "line " + std::to_string(finding.line) + ": " : "";
+        p.Line(1, Label(finding.severity()) + at + Sentence(finding, folders));
+    }
+}
+
+void PrintOptions(const Printer& p, const OptionsResult& options, const std::vector<std::string>& folders) {
+    if (!options.present) return;
+    if (options.unreadable) {
+        p.Line(0, "Velmora.dat: cannot be read: " + *options.unreadable);
+        return;
+    }
+    p.Line(0, "Velmora.dat: " + std::to_string(options.bytes) + " bytes");
+    PrintFindings(p, options.findings, folders);
+    if (options.complete) {
+        p.Line(1, "EanOnly " + std::to_string(options.eanOnly) + (options.eanOnly != 0 ? " (on)" : " (off)") +
+                      ", SalesLineCounter " + std::to_string(options.salesLineCounter) +
+                      ", InventoryLineCounter " + std::to_string(options.inventoryLineCounter) +
+                      ", JBA number " + Quoted(options.jbaNumber));
+    }
+}
+
+std::string FileSummary(const ExportFileResult& file) {
+    if (file.unreadable) return file.name + ": cannot be read: " + *file.unreadable;
+    std::string summary = file.name + ": " + Count(file.dataLines, "data line") + ", ";
+    if (!file.firstNumber) return summary + "no numbered lines";
+    return summary + "numbers " + NumberText(*file.firstNumber) + " to " + NumberText(*file.lastNumber);
+}
+
+void PrintSales(const Printer& p, const ExportFileResult& file, bool totals,
+                const std::vector<std::string>& folders) {
+    if (!file.present) return;
+    p.Line(0, FileSummary(file));
+    PrintFindings(p, file.findings, folders);
+    if (!totals || file.byDate.empty()) return;
+    p.Line(1, "totals by document date:");
+    auto row = [&](const std::string& label, const DateTotal& t) {
+        p.Line(2, label + ": " + Count(t.lines, "line") + ", quantity " + std::to_string(t.quantity) +
+                      ", amount " + std::to_string(t.amount));
+    };
+    for (const auto& [date, total] : file.byDate) row(date, total);
+    row("all dates", file.allDates);
+}
+
+void PrintInventory(const Printer& p, const ExportFileResult& file, bool totals,
+                    const std::vector<std::string>& folders) {
+    if (!file.present) return;
+    p.Line(0, FileSummary(file));
+    PrintFindings(p, file.findings, folders);
+    if (!totals || file.byEan.empty()) return;
+    p.Line(1, "stock by EAN" + (file.firstDate ? " on " + *file.firstDate : std::string()) + ":");
+    for (const auto& [ean, total] : file.byEan) {
+        p.Line(2, (ean.empty() ? std::string("(no EAN)") : Quoted(ean)) + ": " + Count(total.lines, "line") +
+                      ", stock " + std::to_string(total.stock));
+    }
+}
+
+// One delivery; the totals only where it is the only one.
+void PrintDelivery(const Printer& p, const DeliveryResult& delivery, bool totals,
+                   const std::vector<std::string>& folders) {
+    if (delivery.unreadable) {
+        p.Line(0, delivery.folder + ": " + *delivery.unreadable);
+        return;
+    }
+    for (const Finding& finding : delivery.findings) {
+        if (finding.kind == Kind::unreadable) continue;
+        p.Line(0, Label(finding.severity()) + Sentence(finding, folders));
+    }
+    PrintOptions(p, delivery.options, folders);
+    PrintSales(p, delivery.sales, totals, folders);
+    PrintInventory(p, delivery.inventory, totals, folders);
+}
+
+std::string ResultText(int status, int64_t problems, int64_t warnings) {
+    if (status == kCheckUnreadable) {
+        return "result: a folder or file cannot be read; " +
+               (problems > 0 ? "damaged, " + Count(problems, "problem") + " in what could be read"
+                             : std::string("nothing damaged in what could be read"));
+    }
+    if (status == kCheckDamaged) return "result: damaged, " + Count(problems, "problem");
+    return "result: undamaged" + (warnings > 0 ? ", " + Count(warnings, "warning") : std::string());
+}
+
+// A delivery's own result line in a history.
+std::string DeliveryStatus(const DeliveryResult& delivery) {
+    std::string text = delivery.Problems() > 0 ? "damaged, " + Count(delivery.Problems(), "problem") : "";
+    if (delivery.Unreadable()) {
+        text += (text.empty() ? "" : "; ") +
+                std::string(delivery.unreadable ? "cannot be read" : "a file cannot be read");
+    }
+    return text.empty() ? "undamaged" : text;
+}
+
+}  // namespace
+
+void PrintText(const CheckResult& result, FILE* out) {
+    const bool history = result.deliveries.size() > 1;
+    if (history) {
+        fprintf(out, "velmora-check: %s\n",
+                Count(static_cast<int64_t>(result.deliveries.size()), "delivery", "deliveries").c_str());
+    } else if (!result.deliveries.empty()) {
+        fprintf(out, "velmora-check %s\n", result.deliveries[0].folder.c_str());
+    }
+    for (const DeliveryResult& delivery : result.deliveries) {
+        if (!history) {
+            PrintDelivery(Printer(out, 0), delivery, true, result.folders);
+            continue;
+        }
+        fprintf(out, "delivery %d: %s\n", delivery.index, delivery.folder.c_str());
+        PrintDelivery(Printer(out, 1), delivery, false, result.folders);
+        fprintf(out, "  delivery %d: %s\n", delivery.index, DeliveryStatus(delivery).c_str());
+    }
+    if (history || !result.history.empty()) {
+        fprintf(out, "across the deliveries:%s\n", result.history.empty() ? " nothing found" : "");
+        // Each kind listed up to the bound, the rest counted.
+        std::map<std::string, int64_t> shown;
+        for (const Finding& finding : result.history) {
+            if (++shown[finding.code()] > static_cast<int64_t>(kMaxListedProblems)) continue;
+            std::string where = finding.file;
+            if (finding.delivery > 0) where += " of " + DeliveryName(finding.delivery, result.folders);
+            fprintf(out, "  %s%s%s\n", SeverityWord(finding.severity()),
+                    where.empty() ? "" : (where + ": ").c_str(), Sentence(finding, result.folders).c_str());
+        }
+        for (const auto& [code, count] : shown) {
+            if (count > static_cast<int64_t>(kMaxListedProblems)) {
+                fprintf(out, "  ... and %" PRId64 " more findings %s (--format json or csv lists them all)\n",
+                        count - static_cast<int64_t>(kMaxListedProblems), code.c_str());
+            }
+        }
+    }
+    fprintf(out, "%s\n", ResultText(result.Status(), result.Problems(), result.Warnings()).c_str());
+}
+
+}  // namespace exportcheck

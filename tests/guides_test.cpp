@@ -152,7 +152,7 @@ std::string CheckVerdict(const std::string& folder) {
     fclose(out);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     std::string last = text.substr(text.rfind('\n') + 1);
-    return last.substr(0, last.find_first_of(",("));
+    return last.substr(0, last.find_first_of(",(;"));
 }
 
 // The shop's guide tells staff how to read velmora-check's verdict before sending:

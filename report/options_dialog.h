@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "contracts/host_codes.h"
 #include "contracts/report_options.h"
 
 #pragma pack(push, 1)
@@ -49,7 +50,7 @@ inline constexpr int kOptionsDialogNumber = 20008;
 // Control ids that the host reports.
 inline constexpr int kWarehouseButtonId = 17166;
 inline constexpr int kGroupButtonId = 17167;
-inline constexpr int kOkButtonId = 20481;
+inline constexpr int kOkButtonId = hostcode::kOkButton;
 
 // The dialog template handed to the host: 503 bytes.
 inline constexpr int kDialogTemplateSize = 503;

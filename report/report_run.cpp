@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "contracts/host_codes.h"
 #include "framework/host_interface.h"
 #include "framework/unwind_guard.h"
 #include "report/inventory_export.h"
@@ -17,7 +18,7 @@ namespace {
 constexpr int kWeekDays = 7;
 constexpr int kWeekQuestionFlags = 0x20006;
 // The week question's declined answer.
-constexpr int kDeclined = 20483;  // 0x5003
+constexpr int kDeclined = hostcode::kAnswerNo;
 
 constexpr char kAttention[] = "UWAGA";
 // "Od ostatniego importu nie minął jeszcze tydzień! / Jeśli zostaną wysłane dane już

@@ -20,12 +20,14 @@
 
 #include <cstdint>
 
+#include "contracts/host_codes.h"
+
 extern "C" {
 
 // Results of HostRunDialog besides the closing control's id.
 enum : int32_t {
-    kTarnokDialogEscape = 0x501B,   // the user left with Esc
-    kTarnokDialogRefused = 0x5E00,  // the engine refused the run (see the run's refusal)
+    kTarnokDialogEscape = hostcode::kDialogEscape,  // the user left with Esc
+    kTarnokDialogRefused = 0x5E00,                  // the engine refused the run (see the run's refusal)
 };
 
 // One data place that the engine gave a control of the template.

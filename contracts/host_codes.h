@@ -16,6 +16,9 @@ inline constexpr int kAnswerYes = 20482;     // 0x5002: "Tak" to a question
 inline constexpr int kAnswerNo = 20483;      // 0x5003: "Nie", the declined answer
 inline constexpr int kDialogEscape = 20507;  // 0x501B: the user left a dialog with Esc
 
+// The host's message-box flags of a question with the answers "Tak" and "Nie".
+inline constexpr int kQuestionFlags = 0x20006;
+
 // The platform message box's buttons of the missing-entry box (IDABORT, IDRETRY,
 // IDIGNORE).
 inline constexpr int kAbortButton = 3;

@@ -16,7 +16,7 @@ namespace {
 
 // Fewest days between the stored period end and today for a run without the question.
 constexpr int kWeekDays = 7;
-constexpr int kWeekQuestionFlags = 0x20006;
+constexpr int kWeekQuestionFlags = hostcode::kQuestionFlags;
 // The week question's declined answer.
 constexpr int kDeclined = hostcode::kAnswerNo;
 

@@ -4,7 +4,7 @@
 //   type <n> <text>      types <text> into the n-th input field (0 = first), replacing its
 //                        content; \xNN gives any byte (Mazovia letters), \\ a backslash
 //   check <n> on|off     ticks or clears the n-th check box
-//   key <F1..F10|0xNNNN> presses a key: the push button with that key is pressed, else
+//   key <F1..F12|0xNNNN> presses a key: the push button with that key is pressed, else
 //                        the check box whose id is that key is toggled, else nothing
 //   press <id>           presses the push button with that id
 //   event <id> <code>    sends the event (id, code) to the dialog's handler

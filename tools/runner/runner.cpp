@@ -159,13 +159,16 @@ std::string PlatformAnswerName(int32_t code) {
 void PrintBox(const TarnokBox& box) {
     const bool platform = box.kind == kTarnokPlatformBox;
     const char* kind = platform ? "message box" : box.kind == kTarnokForm ? "host" : "host message";
-    std::string answer =
-        platform ? "answered " + PlatformAnswerName(box.answer) : "answered " + HostAnswerName(box.answer);
+    // A host message that asks nothing has one button, and its answer means nothing.
+    const bool asks = box.flags == static_cast<uint32_t>(hostcode::kQuestionFlags);
+    std::string answer = platform ? "answered " + PlatformAnswerName(box.answer)
+                         : asks   ? "answered " + HostAnswerName(box.answer)
+                                  : "";
     if (box.kind == kTarnokForm)
         answer = box.answer < 0 ? "flag left as it was" : "flag set to " + std::to_string(box.answer);
     const std::string caption = box.kind == kTarnokForm ? "form " + std::to_string(box.flags)
                                                         : "\"" + Decode(box.caption, platform) + "\"";
-    printf("  %s %s (%s):\n", kind, caption.c_str(), answer.c_str());
+    printf("  %s %s%s:\n", kind, caption.c_str(), answer.empty() ? "" : (" (" + answer + ")").c_str());
     PrintIndented(Decode(box.text, platform));
 }
 
@@ -778,16 +781,13 @@ struct ExportCounts {
 
 ExportCounts CountLines(const char* name) {
     ExportCounts counts;
-    const DWORD attributes = GetFileAttributesA(name);
-    if (attributes == INVALID_FILE_ATTRIBUTES) return counts;
-    const std::optional<std::string> text = ReadFileBytes(name, kMostBytesRead, nullptr);
-    if (!text) return counts;
     const HANDLE file = CreateFileA(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
-        counts.device = GetFileType(file) != FILE_TYPE_DISK;
-        CloseHandle(file);
-    }
+    if (file == INVALID_HANDLE_VALUE) return counts;
+    counts.device = GetFileType(file) != FILE_TYPE_DISK;
+    CloseHandle(file);
+    const std::optional<std::string> text = ReadFileBytes(name, kMostBytesRead, nullptr);
+    if (!text) return counts;
     counts.lines = 0;
     for (char c : *text) counts.lines += c == '\n';
     counts.ended = text->size() >= 3 && text->compare(text->size() - 3, 3, "END") == 0;
@@ -945,10 +945,12 @@ void DisarmRunFaults(const Run& run, const Host& host) {
 bool PlayRun(tarnok::HostSession& session, const Run& run, const Host& host, size_t number) {
     printf("\nuser: chooses the report from the menu (run %zu)\n", number);
     PrintCounters("before");
-    // Past the scripted answers, a declined one: a question with no answer left stops
+    // Past the scripted answers, declined ones: a question with no answer left stops
     // the run before anything is written.
+    // (Messages that ask nothing take answers too, and ignore them.)
+    constexpr size_t kDeclinedAnswers = 16;
     std::vector<int32_t> answers = run.weekAnswers;
-    answers.push_back(hostcode::kAnswerNo);
+    answers.insert(answers.end(), kDeclinedAnswers, hostcode::kAnswerNo);
     TarnokDropAnswers(kTarnokHostBox);
     TarnokScriptAnswers(kTarnokHostBox, answers.data(), static_cast<uint32_t>(answers.size()));
     if (run.unattended) TarnokSetUnattended(*run.unattended);

@@ -11,8 +11,11 @@
 # which is the root of the Linux file system, so they are written where gcovr looks.
 set -eu
 cd "$(dirname "$0")/.."
+. scripts/common.sh
+say "coverage: setting up, then an instrumented build in build-coverage/"
 sh scripts/setup.sh
-build=build-coverage
+build="build-coverage"
+stop_wine_server_at_exit "$build"
 [ -f "$build/CMakeCache.txt" ] || cmake --preset coverage >/dev/null
 cmake --build --preset coverage
 # Counts of an earlier run would be added to this one's.

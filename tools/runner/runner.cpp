@@ -18,6 +18,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "contracts/host_codes.h"
@@ -267,6 +268,24 @@ struct Key {
     Store<T> store;
 };
 
+// The stores of values that go into a member as they are.
+template <typename T, auto Field>
+std::string IntegerInto(T& target, const Value& value, std::string*) {
+    using Member = std::remove_reference_t<decltype(target.*Field)>;
+    target.*Field = static_cast<Member>(value.integer);
+    return "";
+}
+template <typename T, auto Field>
+std::string TextInto(T& target, const Value& value, std::string*) {
+    target.*Field = value.text;
+    return "";
+}
+template <typename T, auto Field>
+std::string IntegersInto(T& target, const Value& value, std::string*) {
+    target.*Field = value.integers;
+    return "";
+}
+
 // Walks scenario objects by their key tables, remembering the first fault.
 class Reader {
   public:
@@ -409,6 +428,17 @@ bool HostHasTable(long long table) {
            TarnokSetTableMissing(static_cast<int32_t>(table), 0) == 1;
 }
 
+// Table numbers, each one of the host's.
+template <typename T, auto Field>
+std::string TablesInto(T& target, const Value& value, std::string* at) {
+    for (size_t i = 0; i < value.integers.size(); ++i) {
+        *at = "/" + std::to_string(i);
+        if (!HostHasTable(value.integers[i])) return "not one of the host's tables";
+    }
+    target.*Field = value.integers;
+    return "";
+}
+
 // A host service that throws during a run: its nth call raises the code.
 struct Throw {
     uint32_t service = 0;
@@ -466,7 +496,7 @@ struct Scenario {
 };
 
 // Copies text into a fixed field of the options record, as Mazovia.
-std::string TextInto(char* field, const std::string& utf8) {
+std::string MazoviaInto(char* field, const std::string& utf8) {
     std::string bytes;
     std::string reason;
     if (!ToMazovia(utf8, &bytes, &reason)) return reason;
@@ -478,16 +508,12 @@ std::string TextInto(char* field, const std::string& utf8) {
 // bytes as they have room for before their NUL.
 constexpr Key<ReportOptions> kOptionsKeys[] = {
     {"dateFrom", Kind::kText, 0, 8, false,
-     [](ReportOptions& o, const Value& v, std::string*) { return TextInto(o.DateFrom, v.text); }},
+     [](ReportOptions& o, const Value& v, std::string*) { return MazoviaInto(o.DateFrom, v.text); }},
     {"dateTo", Kind::kText, 0, 8, false,
-     [](ReportOptions& o, const Value& v, std::string*) { return TextInto(o.DateTo, v.text); }},
+     [](ReportOptions& o, const Value& v, std::string*) { return MazoviaInto(o.DateTo, v.text); }},
     {"jbaNumber", Kind::kText, 0, 20, false,
-     [](ReportOptions& o, const Value& v, std::string*) { return TextInto(o.JbaNumber, v.text); }},
-    {"eanOnly", Kind::kInteger, 0, 1, false,
-     [](ReportOptions& o, const Value& v, std::string*) {
-         o.EanOnly = static_cast<int16_t>(v.integer);
-         return std::string();
-     }},
+     [](ReportOptions& o, const Value& v, std::string*) { return MazoviaInto(o.JbaNumber, v.text); }},
+    {"eanOnly", Kind::kInteger, 0, 1, false, IntegerInto<ReportOptions, &ReportOptions::EanOnly>},
     {"warehouses", Kind::kIntegers, 0, kLastWarehouseNumber, false,
      [](ReportOptions& o, const Value& v, std::string*) {
          for (long long w : v.integers) o.WarehouseSelected[w] = 1;
@@ -499,15 +525,9 @@ constexpr Key<ReportOptions> kOptionsKeys[] = {
          return std::string();
      }},
     {"salesLineCounter", Kind::kInteger, 0, INT32_MAX, false,
-     [](ReportOptions& o, const Value& v, std::string*) {
-         o.SalesLineCounter = static_cast<int32_t>(v.integer);
-         return std::string();
-     }},
+     IntegerInto<ReportOptions, &ReportOptions::SalesLineCounter>},
     {"inventoryLineCounter", Kind::kInteger, 0, INT32_MAX, false,
-     [](ReportOptions& o, const Value& v, std::string*) {
-         o.InventoryLineCounter = static_cast<int32_t>(v.integer);
-         return std::string();
-     }},
+     IntegerInto<ReportOptions, &ReportOptions::InventoryLineCounter>},
 };
 
 // "throw": {"service": ORDINAL, "call": N, "code": "0xE06D7363"}.
@@ -517,11 +537,7 @@ constexpr Key<Throw> kThrowKeys[] = {
          t.service = static_cast<uint32_t>(v.integer);
          return ServiceName(t.service).empty() ? std::string("not the ordinal of a host service") : "";
      }},
-    {"call", Kind::kInteger, 1, INT32_MAX, false,
-     [](Throw& t, const Value& v, std::string*) {
-         t.call = static_cast<uint32_t>(v.integer);
-         return std::string();
-     }},
+    {"call", Kind::kInteger, 1, INT32_MAX, false, IntegerInto<Throw, &Throw::call>},
     {"code", Kind::kText, 0, 10, true,
      [](Throw& t, const Value& v, std::string*) {
          const std::string& code = v.text;
@@ -549,16 +565,8 @@ constexpr Key<FileFault> kFaultKeys[] = {
          if (reason.empty()) f.at = static_cast<FaultAt>(code[0]);
          return reason;
      }},
-    {"call", Kind::kInteger, 1, INT32_MAX, false,
-     [](FileFault& f, const Value& v, std::string*) {
-         f.call = static_cast<uint32_t>(v.integer);
-         return std::string();
-     }},
-    {"keptBytes", Kind::kInteger, 0, INT32_MAX, false,
-     [](FileFault& f, const Value& v, std::string*) {
-         f.keptBytes = static_cast<int32_t>(v.integer);
-         return std::string();
-     }},
+    {"call", Kind::kInteger, 1, INT32_MAX, false, IntegerInto<FileFault, &FileFault::call>},
+    {"keptBytes", Kind::kInteger, 0, INT32_MAX, false, IntegerInto<FileFault, &FileFault::keptBytes>},
 };
 
 // The dialog steps: each one UTF-8, typed as Mazovia; a selection must be followed by
@@ -592,11 +600,7 @@ constexpr Key<Run> kRunKeys[] = {
      [](Run& r, const Value& v, std::string* at) {
          return Words(v.texts, kWeekAnswerWords, &r.weekAnswers, at);
      }},
-    {"unattended", Kind::kInteger, 0, 1, false,
-     [](Run& r, const Value& v, std::string*) {
-         r.unattended = static_cast<int32_t>(v.integer);
-         return std::string();
-     }},
+    {"unattended", Kind::kInteger, 0, 1, false, IntegerInto<Run, &Run::unattended>},
     {"dialog", Kind::kTexts, 0, 512, false, ReadDialogSteps},
     {"throw", Kind::kObject, 0, 0, false,
      [](Run& r, const Value& v, std::string*) {
@@ -616,32 +620,14 @@ constexpr Key<Run> kRunKeys[] = {
          return std::string();
      }},
     {"missingTablesAtRun", Kind::kIntegers, INT32_MIN, INT32_MAX, false,
-     [](Run& r, const Value& v, std::string* at) {
-         for (size_t i = 0; i < v.integers.size(); ++i) {
-             *at = "/" + std::to_string(i);
-             if (!HostHasTable(v.integers[i])) return std::string("not one of the host's tables");
-         }
-         r.missingTablesAtRun = v.integers;
-         return std::string();
-     }},
+     TablesInto<Run, &Run::missingTablesAtRun>},
 };
 
 constexpr Key<Host> kHostKeys[] = {
     {"interfaceVersion", Kind::kInteger, INT32_MIN, INT32_MAX, false,
-     [](Host& h, const Value& v, std::string*) {
-         h.interfaceVersion = v.integer;
-         return std::string();
-     }},
-    {"unattended", Kind::kInteger, 0, 1, false,
-     [](Host& h, const Value& v, std::string*) {
-         h.unattended = v.integer;
-         return std::string();
-     }},
-    {"hiddenExports", Kind::kIntegers, 1, 65535, false,
-     [](Host& h, const Value& v, std::string*) {
-         h.hiddenExports = v.integers;
-         return std::string();
-     }},
+     IntegerInto<Host, &Host::interfaceVersion>},
+    {"unattended", Kind::kInteger, 0, 1, false, IntegerInto<Host, &Host::unattended>},
+    {"hiddenExports", Kind::kIntegers, 1, 65535, false, IntegersInto<Host, &Host::hiddenExports>},
     {"recordSizes", Kind::kObject, 0, 0, false,
      [](Host& h, const Value& v, std::string* at) {
          if (!v.json->is_object()) return std::string("expected an object of table: size");
@@ -657,33 +643,13 @@ constexpr Key<Host> kHostKeys[] = {
          }
          return std::string();
      }},
-    {"missingTables", Kind::kIntegers, INT32_MIN, INT32_MAX, false,
-     [](Host& h, const Value& v, std::string* at) {
-         for (size_t i = 0; i < v.integers.size(); ++i) {
-             *at = "/" + std::to_string(i);
-             if (!HostHasTable(v.integers[i])) return std::string("not one of the host's tables");
-         }
-         h.missingTables = v.integers;
-         return std::string();
-     }},
-    {"installForm", Kind::kInteger, 0, 1, false,
-     [](Host& h, const Value& v, std::string*) {
-         h.installForm = static_cast<int32_t>(v.integer);
-         return std::string();
-     }},
-    {"installFlag", Kind::kText, 0, 32, false,
-     [](Host& h, const Value& v, std::string*) {
-         h.installFlag = v.text;
-         return std::string();
-     }},
+    {"missingTables", Kind::kIntegers, INT32_MIN, INT32_MAX, false, TablesInto<Host, &Host::missingTables>},
+    {"installForm", Kind::kInteger, 0, 1, false, IntegerInto<Host, &Host::installForm>},
+    {"installFlag", Kind::kText, 0, 32, false, TextInto<Host, &Host::installFlag>},
 };
 
 constexpr Key<Scenario> kScenarioKeys[] = {
-    {"hostData", Kind::kText, 1, 260, true,
-     [](Scenario& s, const Value& v, std::string*) {
-         s.hostDataName = v.text;
-         return std::string();
-     }},
+    {"hostData", Kind::kText, 1, 260, true, TextInto<Scenario, &Scenario::hostDataName>},
     {"host", Kind::kObject, 0, 0, false,
      [](Scenario& s, const Value& v, std::string*) {
          v.reader->Walk<Host>(kHostKeys, *v.json, v.path, &s.host);

@@ -36,6 +36,13 @@ stop_wine_server() {
   WINEPREFIX=$1 timeout 20 wineserver -w >/dev/null 2>&1 || true
 }
 
+# say_before_new_wine_prefix BUILD_DIR WHO: one line before Wine first makes that build
+# tree's prefix, which takes some seconds without a word.
+say_before_new_wine_prefix() {
+  [ -f "${VELMORA_WINEPREFIX:-$(realpath -m "$1")/wineprefix}/.velmora-ready" ] ||
+    say "$2: making Wine's prefix for $1/ (the first time only, about 10 s)"
+}
+
 # say TEXT: one line on the standard error, so that it never mixes with a program's
 # own output.
 say() { printf '%s\n' "$*" >&2; }

@@ -20,6 +20,7 @@ stop_wine_server_at_exit "$build"
 cmake --build --preset coverage
 # Counts of an earlier run would be added to this one's.
 find "$build" -name '*.gcda' -delete
+say_before_new_wine_prefix "$build" coverage
 "$build/wine-run.sh" --init
 status=0
 # The instrumented DLL holds the paths of its count files: the release image test,

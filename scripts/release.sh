@@ -77,6 +77,7 @@ check_package() {
   i686-w64-mingw32-windres -i "$dll" -O rc | grep -q "VALUE \"FileVersion\", \"$version\"" ||
     { echo "release: windres reads no file version $version from the released DLL" >&2; exit 1; }
   cmake --build --preset mingw -j"$jobs" --target velmora_tests >/dev/null
+  say_before_new_wine_prefix build release
   build/wine-run.sh --init
   VELMORA_DLL_UNDER_TEST=$(winpath "$dll") VELMORA_DLL_TIMESTAMP=$epoch \
     build/wine-run.sh build/bin/velmora_tests.exe --gtest_filter='DllImage.*' --gtest_brief=1 >"$dir/image-test.log" ||

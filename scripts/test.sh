@@ -15,6 +15,7 @@ stop_wine_server_at_exit build
 cmake --build build-native
 ctest --test-dir build-native --output-on-failure -j8
 cmake --build --preset mingw
+say_before_new_wine_prefix build test
 build/wine-run.sh --init
 ctest --preset mingw "$@"
 if [ $# -eq 0 ]; then

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -43,10 +44,22 @@ Outcome RunProgram(const char* name, const std::string& arguments) {
         return outcome;
     }
     CloseHandle(writeEnd);
+    // Read until the program has ended and its output is drained, not until the pipe
+    // closes: a helper that Wine starts for the program's first window (the desktop
+    // process, for a message box) inherits the pipe and outlives the program.
     char buffer[4096];
-    DWORD got = 0;
-    while (ReadFile(readEnd, buffer, sizeof(buffer), &got, nullptr) && got > 0)
-        outcome.output.append(buffer, got);
+    for (bool ended = false;;) {
+        DWORD available = 0;
+        if (!PeekNamedPipe(readEnd, nullptr, 0, nullptr, &available, nullptr)) break;
+        if (available > 0) {
+            DWORD got = 0;
+            if (!ReadFile(readEnd, buffer, std::min<DWORD>(available, sizeof(buffer)), &got, nullptr)) break;
+            outcome.output.append(buffer, got);
+            continue;
+        }
+        if (ended) break;
+        ended = WaitForSingleObject(process.hProcess, 20) == WAIT_OBJECT_0;
+    }
     WaitForSingleObject(process.hProcess, INFINITE);
     GetExitCodeProcess(process.hProcess, &outcome.exitCode);
     CloseHandle(process.hProcess);
@@ -300,6 +313,22 @@ TEST(Hostsim, ExportFileLinkedToADeviceEndsTheTranscript) {
     EXPECT_NE(At(run, "VELMORA\\SALES.TXT: not a file on the disk (a device)"), std::string::npos)
         << run.output;
     EXPECT_NE(At(run, "reports left on the menu: 0"), std::string::npos) << run.output;
+}
+
+// The missing-entry box at load, answered from the scenario, its answers named.
+TEST(Hostsim, MissingEntryBoxShowsEachAnswerByName) {
+    test::ScopedWorkDir work("Hostsim_MissingEntry");
+    const Outcome run = PlayScenario(work, R"({"hostData": "data.json", "host": {"hiddenExports": [38417]},
+      "missingEntryAnswers": ["retry", "ignore"], "runs": [{}]})");
+    EXPECT_EQ(run.exitCode, 1u) << run.output;
+    const size_t retry = At(run,
+                            "message box \"POWA\xC5\xBBNY B\xC5\x81\xC4\x84"
+                            "D WTYCZKI\" (answered 4, Pon\xC3\xB3w):");
+    const size_t ignore = At(run, "(answered 5, Ignoruj):");
+    const size_t refused = At(run, "host: the module did not load");
+    for (size_t place : {retry, ignore, refused}) ASSERT_NE(place, std::string::npos) << run.output;
+    EXPECT_LT(retry, ignore);
+    EXPECT_LT(ignore, refused);
 }
 
 // A week question with no answer left in the scenario is a scenario error that names

@@ -769,16 +769,17 @@ std::string Selected(const int16_t* entries, int count) {
     return list.empty() ? "none" : list;
 }
 
-void PrintCounters(const char* when) {
+void PrintCounters(const char* when, const char* indent) {
     const std::optional<std::string> bytes = ReadFileBytes(kOptionsFile, sizeof(ReportOptions), nullptr);
     if (!bytes || bytes->size() < sizeof(ReportOptions)) {
-        printf("  Velmora.dat %s: %s\n", when, bytes ? "damaged (too short)" : "not there");
+        printf("%sVelmora.dat %s: %s\n", indent, when, bytes ? "damaged (too short)" : "not there");
         return;
     }
     ReportOptions options;
     memcpy(&options, bytes->data(), sizeof(options));
-    printf("  Velmora.dat %s: sales line counter %ld, inventory line counter %ld; warehouses %s; groups %s\n",
-           when, static_cast<long>(options.SalesLineCounter), static_cast<long>(options.InventoryLineCounter),
+    printf("%sVelmora.dat %s: sales line counter %ld, inventory line counter %ld; warehouses %s; groups %s\n",
+           indent, when, static_cast<long>(options.SalesLineCounter),
+           static_cast<long>(options.InventoryLineCounter),
            Selected(options.WarehouseSelected, kLastWarehouseNumber + 1).c_str(),
            Selected(options.GroupSelected, kLastGroupNumber + 1).c_str());
 }
@@ -843,13 +844,14 @@ void PrintCatch(const Throw& thrown, const TarnokRunEnd& end, int result) {
 void PrintFile(const char* name, uint64_t writtenBefore) {
     const ExportCounts counts = CountLines(name);
     if (counts.lines < 0) {
-        printf("  %s: not there\n", name);
+        printf("    %s: not there\n", name);
     } else if (counts.device) {
-        printf("  %s: not a file on the disk (a device); nothing of it is read\n", name);
+        printf("    %s: not a file on the disk (a device); nothing of it is read\n", name);
     } else if (WriteTime(name) == writtenBefore) {
-        printf("  %s: not written in this run\n", name);
+        printf("    %s: not written in this run\n", name);
     } else {
-        printf("  %s: %ld data lines%s\n", name, counts.lines, counts.ended ? ", ends with END" : ", no END");
+        printf("    %s: %ld data lines%s\n", name, counts.lines,
+               counts.ended ? ", ends with END" : ", no END");
     }
 }
 
@@ -910,7 +912,7 @@ void DisarmRunFaults(const Run& run, const Host& host) {
 // gave no answer for.
 bool PlayRun(tarnok::HostSession& session, const Run& run, const Host& host, size_t number) {
     printf("\nuser: chooses the report from the menu (run %zu)\n", number);
-    PrintCounters("before");
+    PrintCounters("before", "  ");
     // Past the scripted answers, declined ones: a question with no answer left stops
     // the run before anything is written.
     // (Messages that ask nothing take answers too, and ignore them.)
@@ -964,9 +966,10 @@ bool PlayRun(tarnok::HostSession& session, const Run& run, const Host& host, siz
     }
     for (; box < choice.boxes.size(); ++box) PrintBox(choice.boxes[box]);
     if (run.thrown) PrintCatch(*run.thrown, end, choice.result);
+    printf("  on the disk after the run:\n");
     PrintFile(kSalesFile, salesBefore);
     PrintFile(kInventoryFile, inventoryBefore);
-    PrintCounters("after");
+    PrintCounters("after", "    ");
     if (unanswered) {
         fprintf(stderr,
                 "scenario: %s/weekAnswers: run %zu asked the week question with no scripted answer left; "

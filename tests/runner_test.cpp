@@ -429,7 +429,7 @@ const ScenarioRow kScenarioRows[] = {
      .scenario = R"({"hostData": "data.json", "runs": [{}, {"dialog": ["warehouses 1 2", "close 20481"]}]})",
      .hostData = "{}",
      .expected =
-         "scenario.json: /runs/1/dialog/0: run 1, step 0: \"warehouses 1 2\" chooses in a selection list"},
+         "scenario.json: /runs/1/dialog/0: run 2, step 1: \"warehouses 1 2\" chooses in a selection list"},
     {.label = "fault at an unknown place",
      .scenario = R"({"hostData": "data.json", "runs": [{"fail": [{"file": "A.TXT", "at": "flush"}]}]})",
      .hostData = "{}",

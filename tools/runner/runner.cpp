@@ -588,8 +588,9 @@ std::string ReadDialogSteps(Run& run, const Value& v, std::string* at) {
     }
     if (selection != SIZE_MAX) {
         *at = "/" + std::to_string(selection);
-        return "run " + run.path.substr(run.path.rfind('/') + 1) + ", step " + std::to_string(selection) +
-               ": \"" + v.texts[selection] +
+        // Runs and steps are counted from 1 here, as the transcript counts runs.
+        return "run " + std::to_string(std::stoul(run.path.substr(run.path.rfind('/') + 1)) + 1) + ", step " +
+               std::to_string(selection + 1) + ": \"" + v.texts[selection] +
                "\" chooses in a selection list, but no later step (key, press or event) opens the list";
     }
     return "";

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bench/baseline.h"
+#include "contracts/host_codes.h"
 #include "contracts/report_options.h"
 #include "framework/host_entries.h"
 #include "hostsim/control/tarnok_control.h"
@@ -351,7 +352,7 @@ int main(int argc, char** argv) {
     char here[MAX_PATH];
     GetCurrentDirectoryA(sizeof(here), here);
     TarnokSetProfileFile((std::string(here) + "\\TARNOK.PRF").c_str());
-    TarnokProfileWrite("RaportVelmora", "Pytaj", "1");
+    TarnokProfileWrite(hostcode::kProfileSection, hostcode::kProfileKey, "1");
     _mkdir(kBaselineDirectory);
 
     // The module: loaded and bound, hand-shaken and registered on the host's menu.

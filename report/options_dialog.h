@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "contracts/host_codes.h"
 #include "contracts/report_options.h"
 
 #pragma pack(push, 1)
@@ -51,7 +52,7 @@ inline constexpr int kOptionsDialogNumber = 20008;
 // Control ids that the host reports.
 inline constexpr int kWarehouseButtonId = 17166;
 inline constexpr int kGroupButtonId = 17167;
-inline constexpr int kOkButtonId = 20481;
+inline constexpr int kOkButtonId = hostcode::kOkButton;
 
 // The dialog template handed to the host: 503 bytes (dialog_template.cpp).
 inline constexpr int kDialogTemplateSize = 503;

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "contracts/host_codes.h"
 #include "framework/host_interface.h"
 #include "framework/unwind_guard.h"
 #include "report/inventory_export.h"
@@ -15,9 +16,9 @@ namespace {
 
 // Fewest days between the stored period end and today for a run without the question.
 constexpr int kWeekDays = 7;
-constexpr int kWeekQuestionFlags = 0x20006;
+constexpr int kWeekQuestionFlags = hostcode::kQuestionFlags;
 // The week question's declined answer.
-constexpr int kDeclined = 20483;  // 0x5003
+constexpr int kDeclined = hostcode::kAnswerNo;
 
 constexpr char kAttention[] = "UWAGA";
 // "Od ostatniego importu nie minął jeszcze tydzień! / Jeśli zostaną wysłane dane już

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "contracts/host_codes.h"
 #include "framework/host_entries.h"
 #include "framework/host_interface.h"
 #include "framework/plugin.h"
@@ -12,13 +13,13 @@
 
 namespace {
 
-constexpr int kRequiredInterfaceVersion = 112;
+constexpr int kRequiredInterfaceVersion = hostcode::kInterfaceVersion;
 
 constexpr char kMenuTitle[] = "Raport ~V~elmora";
 
 // The install notice's profile value.
-constexpr char kProfileSection[] = "RaportVelmora";
-constexpr char kProfileKey[] = "Pytaj";
+constexpr const char* kProfileSection = hostcode::kProfileSection;
+constexpr const char* kProfileKey = hostcode::kProfileKey;
 constexpr char kProfileFormat[] = "%d";
 constexpr int kProfileRead = 1;
 constexpr int kProfileWrite = 2;

@@ -11,12 +11,16 @@
 # which is the root of the Linux file system, so they are written where gcovr looks.
 set -eu
 cd "$(dirname "$0")/.."
+. scripts/common.sh
+say "coverage: setting up, then an instrumented build in build-coverage/"
 sh scripts/setup.sh
 build="build-coverage"
+stop_wine_server_at_exit "$build"
 [ -f "$build/CMakeCache.txt" ] || cmake --preset coverage >/dev/null
 cmake --build --preset coverage
 # Counts of an earlier run would be added to this one's.
 find "$build" -name '*.gcda' -delete
+say_before_new_wine_prefix "$build" coverage
 "$build/wine-run.sh" --init
 status=0
 # The instrumented DLL holds the paths of its count files: the release image test,

@@ -3,11 +3,15 @@
 # session (examples/shop) against the real module, shows the two export files and
 # checks them; then plays the shop's history (October, November, and November sent
 # again after the week question) and checks the three deliveries together.
-# Installs what is missing first.
+# Installs what is missing first; stops its own Wine server when it ends.
 set -eu
 cd "$(dirname "$0")/.."
+. scripts/common.sh
+say "demo: setting up, building velmora.dll, the simulated host and the tools, then playing the sample shop"
 sh scripts/setup.sh
-cmake --build --preset mingw >/dev/null
+stop_wine_server_at_exit build
+[ -f build/bin/hostsim.exe ] || say "demo: the first build takes about a minute; its progress follows"
+cmake --build --preset mingw >&2
 rm -rf build/demo
 sh scripts/hostsim run examples/shop/scenario.json --workdir build/demo
 for f in SALES.TXT INVENTORY.TXT; do
@@ -33,10 +37,10 @@ for run in 1_october 2_november 3_november_again; do
   deliveries="$deliveries $run"
 done
 printf '\n==== cd %s; velmora-check%s ====\n' "$history" "$deliveries"
-cd "$history"
 status=0
 # shellcheck disable=SC2086 # the folder names have no blanks
-../../scripts/velmora-check $deliveries || status=$?
+(cd "$history" && ../../scripts/velmora-check $deliveries) || status=$?
 printf '(exit status %s)\n' "$status"
-../../scripts/velmora-check --json $deliveries >history.json || true
+# shellcheck disable=SC2086
+(cd "$history" && ../../scripts/velmora-check --json $deliveries >history.json) || true
 printf '\nThe same as JSON: %s/history.json\n' "$history"

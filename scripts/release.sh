@@ -21,8 +21,11 @@ case "$mode" in
   *) echo "usage: sh scripts/release.sh [--verify]" >&2; exit 2 ;;
 esac
 jobs=${VELMORA_JOBS:-6}
+. scripts/common.sh
 
+say "release: setting up, then building commit $(git rev-parse --short HEAD) in a folder of its own"
 sh scripts/setup.sh
+stop_wine_server_at_exit build
 
 commit=$(git rev-parse HEAD)
 # The commit's time: the DLL's timestamp and the date of every zip entry.
@@ -31,7 +34,6 @@ if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
   echo "release: uncommitted changes are left out; building commit $commit as it stands" >&2
 fi
 
-winpath() { printf 'Z:%s' "$(realpath -m "$1" | tr '/' '\\')"; }
 # built DIR FILE: where the build in DIR put FILE.
 built() {
   found=$(find "$1/src/build" -name "$2" -type f ! -path '*/CMakeFiles/*' | head -n 1)
@@ -46,6 +48,7 @@ build_package() {
   rm -rf "$dir"
   mkdir -p "$dir/src" "$dir/package"
   git archive --format=tar "$commit" | tar -x -C "$dir/src"
+  say "release: building $dir (about half a minute)"
   (cd "$dir/src" && cmake --preset mingw -DBUILD_TESTING=OFF -DVELMORA_SOURCE_DATE_EPOCH="$epoch" >/dev/null &&
     cmake --build --preset mingw -j"$jobs" >/dev/null)
   version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$dir/src/build/CMakeCache.txt")
@@ -74,6 +77,7 @@ check_package() {
   i686-w64-mingw32-windres -i "$dll" -O rc | grep -q "VALUE \"FileVersion\", \"$version\"" ||
     { echo "release: windres reads no file version $version from the released DLL" >&2; exit 1; }
   cmake --build --preset mingw -j"$jobs" --target velmora_tests >/dev/null
+  say_before_new_wine_prefix build release
   build/wine-run.sh --init
   VELMORA_DLL_UNDER_TEST=$(winpath "$dll") VELMORA_DLL_TIMESTAMP=$epoch \
     build/wine-run.sh build/bin/velmora_tests.exe --gtest_filter='DllImage.*' --gtest_brief=1 >"$dir/image-test.log" ||

@@ -6,8 +6,11 @@ set -eu
 cd "$(dirname "$0")/.."
 cases="${1:-${VELMORA_ROBUSTNESS_CASES:-20000}}"
 seed="${2:-${VELMORA_ROBUSTNESS_SEED:-1}}"
+. scripts/common.sh
+say "robustness: setting up and building"
 sh scripts/setup.sh
-cmake --build --preset mingw >/dev/null
+stop_wine_server_at_exit build
+cmake --build --preset mingw >&2
 start=$(date +%s)
 VELMORA_ROBUSTNESS_CASES="$cases" VELMORA_ROBUSTNESS_SEED="$seed" \
     build/wine-run.sh build/bin/velmora_tests.exe --gtest_filter='Shards/Robustness.*' --gtest_brief=1

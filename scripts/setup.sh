@@ -28,7 +28,11 @@ if [ -n "$missing" ]; then
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing >/dev/null
 fi
 
-[ -f build-native/CMakeCache.txt ] || cmake -S tools/check --preset native >/dev/null
-if [ "${1:-}" != native ]; then
-  [ -f build/CMakeCache.txt ] || cmake --preset mingw >/dev/null
+if [ ! -f build-native/CMakeCache.txt ]; then
+  echo "setup: configuring build-native/ (velmora-check, natively)" >&2
+  cmake -S tools/check --preset native >/dev/null
+fi
+if [ "${1:-}" != native ] && [ ! -f build/CMakeCache.txt ]; then
+  echo "setup: configuring build/ (the first time it builds GoogleTest for Windows, about half a minute)" >&2
+  cmake --preset mingw >/dev/null
 fi

@@ -5,15 +5,20 @@
 # release twice and checks that the two packages are identical and that the released
 # DLL passes its checks (scripts/release.sh --verify); arguments go to the Wine tests'
 # ctest and leave that out.
+# Stops its own Wine server when it ends.
 set -eu
 cd "$(dirname "$0")/.."
+. scripts/common.sh
+say "test: setting up and building; then velmora-check's tests, the Wine tests and the release check"
 sh scripts/setup.sh
+stop_wine_server_at_exit build
 # The habits first: the layout of every C/C++ file and shellcheck over every script.
 sh scripts/lint.sh
 # velmora-check, built and tested natively (no Wine).
 cmake --build build-native
 ctest --test-dir build-native --output-on-failure -j8
 cmake --build --preset mingw
+say_before_new_wine_prefix build test
 build/wine-run.sh --init
 ctest --preset mingw "$@"
 if [ $# -eq 0 ]; then

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "contracts/host_codes.h"
 #include "contracts/report_options.h"
 #include "framework/host_interface.h"
 #include "framework/unwind_guard.h"
@@ -44,7 +45,7 @@ constexpr int32_t kHostWarehouse = 3;
 // The user: agrees to the week question (the stored period ends 3 days before today),
 // opens the warehouse list from the dialog and closes the dialog with OK.
 constexpr char kDialog[] = "press 17166\nclose 20481\n";
-constexpr int32_t kWeekYes = 20482;
+constexpr int32_t kWeekYes = hostcode::kAnswerYes;
 
 constexpr char kOptionsFile[] = "Velmora.dat";
 constexpr char kSalesFile[] = "VELMORA\\SALES.TXT";

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "contracts/host_codes.h"
 #include "hostsim/control/tarnok_control.h"
 #include "hostsim/control/tarnok_control_tables.h"
 #include "hostsim/session/host_session.h"
@@ -33,7 +34,9 @@ class HostTest : public ::testing::Test {
         TarnokSetProfileFile((work_.path() + "\\TARNOK.PRF").c_str());
     }
     // The stored flag of the install notice: "1" once the user has seen it.
-    static void SetInstallFlag(const char* value) { TarnokProfileWrite("RaportVelmora", "Pytaj", value); }
+    static void SetInstallFlag(const char* value) {
+        TarnokProfileWrite(hostcode::kProfileSection, hostcode::kProfileKey, value);
+    }
     // The host's tables from sample data in JSON.
     static void UseHostData(const char* json) {
         char error[512] = {};

@@ -282,7 +282,7 @@ TEST_P(InstallNotice, IsShownUntilTheFormLeavesANonZeroFlag) {
         EXPECT_EQ(registration.boxes[0].text, texts::kInstallNotice);
     }
     char value[16] = {};
-    ASSERT_EQ(TarnokProfileRead("RaportVelmora", "Pytaj", value, sizeof(value)), 1);
+    ASSERT_EQ(TarnokProfileRead(hostcode::kProfileSection, hostcode::kProfileKey, value, sizeof(value)), 1);
     EXPECT_STREQ(value, row.storedAfter);
 }
 

@@ -734,7 +734,7 @@ TABLE_ROWS(Rows, OwnSlot, kSlotCases);
 TEST_F(OptionsDialog, MalformedSessionScriptsAreRefused) {
     ASSERT_EQ(TarnokScriptDialog("close 4242"), 1);
     const char* const scripts[] = {
-        "dance 1",    "warehouses 0 101", "groups 451", "groups -1",   "key F11",   "check 0 maybe",
+        "dance 1",    "warehouses 0 101", "groups 451", "groups -1",   "key F13",   "check 0 maybe",
         "type x abc", "type 0 \\xZZ",     "press",      "event 17166", "close 1 2",
     };
     for (const char* script : scripts) EXPECT_EQ(TarnokScriptDialog(script), 0) << script;

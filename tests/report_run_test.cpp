@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "contracts/host_codes.h"
 #include "contracts/report_options.h"
 #include "framework/host_interface.h"
 #include "host_fixture.h"
@@ -142,8 +143,8 @@ TEST_P(ReportRun, FollowsTheQuestionTheFlagAndTheDialog) {
     EXPECT_EQ(TarnokCurrentWarehouseIntact(), 1) << "nothing beyond its 16 bits is written";
 }
 
-constexpr int32_t kYes = 20482;
-constexpr int32_t kDeclined = 20483;
+constexpr int32_t kYes = hostcode::kAnswerYes;
+constexpr int32_t kDeclined = hostcode::kAnswerNo;
 
 const RunRow kRunRows[] = {
     {.label = "SevenDaysNoQuestionDialogOk",

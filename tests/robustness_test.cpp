@@ -67,7 +67,7 @@ constexpr int kLineSize = 515;
 constexpr int kCardSize = 1024;
 constexpr int kOptionsSize = static_cast<int>(sizeof(ReportOptions));
 
-constexpr int32_t kDeclined = 20483;
+constexpr int32_t kDeclined = hostcode::kAnswerNo;
 constexpr uint32_t kWeekFlags = 0x20006;
 
 // Largest line number that fits the eight columns.

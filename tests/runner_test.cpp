@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "table_rows.h"
 #include "test_support.h"
@@ -42,10 +44,22 @@ Outcome RunProgram(const char* name, const std::string& arguments) {
         return outcome;
     }
     CloseHandle(writeEnd);
+    // Read until the program has ended and its output is drained, not until the pipe
+    // closes: a helper that Wine starts for the program's first window (the desktop
+    // process, for a message box) inherits the pipe and outlives the program.
     char buffer[4096];
-    DWORD got = 0;
-    while (ReadFile(readEnd, buffer, sizeof(buffer), &got, nullptr) && got > 0)
-        outcome.output.append(buffer, got);
+    for (bool ended = false;;) {
+        DWORD available = 0;
+        if (!PeekNamedPipe(readEnd, nullptr, 0, nullptr, &available, nullptr)) break;
+        if (available > 0) {
+            DWORD got = 0;
+            if (!ReadFile(readEnd, buffer, std::min<DWORD>(available, sizeof(buffer)), &got, nullptr)) break;
+            outcome.output.append(buffer, got);
+            continue;
+        }
+        if (ended) break;
+        ended = WaitForSingleObject(process.hProcess, 20) == WAIT_OBJECT_0;
+    }
     WaitForSingleObject(process.hProcess, INFINITE);
     GetExitCodeProcess(process.hProcess, &outcome.exitCode);
     CloseHandle(process.hProcess);
@@ -71,9 +85,13 @@ TEST(Hostsim, SampleShopSessionWritesFilesThatTheCheckerFindsUndamaged) {
           "host form 1668 (flag set to 1):", "Zainstalowano wtyczkę do programu:", "Dane dodatkowe", "Okres",
           "VELMORA\\SALES.TXT: 20 data lines, ends with END",
           "Velmora.dat after: sales line counter 138, inventory line counter 291",
-          "Od ostatniego importu nie minął jeszcze tydzień!", "reports left on the menu: 0"}) {
+          "Od ostatniego importu nie minął jeszcze tydzień!", "host message \"UWAGA\" (answered 20483, Nie):",
+          "user: chooses the warehouses 1 2 3 in the warehouse list", "user: presses F1",
+          "user: closes the dialog with 20481, OK", "warehouses selected: 1, 2, 3",
+          "reports left on the menu: 0"}) {
         EXPECT_NE(run.output.find(seen), std::string::npos) << seen << "\n" << run.output;
     }
+    EXPECT_EQ(run.output.find('\r'), std::string::npos) << "the transcript's lines end in LF alone";
     const Outcome check = RunChecker(Quoted(out));
     EXPECT_EQ(check.exitCode, 0u) << check.output;
     EXPECT_NE(check.output.find("result: undamaged"), std::string::npos) << check.output;
@@ -101,7 +119,8 @@ TEST(Hostsim, ThrowInARunIsShownWithTheModulesCleanUp) {
       "host": {"unattended": 1},
       "options": {"dateFrom": "01112026", "dateTo": "30112026", "jbaNumber": "VF-0042",
                   "warehouses": [1, 2], "groups": [1, 2, 3]},
-      "runs": [{"throw": {"service": 52541, "call": 5, "code": "0xE06D7363"}}, {}]
+      "runs": [{"weekAnswers": ["yes"], "throw": {"service": 52541, "call": 5, "code": "0xE06D7363"}},
+               {"weekAnswers": ["yes"]}]
     })");
     const std::string out = work.path() + "\\out";
     const Outcome run =
@@ -120,11 +139,247 @@ TEST(Hostsim, ThrowInARunIsShownWithTheModulesCleanUp) {
     }
 }
 
+// Plays a scenario beside the sample shop's host data (data.json) in a work folder;
+// the session's files go to its "out" folder.
+Outcome PlayScenario(const test::ScopedWorkDir& work, const std::string& scenario) {
+    test::WriteFileBytes(work.path() + "\\data.json",
+                         test::FileBytes(VELMORA_SOURCE_DIR "\\examples\\shop\\host_data.json"));
+    test::WriteFileBytes(work.path() + "\\scenario.json", scenario);
+    return RunHostsim("run " + Quoted(work.path() + "\\scenario.json") + " --workdir " +
+                      Quoted(work.path() + "\\out"));
+}
+
+// Where a text stands in the transcript; npos when it is not there.
+size_t At(const Outcome& run, const std::string& text, size_t from = 0) {
+    return run.output.find(text, from);
+}
+
+// The shop's options of the sample session, with the period of October.
+constexpr char kOctober[] =
+    R"("options": {"dateFrom": "01102026", "dateTo": "31102026", "jbaNumber": "VF-0042",
+                                          "warehouses": [1, 2], "groups": [1, 2, 3]})";
+
+// Every line where it happened: the message about a failed print comes after the dialog
+// that the user closed with OK; Polish typed in the scenario reaches the export file
+// as the host's Mazovia bytes; F12, which no control of the dialog has, is accepted.
+TEST(Hostsim, TranscriptIsInTheOrderItHappenedAndPolishIsTypedAsMazovia) {
+    test::ScopedWorkDir work("Hostsim_Order");
+    const Outcome run = PlayScenario(work, std::string(R"({"hostData": "data.json", )") + kOctober + R"(,
+      "runs": [{"dialog": ["type 2 ŁÓDŹ-01", "key F12", "close 20481"]},
+               {"dialog": ["close 20481"], "fail": [{"file": "VELMORA\\SALES.TXT", "at": "print", "call": 3}]}]})");
+    ASSERT_EQ(run.exitCode, 0u) << run.output;
+    const size_t second = At(run, "(run 2)");
+    ASSERT_NE(second, std::string::npos) << run.output;
+    const size_t typed = At(run, "user: types \"ŁÓDŹ-01\" into input field 2");
+    const size_t key = At(run, "user: presses F12");
+    const size_t closed = At(run, "user: closes the dialog with 20481, OK", second);
+    const size_t picture =
+        At(run, "the options dialog, as the host drew it when it closed (20481, OK):", second);
+    const size_t failed = At(run,
+                             "B\xC5\x82\xC4\x85"
+                             "d zapisu pliku VELMORA\\SALES.TXT!",
+                             second);
+    const size_t files = At(run, "VELMORA\\SALES.TXT: 2 data lines, no END", second);
+    for (size_t place : {typed, key, closed, picture, failed, files})
+        ASSERT_NE(place, std::string::npos) << run.output;
+    EXPECT_LT(typed, key);
+    EXPECT_LT(closed, picture);
+    EXPECT_LT(picture, failed) << "the failed print's message follows the dialog it came after";
+    EXPECT_LT(failed, files);
+    EXPECT_EQ(At(run, "(answered 20483, Nie)", second), std::string::npos) << "a notice asks nothing";
+    EXPECT_NE(At(run,
+                 "host message \"B\xC5\x82\xC4\x85"
+                 "d\":"),
+              std::string::npos)
+        << run.output;
+
+    // The first run's lines carry the typed JBA number in Mazovia: Ł 0x9C, Ó 0xA3, Ź 0xA0.
+    const std::string sales = test::FileBytes(work.path() + "\\out\\VELMORA\\INVENTORY.TXT");
+    EXPECT_NE(sales.find("\x9C\xA3\x44\xA0-01"), std::string::npos) << sales.substr(0, 200);
+}
+
+// The faults that a scenario can ask for, file by file and table by table; each run
+// after a faulty one is a normal one again.
+struct FaultRow {
+    const char* label;
+    const char* runs;                // the scenario's runs
+    std::vector<const char*> shown;  // in the transcript, in this order
+};
+PRINTS_LABEL(FaultRow)
+
+const FaultRow kFaultRows[] = {
+    {.label = "open of SALES.TXT fails",
+     .runs = R"([{"dialog": ["close 20481"], "fail": [{"file": "VELMORA\\SALES.TXT", "at": "open"}]},
+                 {"dialog": ["close 20481"]}])",
+     .shown = {"(run 1)", "VELMORA\\SALES.TXT: not there", "(run 2)",
+               "VELMORA\\SALES.TXT: 19 data lines, ends with END"}},
+    // Every byte reached the disk although the close failed: the file is delivered.
+    {.label = "close of INVENTORY.TXT fails with every byte on the disk",
+     .runs = R"([{"dialog": ["close 20481"], "fail": [{"file": "VELMORA\\INVENTORY.TXT", "at": "close"}]}])",
+     .shown = {"(run 1)", "VELMORA\\INVENTORY.TXT: 46 data lines, ends with END",
+               "Velmora.dat after: sales line counter 19, inventory line counter 46"}},
+    {.label = "write of Velmora.dat fails",
+     .runs = R"([{"dialog": ["close 20481"], "fail": [{"file": "Velmora.dat", "at": "write", "call": 1}]}])",
+     .shown = {"(run 1)", "host message \"UWAGA\":", "VELMORA\\SALES.TXT: 19 data lines, ends with END"}},
+    {.label = "SALES.TXT loses its bytes at the close",
+     .runs = R"([{"dialog": ["close 20481"], "fail": [{"file": "VELMORA\\SALES.TXT", "at": "lost"}]},
+                 {"dialog": ["close 20481"]}])",
+     .shown = {"(run 1)",
+               "B\xC5\x82\xC4\x85"
+               "d zapisu pliku VELMORA\\SALES.TXT!",
+               "VELMORA\\SALES.TXT: 0 data lines, no END", "Velmora.dat after: sales line counter 0,",
+               "(run 2)", "VELMORA\\SALES.TXT: 19 data lines, ends with END"}},
+    {.label = "table 45 missing at the run",
+     .runs = R"([{"dialog": ["close 20481"], "missingTablesAtRun": [45]},
+                 {"dialog": ["close 20481"]}])",
+     .shown = {"(run 1)",
+               "host message \"B\xC5\x82\xC4\x85"
+               "d\":",
+               "(run 2)", "VELMORA\\SALES.TXT: 19 data lines, ends with END"}},
+};
+
+class ScenarioFault : public ::testing::TestWithParam<FaultRow> {};
+
+TEST_P(ScenarioFault, IsPlayedWhereTheScenarioAsksForIt) {
+    const FaultRow& row = GetParam();
+    test::ScopedWorkDir work(std::string("Hostsim_Faults_") + row.label);
+    const Outcome run = PlayScenario(
+        work, std::string(R"({"hostData": "data.json", )") + kOctober + ", \"runs\": " + row.runs + "}");
+    ASSERT_EQ(run.exitCode, 0u) << run.output;
+    size_t from = 0;
+    for (const char* seen : row.shown) {
+        const size_t at = At(run, seen, from);
+        ASSERT_NE(at, std::string::npos) << "not after the line before: " << seen << "\n" << run.output;
+        from = at + 1;
+    }
+}
+
+TABLE_ROWS(Rows, ScenarioFault, kFaultRows);
+
+// Every scenario block of the README plays a whole session, beside the sample shop's
+// host data.
+TEST(Hostsim, EveryScenarioOfTheReadmePlays) {
+    const std::string readme = test::FileBytes(VELMORA_SOURCE_DIR "\\README.md");
+    int played = 0;
+    for (size_t at = readme.find("```json\n"); at != std::string::npos;
+         at = readme.find("```json\n", at + 1)) {
+        const size_t begin = at + 8;
+        const std::string block = readme.substr(begin, readme.find("```", begin) - begin);
+        if (block.find("\"hostData\"") == std::string::npos) continue;  // not a scenario
+        ++played;
+        test::ScopedWorkDir work("Hostsim_Readme_" + std::to_string(played));
+        test::WriteFileBytes(work.path() + "\\host_data.json",
+                             test::FileBytes(VELMORA_SOURCE_DIR "\\examples\\shop\\host_data.json"));
+        test::WriteFileBytes(work.path() + "\\scenario.json", block);
+        const Outcome run = RunHostsim("run " + Quoted(work.path() + "\\scenario.json") + " --workdir " +
+                                       Quoted(work.path() + "\\out"));
+        EXPECT_EQ(run.exitCode, 0u) << block << run.output;
+        for (const char* seen : {"host: handshake: accepted", "registered", "(run 1)", "VELMORA\\SALES.TXT: ",
+                                 "host: unloading the module", "reports left on the menu: 0"})
+            EXPECT_NE(At(run, seen), std::string::npos) << seen << "\n" << block << run.output;
+    }
+    EXPECT_GE(played, 3) << "the README's session and its two fault examples";
+}
+
+// An export file that is a link to a device that never ends (/dev/full reads zeros for
+// ever): the transcript says so and ends.
+TEST(Hostsim, ExportFileLinkedToADeviceEndsTheTranscript) {
+    test::ScopedWorkDir work("Hostsim_DevFull");
+    const std::string out = work.path() + "\\out";
+    CreateDirectoryA(out.c_str(), nullptr);
+    CreateDirectoryA((out + "\\VELMORA").c_str(), nullptr);
+    // The link is made by the system's own ln, which Wine starts as a Unix program.
+    using UnixName = char*(__cdecl*)(const wchar_t*);
+    const auto unixName = reinterpret_cast<UnixName>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+    ASSERT_NE(unixName, nullptr) << "runs under Wine";
+    const std::string folder = out + "\\VELMORA";
+    const std::wstring wide(folder.begin(), folder.end());
+    char* unixFolder = unixName(wide.c_str());
+    ASSERT_NE(unixFolder, nullptr);
+    const std::string link = std::string(unixFolder) + "/SALES.TXT";
+    HeapFree(GetProcessHeap(), 0, unixFolder);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    std::string command = "/bin/ln -s /dev/full \"" + link + "\"";
+    ASSERT_TRUE(CreateProcessA("Z:\\bin\\ln", command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &startup, &process));
+    WaitForSingleObject(process.hProcess, INFINITE);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+
+    const Outcome run = RunHostsim("run " + Quoted(VELMORA_SOURCE_DIR "\\examples\\shop\\scenario.json") +
+                                   " --workdir " + Quoted(out));
+    EXPECT_EQ(run.exitCode, 0u) << run.output;
+    EXPECT_NE(At(run, "VELMORA\\SALES.TXT: not a file on the disk (a device)"), std::string::npos)
+        << run.output;
+    EXPECT_NE(At(run, "reports left on the menu: 0"), std::string::npos) << run.output;
+}
+
+// The missing-entry box at load, answered from the scenario, its answers named.
+TEST(Hostsim, MissingEntryBoxShowsEachAnswerByName) {
+    test::ScopedWorkDir work("Hostsim_MissingEntry");
+    const Outcome run = PlayScenario(work, R"({"hostData": "data.json", "host": {"hiddenExports": [38417]},
+      "missingEntryAnswers": ["retry", "ignore"], "runs": [{}]})");
+    EXPECT_EQ(run.exitCode, 1u) << run.output;
+    const size_t retry = At(run,
+                            "message box \"POWA\xC5\xBBNY B\xC5\x81\xC4\x84"
+                            "D WTYCZKI\" (answered 4, Pon\xC3\xB3w):");
+    const size_t ignore = At(run, "(answered 5, Ignoruj):");
+    const size_t refused = At(run, "host: the module did not load");
+    for (size_t place : {retry, ignore, refused}) ASSERT_NE(place, std::string::npos) << run.output;
+    EXPECT_LT(retry, ignore);
+    EXPECT_LT(ignore, refused);
+}
+
+// A week question with no answer left in the scenario is a scenario error that names
+// the run: the question is declined, nothing of that run is written, and the session
+// ends there.
+TEST(Hostsim, QuestionWithNoScriptedAnswerIsAScenarioError) {
+    test::ScopedWorkDir work("Hostsim_Unanswered");
+    const Outcome run = PlayScenario(work, R"({"hostData": "data.json",
+      "options": {"dateFrom": "01112026", "dateTo": "30112026", "warehouses": [1], "groups": [1]},
+      "runs": [{"dialog": ["close 20481"]}, {"dialog": ["close 20481"]}]})");
+    EXPECT_EQ(run.exitCode, 2u) << run.output;
+    EXPECT_NE(
+        At(run, "scenario: /runs/0/weekAnswers: run 1 asked the week question with no scripted answer left"),
+        std::string::npos)
+        << run.output;
+    EXPECT_EQ(At(run, "(run 2)"), std::string::npos) << run.output;
+    EXPECT_FALSE(test::FileExists(work.path() + "\\out\\VELMORA\\SALES.TXT"));
+}
+
+// The edges of the command: a usage line, a fresh folder of its own without --workdir.
+TEST(Hostsim, CommandLineEdges) {
+    const Outcome none = RunHostsim("");
+    EXPECT_EQ(none.exitCode, 2u);
+    EXPECT_EQ(none.output, "usage: hostsim run SCENARIO.json [--workdir DIR]\n");
+    const Outcome help = RunHostsim("--help");
+    EXPECT_EQ(help.exitCode, 0u);
+    EXPECT_EQ(help.output, none.output);
+
+    // Two calls without --workdir: each in a fresh folder that it names, and the second
+    // starts from the scenario's options, not from the first one's Velmora.dat.
+    std::string folders[2];
+    for (std::string& folder : folders) {
+        const Outcome run = RunHostsim("run " + Quoted(VELMORA_SOURCE_DIR "\\examples\\shop\\scenario.json"));
+        ASSERT_EQ(run.exitCode, 0u) << run.output;
+        const size_t at = At(run, "working folder ");
+        ASSERT_NE(at, std::string::npos) << run.output;
+        folder = run.output.substr(at + 15, run.output.find('\n', at) - at - 15);
+        EXPECT_TRUE(test::FileExists(folder + "\\VELMORA\\SALES.TXT")) << folder;
+        EXPECT_NE(At(run, "Velmora.dat before: sales line counter 118,"), std::string::npos) << run.output;
+    }
+    EXPECT_NE(folders[0], folders[1]);
+    for (const std::string& folder : folders) test::RemoveTree(folder);
+}
+
 // A scenario with an error is reported with its file, the path inside it and the
 // reason; nothing runs and nothing is written.
 struct ScenarioRow {
     const char* label;
-    const char* scenario;
+    const char* scenario;  // null: there is no scenario file
     const char* hostData;
     const char* expected;  // in the output
 };
@@ -163,6 +418,29 @@ const ScenarioRow kScenarioRows[] = {
      .scenario = R"({"hostData": "data.json", "runs": [{"throw": {"service": 1, "code": "0x1"}}]})",
      .hostData = "{}",
      .expected = "scenario.json: /runs/0/throw/service: not the ordinal of a host service"},
+    {.label = "scenario file missing",
+     .scenario = nullptr,
+     .hostData = "{}",
+     .expected = "nowhere.json: /: cannot be read: "},
+    {.label = "typed letter with no Mazovia byte",
+     .scenario = R"({"hostData": "data.json", "runs": [{"dialog": ["close 20481", "type 2 VF€"]}]})",
+     .hostData = "{}",
+     .expected =
+         "scenario.json: /runs/0/dialog/1: \"\xE2\x82\xAC\" (U+20AC) has no byte in the host's code page"},
+    {.label = "selection without a step that opens its list",
+     .scenario = R"({"hostData": "data.json", "runs": [{}, {"dialog": ["warehouses 1 2", "close 20481"]}]})",
+     .hostData = "{}",
+     .expected =
+         "scenario.json: /runs/1/dialog/0: run 2, step 1: \"warehouses 1 2\" chooses in a selection list"},
+    {.label = "fault at an unknown place",
+     .scenario = R"({"hostData": "data.json", "runs": [{"fail": [{"file": "A.TXT", "at": "flush"}]}]})",
+     .hostData = "{}",
+     .expected =
+         "scenario.json: /runs/0/fail/0/at: expected \"open\", \"print\", \"write\", \"close\" or \"lost\""},
+    {.label = "table that the host does not have",
+     .scenario = R"({"hostData": "data.json", "runs": [{"missingTablesAtRun": [46]}]})",
+     .hostData = "{}",
+     .expected = "scenario.json: /runs/0/missingTablesAtRun/0: not one of the host's tables"},
     {.label = "throw code not hexadecimal",
      .scenario = R"({"hostData": "data.json", "runs": [{"throw": {"service": 52541, "code": "E06D7363"}}]})",
      .hostData = "{}",
@@ -174,11 +452,11 @@ class ScenarioError : public ::testing::TestWithParam<ScenarioRow> {};
 TEST_P(ScenarioError, NamesTheFileThePathAndTheReasonAndWritesNothing) {
     const ScenarioRow& row = GetParam();
     test::ScopedWorkDir work(std::string("Hostsim_Errors_") + row.label);
-    test::WriteFileBytes(work.path() + "\\scenario.json", row.scenario);
+    const std::string file = row.scenario != nullptr ? "\\scenario.json" : "\\nowhere.json";
+    if (row.scenario != nullptr) test::WriteFileBytes(work.path() + file, row.scenario);
     test::WriteFileBytes(work.path() + "\\data.json", row.hostData);
     const std::string out = work.path() + "\\out";
-    const Outcome run =
-        RunHostsim("run " + Quoted(work.path() + "\\scenario.json") + " --workdir " + Quoted(out));
+    const Outcome run = RunHostsim("run " + Quoted(work.path() + file) + " --workdir " + Quoted(out));
     EXPECT_EQ(run.exitCode, 2u) << run.output;
     EXPECT_NE(run.output.find(row.expected), std::string::npos) << run.output;
     EXPECT_FALSE(test::FileExists(out)) << "nothing may be written";

@@ -51,6 +51,8 @@ int TarnokRestoreExport(uint32_t ordinal);
 // Answers for the next boxes of a kind, in order; when they run out, platform boxes
 // are answered with Abort (3), host boxes with 0, and a form leaves its flag alone.
 void TarnokScriptAnswers(int32_t kind, const int32_t* answers, uint32_t count);
+// Drops the answers of a kind that no box has taken yet.
+void TarnokDropAnswers(int32_t kind);
 uint32_t TarnokBoxCount();
 int TarnokBoxAt(uint32_t index, TarnokBox* out);  // 1 when the index exists
 

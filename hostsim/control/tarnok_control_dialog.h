@@ -4,7 +4,7 @@
 //   type <n> <text>      types <text> into the n-th input field (0 = first), replacing its
 //                        content; \xNN gives any byte (Mazovia letters), \\ a backslash
 //   check <n> on|off     ticks or clears the n-th check box
-//   key <F1..F10|0xNNNN> presses a key: the push button with that key is pressed, else
+//   key <F1..F12|0xNNNN> presses a key: the push button with that key is pressed, else
 //                        the check box whose id is that key is toggled, else nothing
 //   press <id>           presses the push button with that id
 //   event <id> <code>    sends the event (id, code) to the dialog's handler
@@ -20,12 +20,14 @@
 
 #include <cstdint>
 
+#include "contracts/host_codes.h"
+
 extern "C" {
 
 // Results of HostRunDialog besides the closing control's id.
 enum : int32_t {
-    kTarnokDialogEscape = 0x501B,   // the user left with Esc
-    kTarnokDialogRefused = 0x5E00,  // the engine refused the run (see the run's refusal)
+    kTarnokDialogEscape = hostcode::kDialogEscape,  // the user left with Esc
+    kTarnokDialogRefused = 0x5E00,                  // the engine refused the run (see the run's refusal)
 };
 
 // One data place that the engine gave a control of the template.

@@ -25,6 +25,11 @@ void TarnokFailPrintFAt(uint32_t callIndex);
 // runtime's buffered bytes meet a full disk at the close. An open for reading counts
 // among the opens, and its file loses nothing.
 void TarnokLoseWritesAt(const char* name, uint32_t nth, int32_t keptBytes);
+// The same three faults counted only over the calls into the files opened under this
+// name (compared without regard to case), from the moment they are armed.
+void TarnokShortWriteOfAt(const char* name, uint32_t nth, int32_t items);
+void TarnokFailCloseOfAt(const char* name, uint32_t nth);
+void TarnokFailPrintFOfAt(const char* name, uint32_t nth);
 // Drops every armed file fault.
 void TarnokClearFileFaults();
 }

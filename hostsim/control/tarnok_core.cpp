@@ -288,6 +288,10 @@ void TarnokScriptAnswers(int32_t kind, const int32_t* answers, uint32_t count) {
     for (uint32_t i = 0; i < count; ++i) g_answers[kind].push_back(answers[i]);
 }
 
+void TarnokDropAnswers(int32_t kind) {
+    if (kind >= kTarnokPlatformBox && kind <= kTarnokForm) g_answers[kind].clear();
+}
+
 void TarnokThrowAt(uint32_t ordinal, uint32_t nth, uint32_t code) {
     if (nth == 0) {
         g_throws.clear();

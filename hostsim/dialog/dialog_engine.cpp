@@ -228,9 +228,12 @@ namespace {
 // Highest warehouse and group numbers in the host's selection lists.
 constexpr int32_t kLastWarehouse = 100;
 constexpr int32_t kLastGroup = 450;
-// Function keys F1..F10: scan codes 0x3B..0x44 in the high byte.
+// Function keys F1..F10: scan codes 0x3B..0x44 in the high byte; F11 and F12 came
+// later to the keyboard and have 0x57 and 0x58.
 constexpr int32_t kFirstFunctionScan = 0x3B;
 constexpr int32_t kFunctionKeyCount = 10;
+constexpr int32_t kF11Scan = 0x57;
+constexpr int32_t kLastFunctionKey = 12;
 
 // A whole word as a number (decimal, or hex with 0x).
 bool ParseNumber(const std::string& word, int32_t* value) {
@@ -242,12 +245,13 @@ bool ParseNumber(const std::string& word, int32_t* value) {
     return true;
 }
 
-// A key: F1..F10, or its 16-bit code.
+// A key: F1..F12, or its 16-bit code.
 bool ParseKey(const std::string& word, int32_t* code) {
     if (word.size() >= 2 && (word[0] == 'F' || word[0] == 'f')) {
         int32_t n = 0;
-        if (!ParseNumber(word.substr(1), &n) || n < 1 || n > kFunctionKeyCount) return false;
-        *code = (kFirstFunctionScan + n - 1) << 8;
+        if (!ParseNumber(word.substr(1), &n) || n < 1 || n > kLastFunctionKey) return false;
+        const int32_t scan = n <= kFunctionKeyCount ? kFirstFunctionScan + n - 1 : kF11Scan + n - 11;
+        *code = scan << 8;
         return true;
     }
     return ParseNumber(word, code) && *code >= 0 && *code <= 0xFFFF;
@@ -314,7 +318,7 @@ bool ParseLine(const std::string& line, Script* script, std::string* reason) {
     } else if (command == "key") {
         step.kind = Step::kKey;
         words >> a;
-        if (!ParseKey(a, &step.index)) return *reason = "key: want F1..F10 or a code", false;
+        if (!ParseKey(a, &step.index)) return *reason = "key: want F1..F12 or a code", false;
     } else if (command == "press" || command == "close") {
         step.kind = command == "press" ? Step::kPress : Step::kClose;
         words >> a;

@@ -62,6 +62,11 @@ std::vector<std::string> g_faults;
 bool g_ran = false;
 TarnokDialogRun g_lastRun = {};
 std::string g_screen;
+// The selection lists that the handler opened while the dialog ran: their arrays, read
+// again when the dialog is drawn.
+bool g_running = false;
+const int16_t* g_warehouseList = nullptr;
+const int16_t* g_groupList = nullptr;
 
 // Notes a fault for TarnokDialogFaultAt.
 void Fault(const std::string& text) { g_faults.push_back(text); }
@@ -350,6 +355,20 @@ void FillSelection(int16_t* selected, uint32_t entries, const std::vector<int32_
     }
 }
 
+// A selection list's entries, as a line under the dialog: "warehouses selected: 1, 2".
+std::string SelectionLine(const char* what, const int16_t* list, uint32_t entries) {
+    std::string line = std::string(what) + " selected:";
+    bool any = false;
+    for (uint32_t i = 0; i < entries; ++i) {
+        int16_t word = 0;
+        memcpy(&word, list + i, sizeof(word));
+        if (word == 0) continue;
+        line += (any ? ", " : " ") + std::to_string(i);
+        any = true;
+    }
+    return line + (any ? "\n" : " none\n");
+}
+
 }  // namespace
 
 namespace tarnok {
@@ -360,6 +379,9 @@ uint32_t LiveHolders() { return static_cast<uint32_t>(g_holders.size()); }
 
 void ResetDialog() {
     g_script = {};
+    g_running = false;
+    g_warehouseList = nullptr;
+    g_groupList = nullptr;
     g_faults.clear();
     g_ran = false;
     g_lastRun = {};
@@ -479,8 +501,15 @@ SimHostRunDialog(void* object, const void* dialogTemplate, int number, void* dat
     if (opened != object) Fault("slot 2 of " + Hex(object) + " answered " + Hex(opened));
 
     auto* bytes = static_cast<unsigned char*>(data);
+    g_running = true;
+    g_warehouseList = nullptr;
+    g_groupList = nullptr;
     const int32_t result = RunSession(dialog, *holder, bytes);
+    g_running = false;
     g_screen = tarnok::dialog::DrawScreen(dialog, bytes);
+    if (g_warehouseList != nullptr)
+        g_screen += SelectionLine("warehouses", g_warehouseList, kWarehouseEntries);
+    if (g_groupList != nullptr) g_screen += SelectionLine("product groups", g_groupList, kGroupEntries);
     g_lastRun.result = result;
     return result;
 }
@@ -491,6 +520,7 @@ int __attribute__((stdcall)) SimHostSelectGroups(int16_t* groupSelected, int id,
     if (tarnok::RecordOnly()) return 0;
     if (open == 1 && g_script.hasGroups)
         FillSelection(groupSelected, kGroupEntries, g_script.groups, "group");
+    if (open == 1 && g_running && groupSelected != nullptr) g_groupList = groupSelected;
     return 0;
 }
 
@@ -502,6 +532,7 @@ SimHostSelectWarehouses(int id, int zero, int16_t* warehouseSelected, int open, 
     if (open == 1 && g_script.hasWarehouses) {
         FillSelection(warehouseSelected, kWarehouseEntries, g_script.warehouses, "warehouse");
     }
+    if (open == 1 && g_running && warehouseSelected != nullptr) g_warehouseList = warehouseSelected;
     return 0;
 }
 

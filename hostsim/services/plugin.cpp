@@ -5,13 +5,14 @@
 #include <cstring>
 #include <vector>
 
+#include "contracts/host_codes.h"
 #include "hostsim/control/tarnok_control.h"
 #include "hostsim/control/tarnok_control_throw.h"
 #include "hostsim/services/tarnok_services.h"
 
 namespace {
 
-int32_t g_interfaceVersion = 112;
+int32_t g_interfaceVersion = hostcode::kInterfaceVersion;
 
 // The four fields of a report registration record that the host reads.
 struct RegisteredReport {
@@ -78,7 +79,7 @@ int RunCaught(int(__cdecl* run)()) {
 
 namespace tarnok {
 void ResetPlugin() {
-    g_interfaceVersion = 112;
+    g_interfaceVersion = hostcode::kInterfaceVersion;
     g_menu.clear();
 }
 }  // namespace tarnok

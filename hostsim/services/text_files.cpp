@@ -35,6 +35,10 @@ std::vector<Fault> g_writeFaults;
 std::vector<Fault> g_closeFaults;
 std::vector<Fault> g_printFaults;
 std::vector<Fault> g_lostFaults;
+// Faults of the prints, writes and closes of the files opened under one name.
+std::vector<Fault> g_namedPrintFaults;
+std::vector<Fault> g_namedWriteFaults;
+std::vector<Fault> g_namedCloseFaults;
 
 // The open files that lose their bytes at the close: each one's full path, taken at
 // the open (the current folder may change before the close), and how many of its
@@ -45,8 +49,24 @@ struct LosingFile {
 };
 std::map<void*, LosingFile> g_losingFiles;
 
+bool FaultFires(std::vector<Fault>& faults, const char* name, int32_t* value);
+
 // The files that HostFileOpen opened and HostFileClose has not closed yet.
 std::set<void*> g_openFiles;
+// The name each open file was opened under.
+std::map<void*, std::string> g_openFileNames;
+
+// The name an open file was opened under, or null.
+const char* OpenFileName(void* file) {
+    const auto found = g_openFileNames.find(file);
+    return found != g_openFileNames.end() ? found->second.c_str() : nullptr;
+}
+
+// True when a fault armed for the file's name fires on this call.
+bool NamedFaultFires(std::vector<Fault>& faults, void* file, int32_t* value) {
+    const char* name = OpenFileName(file);
+    return name != nullptr && !faults.empty() && FaultFires(faults, name, value);
+}
 
 // Counts one call against the armed faults (for opens, only those of this name); true
 // when one fires, which is then dropped and its value handed back.
@@ -143,6 +163,7 @@ void* __attribute__((stdcall)) SimHostFileOpen(const char* name, const char* mod
     FILE* file = _fsopen(name, mode, share);
     if (file != nullptr) {
         g_openFiles.insert(file);
+        g_openFileNames[file] = name;
         // A file opened only for reading has no bytes of its own to lose.
         if (loses && OpensForWriting(mode)) g_losingFiles[file] = {FullPath(name), keptBytes};
     }
@@ -153,7 +174,9 @@ int __attribute__((stdcall)) SimHostFileClose(void* file) {
     tarnok::RecordCall(tarnok::kHostFileClose, 0, file);
     int result = 0;
     if (!tarnok::RecordOnly() && file != nullptr) {
+        const bool namedFault = NamedFaultFires(g_namedCloseFaults, file, nullptr);
         g_openFiles.erase(file);
+        g_openFileNames.erase(file);
         result = fclose(static_cast<FILE*>(file));
         const auto losing = g_losingFiles.find(file);
         if (losing != g_losingFiles.end()) {
@@ -161,7 +184,7 @@ int __attribute__((stdcall)) SimHostFileClose(void* file) {
             g_losingFiles.erase(losing);
             result = 0;
         }
-        if (FaultFires(g_closeFaults, nullptr, nullptr)) result = kFailedCloseResult;
+        if (FaultFires(g_closeFaults, nullptr, nullptr) || namedFault) result = kFailedCloseResult;
     }
     tarnok::RaisePendingThrow();
     return result;
@@ -178,7 +201,7 @@ int __attribute__((stdcall)) SimHostFileWrite(const void* buffer, int size, int 
     tarnok::RecordCall(tarnok::kHostFileWrite, 0, buffer, size, count, file);
     if (tarnok::RecordOnly() || file == nullptr) return 0;
     int32_t items = 0;
-    if (FaultFires(g_writeFaults, nullptr, &items)) {
+    if (FaultFires(g_writeFaults, nullptr, &items) || NamedFaultFires(g_namedWriteFaults, file, &items)) {
         if (items > count - 1) items = count - 1;
         if (items <= 0) return 0;
         count = items;
@@ -190,7 +213,9 @@ int __attribute__((stdcall)) SimHostFileWrite(const void* buffer, int size, int 
 int __attribute__((cdecl)) SimHostFilePrintF(void* file, const char* format, ...) {
     tarnok::RecordCall(tarnok::kHostFilePrintF, 0, file, format);
     if (tarnok::RecordOnly() || file == nullptr || format == nullptr) return kFailedPrintFResult;
-    if (FaultFires(g_printFaults, nullptr, nullptr)) return kFailedPrintFResult;
+    if (FaultFires(g_printFaults, nullptr, nullptr) || NamedFaultFires(g_namedPrintFaults, file, nullptr)) {
+        return kFailedPrintFResult;
+    }
     // Formatted in memory and handed to the stream in one write: the C runtime's own
     // vfprintf passes the stream one character at a time.
     char local[1024];
@@ -228,12 +253,27 @@ void TarnokLoseWritesAt(const char* name, uint32_t nth, int32_t keptBytes) {
     if (name != nullptr) Arm(g_lostFaults, nth, keptBytes, name);
 }
 
+void TarnokFailPrintFOfAt(const char* name, uint32_t nth) {
+    if (name != nullptr) Arm(g_namedPrintFaults, nth, 0, name);
+}
+
+void TarnokShortWriteOfAt(const char* name, uint32_t nth, int32_t items) {
+    if (name != nullptr) Arm(g_namedWriteFaults, nth, items, name);
+}
+
+void TarnokFailCloseOfAt(const char* name, uint32_t nth) {
+    if (name != nullptr) Arm(g_namedCloseFaults, nth, 0, name);
+}
+
 void TarnokClearFileFaults() {
     g_openFaults.clear();
     g_writeFaults.clear();
     g_closeFaults.clear();
     g_printFaults.clear();
     g_lostFaults.clear();
+    g_namedPrintFaults.clear();
+    g_namedWriteFaults.clear();
+    g_namedCloseFaults.clear();
     g_losingFiles.clear();
 }
 

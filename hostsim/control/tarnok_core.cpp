@@ -15,16 +15,12 @@
 
 namespace {
 
-std::vector<TarnokCall> g_calls;
-std::vector<TarnokBox> g_boxes;
-std::deque<int32_t> g_answers[3];
-bool g_recordOnly = false;
-bool g_recording = true;
-
 struct HiddenExport {
     uint32_t ordinal;
     DWORD rva;
 };
+// The exports hidden from the module: each is put back by a reset
+// (TarnokRestoreExport), as the entry it stands for is this DLL's own.
 std::vector<HiddenExport> g_hidden;
 
 // An armed throw: it fires on the call that brings `remaining` to zero.
@@ -33,14 +29,24 @@ struct ArmedThrow {
     uint32_t remaining;
     uint32_t code;
 };
-std::vector<ArmedThrow> g_throws;
-// The fired throw of a release service, raised when the service has released.
-bool g_throwPending = false;
-uint32_t g_pendingOrdinal = 0;
-uint32_t g_pendingCode = 0;
-// How the current or last menu run ended.
-TarnokRunEnd g_runEnd = {};
-bool g_menuRan = false;
+
+// The bench's state, back to these defaults at every reset of the host.
+struct BenchState {
+    std::vector<TarnokCall> calls;
+    std::vector<TarnokBox> boxes;
+    std::deque<int32_t> answers[3];
+    bool recordOnly = false;
+    bool recording = true;
+    std::vector<ArmedThrow> throws;
+    // The fired throw of a release service, raised when the service has released.
+    bool throwPending = false;
+    uint32_t pendingOrdinal = 0;
+    uint32_t pendingCode = 0;
+    // How the current or last menu run ended.
+    TarnokRunEnd runEnd = {};
+    bool menuRan = false;
+};
+BenchState g_state;
 
 // The services that release an object: they release it, then raise.
 bool ReleasesFirst(uint32_t ordinal) {
@@ -77,7 +83,7 @@ void WriteExportEntry(DWORD* entry, DWORD value) {
 }
 
 int32_t NextAnswer(int32_t kind, int32_t fallback) {
-    std::deque<int32_t>& queue = g_answers[kind];
+    std::deque<int32_t>& queue = g_state.answers[kind];
     if (queue.empty()) return fallback;
     const int32_t answer = queue.front();
     queue.pop_front();
@@ -118,7 +124,7 @@ void CALLBACK AnswerBox(HWND box, UINT, UINT_PTR timer, DWORD) {
     if (GetDlgItem(box, IDRETRY)) record.buttons |= 2;
     if (GetDlgItem(box, IDIGNORE)) record.buttons |= 4;
     record.answer = NextAnswer(kTarnokPlatformBox, IDABORT);
-    g_boxes.push_back(record);
+    g_state.boxes.push_back(record);
     PostMessageA(box, WM_COMMAND, MAKEWPARAM(record.answer, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(box, record.answer)));
 }
@@ -142,71 +148,71 @@ void InstallBoxHook() {
 namespace tarnok {
 
 void Record(uint32_t ordinal, uint32_t ecx, std::initializer_list<uint32_t> args) {
-    if (g_recording) {
+    if (g_state.recording) {
         TarnokCall call = {};
         call.ordinal = ordinal;
         call.ecx = ecx;
         for (uint32_t arg : args) {
             if (call.argc < 8) call.args[call.argc++] = arg;
         }
-        g_calls.push_back(call);
+        g_state.calls.push_back(call);
     }
     uint32_t code = 0;
     bool fires = false;
-    for (size_t i = 0; i < g_throws.size() && !fires; ++i) {
-        ArmedThrow& armed = g_throws[i];
+    for (size_t i = 0; i < g_state.throws.size() && !fires; ++i) {
+        ArmedThrow& armed = g_state.throws[i];
         if (armed.ordinal != 0 && armed.ordinal != ordinal) continue;
         if (--armed.remaining != 0) continue;
         fires = true;
         code = armed.code;
-        g_throws.erase(g_throws.begin() + static_cast<ptrdiff_t>(i));
+        g_state.throws.erase(g_state.throws.begin() + static_cast<ptrdiff_t>(i));
     }
     if (!fires) return;
     // The run's end names the first throw; a later one is raised as well.
-    if (g_runEnd.raised == 0) {
-        g_runEnd.raised = 1;
-        g_runEnd.ordinal = ordinal;
-        g_runEnd.callIndex = static_cast<uint32_t>(g_calls.size()) - (g_recording ? 1 : 0);
+    if (g_state.runEnd.raised == 0) {
+        g_state.runEnd.raised = 1;
+        g_state.runEnd.ordinal = ordinal;
+        g_state.runEnd.callIndex = static_cast<uint32_t>(g_state.calls.size()) - (g_state.recording ? 1 : 0);
     }
     if (ReleasesFirst(ordinal)) {
-        g_throwPending = true;
-        g_pendingOrdinal = ordinal;
-        g_pendingCode = code;
+        g_state.throwPending = true;
+        g_state.pendingOrdinal = ordinal;
+        g_state.pendingCode = code;
         return;
     }
     RaiseHostException(ordinal, code);
 }
 
 void RaisePendingThrow() {
-    if (!g_throwPending) return;
-    g_throwPending = false;
-    RaiseHostException(g_pendingOrdinal, g_pendingCode);
+    if (!g_state.throwPending) return;
+    g_state.throwPending = false;
+    RaiseHostException(g_state.pendingOrdinal, g_state.pendingCode);
 }
 
 bool IsHostThrow(const EXCEPTION_RECORD* record) {
-    return g_runEnd.raised != 0 && record->NumberParameters == 2 &&
+    return g_state.runEnd.raised != 0 && record->NumberParameters == 2 &&
            record->ExceptionInformation[0] == kTarnokThrowMark;
 }
 
 void NoteRunStart() {
-    g_runEnd = {};
-    g_menuRan = true;
+    g_state.runEnd = {};
+    g_state.menuRan = true;
 }
 
 void NoteCaught(const EXCEPTION_RECORD* record) {
-    ++g_runEnd.caught;
-    g_runEnd.code = record->ExceptionCode;
-    g_runEnd.flags = record->ExceptionFlags;
-    g_runEnd.parameterCount = record->NumberParameters;
+    ++g_state.runEnd.caught;
+    g_state.runEnd.code = record->ExceptionCode;
+    g_state.runEnd.flags = record->ExceptionFlags;
+    g_state.runEnd.parameterCount = record->NumberParameters;
     for (uint32_t i = 0; i < 2 && i < record->NumberParameters; ++i) {
-        g_runEnd.parameters[i] = static_cast<uint32_t>(record->ExceptionInformation[i]);
+        g_state.runEnd.parameters[i] = static_cast<uint32_t>(record->ExceptionInformation[i]);
     }
 }
 
-bool RecordOnly() { return g_recordOnly; }
+bool RecordOnly() { return g_state.recordOnly; }
 
 bool TakeAnswer(int32_t kind, int32_t* answer) {
-    std::deque<int32_t>& queue = g_answers[kind];
+    std::deque<int32_t>& queue = g_state.answers[kind];
     if (queue.empty()) return false;
     *answer = queue.front();
     queue.pop_front();
@@ -220,7 +226,7 @@ void RecordBox(int32_t kind, const char* caption, const char* text, uint32_t fla
     CopyText(record.caption, sizeof(record.caption), caption);
     CopyText(record.text, sizeof(record.text), text);
     record.answer = answer;
-    g_boxes.push_back(record);
+    g_state.boxes.push_back(record);
 }
 
 int ShowHostBox(const char* caption, const char* text, uint32_t flags) {
@@ -234,15 +240,7 @@ int ShowHostBox(const char* caption, const char* text, uint32_t flags) {
 extern "C" {
 
 void TarnokReset() {
-    g_calls.clear();
-    g_boxes.clear();
-    for (auto& queue : g_answers) queue.clear();
-    g_recordOnly = false;
-    g_recording = true;
-    g_throws.clear();
-    g_throwPending = false;
-    g_runEnd = {};
-    g_menuRan = false;
+    g_state = {};
     tarnok::ResetMessages();
     TarnokClearFileFaults();
     TarnokResetTables();
@@ -252,17 +250,17 @@ void TarnokReset() {
     InstallBoxHook();
 }
 
-uint32_t TarnokCallCount() { return static_cast<uint32_t>(g_calls.size()); }
+uint32_t TarnokCallCount() { return static_cast<uint32_t>(g_state.calls.size()); }
 
 int TarnokCallAt(uint32_t index, TarnokCall* out) {
-    if (index >= g_calls.size()) return 0;
-    *out = g_calls[index];
+    if (index >= g_state.calls.size()) return 0;
+    *out = g_state.calls[index];
     return 1;
 }
 
-void TarnokSetRecordOnly(int on) { g_recordOnly = on != 0; }
+void TarnokSetRecordOnly(int on) { g_state.recordOnly = on != 0; }
 
-void TarnokSetRecording(int on) { g_recording = on != 0; }
+void TarnokSetRecording(int on) { g_state.recording = on != 0; }
 
 int TarnokHideExport(uint32_t ordinal) {
     DWORD* entry = ExportEntry(ordinal);
@@ -285,25 +283,25 @@ int TarnokRestoreExport(uint32_t ordinal) {
 void TarnokScriptAnswers(int32_t kind, const int32_t* answers, uint32_t count) {
     if (kind < kTarnokPlatformBox || kind > kTarnokForm) return;
     InstallBoxHook();
-    for (uint32_t i = 0; i < count; ++i) g_answers[kind].push_back(answers[i]);
+    for (uint32_t i = 0; i < count; ++i) g_state.answers[kind].push_back(answers[i]);
 }
 
 void TarnokDropAnswers(int32_t kind) {
-    if (kind >= kTarnokPlatformBox && kind <= kTarnokForm) g_answers[kind].clear();
+    if (kind >= kTarnokPlatformBox && kind <= kTarnokForm) g_state.answers[kind].clear();
 }
 
 void TarnokThrowAt(uint32_t ordinal, uint32_t nth, uint32_t code) {
     if (nth == 0) {
-        g_throws.clear();
-        g_throwPending = false;
+        g_state.throws.clear();
+        g_state.throwPending = false;
         return;
     }
-    g_throws.push_back({ordinal, nth, code});
+    g_state.throws.push_back({ordinal, nth, code});
 }
 
 int TarnokLastRunEnd(TarnokRunEnd* out) {
-    if (!g_menuRan || out == nullptr) return 0;
-    *out = g_runEnd;
+    if (!g_state.menuRan || out == nullptr) return 0;
+    *out = g_state.runEnd;
     return 1;
 }
 
@@ -315,11 +313,11 @@ void TarnokLiveObjects(TarnokLive* out) {
     out->cursors = tarnok::OpenCursorCount();
 }
 
-uint32_t TarnokBoxCount() { return static_cast<uint32_t>(g_boxes.size()); }
+uint32_t TarnokBoxCount() { return static_cast<uint32_t>(g_state.boxes.size()); }
 
 int TarnokBoxAt(uint32_t index, TarnokBox* out) {
-    if (index >= g_boxes.size()) return 0;
-    *out = g_boxes[index];
+    if (index >= g_state.boxes.size()) return 0;
+    *out = g_state.boxes[index];
     return 1;
 }
 

@@ -2,7 +2,9 @@
 // drawing a dialog on the host's character-cell screen.
 #include "hostsim/dialog/dialog_engine.h"
 
+#include <bit>
 #include <cstdarg>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,15 +16,67 @@ namespace tarnok::dialog {
 
 namespace {
 
-// Template block layout (all little-endian).
-constexpr uint32_t kBlockHeaderSize = 8;  // two lengths and the control count
-constexpr uint32_t kRecordHeaderSize = 20;
-constexpr uint32_t kLongestBlock = 0xFFFF + kBlockHeaderSize;  // the second length is 16-bit
-// The input record's form: a type word and a length word before its record header,
-// then the extension.
-constexpr uint32_t kInputPrefixSize = 4;
-constexpr uint16_t kInputFollowingBytes = 38;
-constexpr uint32_t kInputTextOffset = 42;
+// The template block as the host reads it: packed little-endian structs of this
+// engine's own, copied out of the caller's bytes (which may sit at any alignment).
+#pragma pack(push, 1)
+
+// The block opens with two lengths of what follows them and the control count.
+struct BlockHeader {
+    uint32_t afterFirst;   // 0: bytes after this word
+    uint16_t afterSecond;  // 4: bytes after this word, afterFirst - 4
+    uint16_t count;        // 6: control records after the frame
+};
+static_assert(sizeof(BlockHeader) == 8);
+static_assert(offsetof(BlockHeader, afterFirst) == 0 && offsetof(BlockHeader, afterSecond) == 4);
+static_assert(offsetof(BlockHeader, count) == 6);
+
+// Every record's header; the record's text follows it, NUL-terminated.
+struct RecordHeader {
+    uint16_t type;      // 0
+    uint16_t id;        // 2
+    uint16_t flags;     // 4
+    uint16_t key;       // 6
+    uint16_t column;    // 8
+    uint16_t row;       // 10
+    uint16_t width;     // 12
+    uint16_t height;    // 14
+    uint32_t reserved;  // 16: 0
+};
+static_assert(sizeof(RecordHeader) == 20);
+static_assert(offsetof(RecordHeader, type) == 0 && offsetof(RecordHeader, id) == 2);
+static_assert(offsetof(RecordHeader, flags) == 4 && offsetof(RecordHeader, key) == 6);
+static_assert(offsetof(RecordHeader, column) == 8 && offsetof(RecordHeader, row) == 10);
+static_assert(offsetof(RecordHeader, width) == 12 && offsetof(RecordHeader, height) == 14);
+static_assert(offsetof(RecordHeader, reserved) == 16);
+
+// An input field's record: a type word and a length word before its header, then the
+// extension; the text follows.
+struct InputRecord {
+    uint16_t form;            // 0: the input field's type
+    uint16_t followingBytes;  // 2: header and extension, 38
+    RecordHeader header;      // 4: the input field's type again
+    uint32_t zero1;           // 24: 0
+    uint32_t zero2;           // 28: 0
+    uint16_t maxLength;       // 32: characters the field takes
+    uint16_t kind;            // 34: text or date
+    uint16_t zero3;           // 36: 0
+    uint16_t maxLengthAgain;  // 38: equal to maxLength
+    uint16_t one;             // 40: 1
+};
+static_assert(sizeof(InputRecord) == 42);
+static_assert(offsetof(InputRecord, form) == 0 && offsetof(InputRecord, followingBytes) == 2);
+static_assert(offsetof(InputRecord, header) == 4 && offsetof(InputRecord, zero1) == 24);
+static_assert(offsetof(InputRecord, zero2) == 28 && offsetof(InputRecord, maxLength) == 32);
+static_assert(offsetof(InputRecord, kind) == 34 && offsetof(InputRecord, zero3) == 36);
+static_assert(offsetof(InputRecord, maxLengthAgain) == 38 && offsetof(InputRecord, one) == 40);
+
+#pragma pack(pop)
+
+static_assert(std::endian::native == std::endian::little, "the block's words are read as they lie");
+
+constexpr uint32_t kLongestBlock = 0xFFFF + sizeof(BlockHeader);  // the second length is 16-bit
+constexpr uint16_t kInputFollowingBytes = sizeof(InputRecord) - offsetof(InputRecord, header);
+static_assert(kInputFollowingBytes == 38);
 constexpr uint16_t kInputKindText = 0x0008;
 constexpr uint16_t kInputKindDate = 0x0208;
 // Largest frame the host's screen holds.
@@ -31,11 +85,12 @@ constexpr uint16_t kScreenRows = 25;
 // A check box's data place.
 constexpr uint32_t kCheckBoxPlaceSize = 2;
 
-// Little-endian words of the block.
-uint16_t Read16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t Read32(const unsigned char* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+// A struct of the block at offset `at`; the caller has checked that it lies inside.
+template <typename T>
+T ReadAt(const unsigned char* block, uint32_t at) {
+    T value;
+    memcpy(&value, block + at, sizeof(value));
+    return value;
 }
 
 // A refusal reason, printf-style.
@@ -49,16 +104,16 @@ std::string Describe(const char* format, ...) {
     return text;
 }
 
-// Reads the 20-byte record header at p.
-void ReadHeader(const unsigned char* p, Control* control) {
-    control->type = Read16(p);
-    control->id = Read16(p + 2);
-    control->flags = Read16(p + 4);
-    control->key = Read16(p + 6);
-    control->column = Read16(p + 8);
-    control->row = Read16(p + 10);
-    control->width = Read16(p + 12);
-    control->height = Read16(p + 14);
+// A record header as a control.
+void TakeHeader(const RecordHeader& header, Control* control) {
+    control->type = header.type;
+    control->id = header.id;
+    control->flags = header.flags;
+    control->key = header.key;
+    control->column = header.column;
+    control->row = header.row;
+    control->width = header.width;
+    control->height = header.height;
 }
 
 // Reads a NUL-terminated text at offset `at`; false when the block ends first.
@@ -77,23 +132,25 @@ bool ReadText(const unsigned char* block, uint32_t at, uint32_t end, std::string
 bool ReadRecord(const unsigned char* block, uint32_t end, int number, uint32_t* at, Control* control,
                 std::string* reason) {
     const uint32_t start = *at;
-    if (start + 2 > end) {
+    if (start + sizeof(uint16_t) > end) {
         *reason = Describe("record %d would start at offset %u, past the block's end %u", number, start, end);
         return false;
     }
-    const uint16_t form = Read16(block + start);
+    const auto form = ReadAt<uint16_t>(block, start);
+    RecordHeader header;
     uint32_t textAt = 0;
     if (form == kTypeInputField) {
-        if (start + kInputTextOffset + 1 > end) {
+        if (start + sizeof(InputRecord) + 1 > end) {
             *reason = Describe("input record %d at offset %u runs past the block's end", number, start);
             return false;
         }
-        const unsigned char* r = block + start;
-        ReadHeader(r + kInputPrefixSize, control);
-        control->maxLength = Read16(r + 32);
-        control->kind = Read16(r + 34);
-        if (Read16(r + 2) != kInputFollowingBytes) {
-            *reason = Describe("input record %d: length word %u, not %u", number, Read16(r + 2),
+        const auto input = ReadAt<InputRecord>(block, start);
+        header = input.header;
+        TakeHeader(header, control);
+        control->maxLength = input.maxLength;
+        control->kind = input.kind;
+        if (input.followingBytes != kInputFollowingBytes) {
+            *reason = Describe("input record %d: length word %u, not %u", number, input.followingBytes,
                                kInputFollowingBytes);
             return false;
         }
@@ -101,30 +158,30 @@ bool ReadRecord(const unsigned char* block, uint32_t end, int number, uint32_t* 
             *reason = Describe("input record %d: inner record type %u", number, control->type);
             return false;
         }
-        if (Read32(r + 24) != 0 || Read32(r + 28) != 0 || Read16(r + 36) != 0 || Read16(r + 40) != 1) {
+        if (input.zero1 != 0 || input.zero2 != 0 || input.zero3 != 0 || input.one != 1) {
             *reason = Describe("input record %d: extension words are not 0, 0, 0 and 1", number);
             return false;
         }
-        if (control->maxLength == 0 || Read16(r + 38) != control->maxLength) {
+        if (control->maxLength == 0 || input.maxLengthAgain != control->maxLength) {
             *reason = Describe("input record %d: maximum lengths %u and %u", number, control->maxLength,
-                               Read16(r + 38));
+                               input.maxLengthAgain);
             return false;
         }
         if (control->kind != kInputKindText && control->kind != kInputKindDate) {
             *reason = Describe("input record %d: unknown kind 0x%04X", number, control->kind);
             return false;
         }
-        textAt = start + kInputTextOffset;
+        textAt = start + sizeof(InputRecord);
     } else {
-        if (start + kRecordHeaderSize > end) {
+        if (start + sizeof(RecordHeader) > end) {
             *reason = Describe("record %d at offset %u runs past the block's end", number, start);
             return false;
         }
-        ReadHeader(block + start, control);
-        textAt = start + kRecordHeaderSize;
+        header = ReadAt<RecordHeader>(block, start);
+        TakeHeader(header, control);
+        textAt = start + sizeof(RecordHeader);
     }
-    const uint32_t headerAt = form == kTypeInputField ? start + kInputPrefixSize : start;
-    if (Read32(block + headerAt + 16) != 0) {
+    if (header.reserved != 0) {
         *reason = Describe("record %d: reserved word is not 0", number);
         return false;
     }
@@ -173,17 +230,18 @@ bool ParseTemplate(const void* blockAddress, Template* out, std::string* reason)
         return false;
     }
     // The second length is checked against the first before anything past it is read.
-    const uint32_t afterFirst = Read32(block);
-    const uint16_t afterSecond = Read16(block + 4);
-    if (afterFirst < kBlockHeaderSize - 4 || afterFirst + 4 > kLongestBlock ||
-        afterSecond != afterFirst - 4) {
+    constexpr uint32_t kFirstLengthSize = sizeof(BlockHeader::afterFirst);
+    const auto afterFirst = ReadAt<uint32_t>(block, offsetof(BlockHeader, afterFirst));
+    const auto afterSecond = ReadAt<uint16_t>(block, offsetof(BlockHeader, afterSecond));
+    if (afterFirst < sizeof(BlockHeader) - kFirstLengthSize ||
+        afterFirst + kFirstLengthSize > kLongestBlock || afterSecond != afterFirst - kFirstLengthSize) {
         *reason = Describe("block lengths %u and %u do not agree", afterFirst, afterSecond);
         return false;
     }
-    const uint32_t end = afterFirst + 4;
-    const uint16_t count = Read16(block + 6);
+    const uint32_t end = afterFirst + kFirstLengthSize;
+    const uint16_t count = ReadAt<BlockHeader>(block, 0).count;
     Template result;
-    uint32_t at = kBlockHeaderSize;
+    uint32_t at = sizeof(BlockHeader);
     if (!ReadRecord(block, end, 0, &at, &result.frame, reason)) return false;
     if (result.frame.type != kTypeFrame) {
         *reason = Describe("first record has type 0x%04X, not the frame's", result.frame.type);

@@ -1,5 +1,6 @@
-// The host's dialog engine inside the simulated host: the template reader, the scripted
-// user's session and the character-cell drawing. The services that use it are in
+// The host's dialog engine inside the simulated host: the template reader, the session
+// script's reader and the character-cell drawing; the scripted user's replay is in
+// user_session.h. The services that use them, and the objects' lifetime, are in
 // hostsim/services/dialog.cpp.
 #pragma once
 
@@ -14,15 +15,19 @@ void ResetDialog();
 
 namespace dialog {
 
-// Record types of the host's template format.
+// Record types of the host's template format, and the control flags the engine acts
+// on, as the host reads them. The module writes the same numbers (its template,
+// report/dialog_template.cpp) under names of its own; they are not shared through
+// contracts/: the engine stands for the host, and its own reading of the bytes is what
+// catches a template that the module builds wrong. A number in one header for both
+// would let a wrong one pass on both sides.
 inline constexpr uint16_t kTypeFrame = 0xFFFF;
 inline constexpr uint16_t kTypePushButton = 0;
 inline constexpr uint16_t kTypeCheckBox = 2;
 inline constexpr uint16_t kTypeStaticText = 3;
 inline constexpr uint16_t kTypeInputField = 5;
-// Control flags the engine acts on.
-inline constexpr uint16_t kFlagDataPlace = 0x0400;
-inline constexpr uint16_t kFlagClosesDialog = 0x0004;
+inline constexpr uint16_t kFlagDataPlace = 0x0400;     // the control edits a place of the data area
+inline constexpr uint16_t kFlagClosesDialog = 0x0004;  // a push button that ends the dialog
 
 // One record of a template, as the engine read it.
 struct Control {

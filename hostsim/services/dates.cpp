@@ -14,7 +14,11 @@ namespace {
 constexpr char kHostOwnToday[] = "18122026";
 // A host date's characters; the host reads one more to find its end.
 constexpr int kDateLength = 8;
-std::string g_today = kHostOwnToday;
+// The date services' state, back to these defaults at every reset of the tables.
+struct DateState {
+    std::string today = kHostOwnToday;
+};
+DateState g_state;
 
 bool IsLeap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 int DaysInMonth(int year, int month) {
@@ -59,11 +63,11 @@ int32_t HostDayNumber(const char* date) {
 
 bool SetHostToday(const char* date) {
     if (HostDayNumber(date) == 0) return false;
-    g_today = date;
+    g_state.today = date;
     return true;
 }
 
-void ResetDates() { g_today = kHostOwnToday; }
+void ResetDates() { g_state = {}; }
 
 }  // namespace tarnok
 
@@ -71,7 +75,7 @@ extern "C" {
 
 char* __attribute__((stdcall)) SimHostToday(char* buffer) {
     tarnok::RecordCall(tarnok::kHostToday, 0, buffer);
-    if (!tarnok::RecordOnly() && buffer != nullptr) strcpy(buffer, tarnok::g_today.c_str());
+    if (!tarnok::RecordOnly() && buffer != nullptr) strcpy(buffer, tarnok::g_state.today.c_str());
     return buffer;
 }
 

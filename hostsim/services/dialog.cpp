@@ -1,5 +1,6 @@
 // The host's dialog base class WDialogBase, its callback holder, the dialog run and
-// the selection services.
+// the selection services: the objects' lifetime and the host's side of a run. The
+// scripted user that the run replays is in hostsim/dialog/user_session.h.
 //
 // While the host only records (TarnokSetRecordOnly) every service here records its
 // call and returns 0, and builds, checks and writes nothing.
@@ -13,12 +14,12 @@
 
 #include "hostsim/control/tarnok_control_dialog.h"
 #include "hostsim/dialog/dialog_engine.h"
+#include "hostsim/dialog/user_session.h"
 #include "hostsim/services/tarnok_services.h"
 
 namespace {
 
 using tarnok::dialog::Control;
-using tarnok::dialog::Step;
 using tarnok::dialog::Template;
 
 // The host word of a WDialogBase: derived from the object's address so that a stray
@@ -26,10 +27,6 @@ using tarnok::dialog::Template;
 constexpr uint32_t kHostWordSeed = 0x7A4E3C19u;
 // What the host leaves in a destroyed holder.
 constexpr uint32_t kDeadHolderWord = 0xDDDDDDDDu;
-// Marks the host writes for a selected entry and a ticked check box: nonzero, with a
-// zero low byte.
-constexpr int16_t kSelectedMark = 0x0100;
-constexpr int16_t kTickedMark = 0x0100;
 // Selection list sizes: warehouses 0..100, product groups 0..450.
 constexpr uint32_t kWarehouseEntries = 101;
 constexpr uint32_t kGroupEntries = 451;
@@ -37,8 +34,6 @@ constexpr uint32_t kGroupEntries = 451;
 // operation it runs when the dialog opens.
 constexpr int kHandlerSlot = 1;
 constexpr int kOpeningSlot = 2;
-// The event code of a pressed push button.
-constexpr int32_t kButtonPressed = 1;
 // Number of slots in WDialogBase's virtual table.
 constexpr int kDialogSlots = 35;
 
@@ -57,19 +52,23 @@ struct Holder {
 };
 std::vector<std::unique_ptr<Holder>> g_holders;
 
-tarnok::dialog::Script g_script;
-std::vector<std::string> g_faults;
-bool g_ran = false;
-TarnokDialogRun g_lastRun = {};
-std::string g_screen;
-// The selection lists that the handler opened while the dialog ran: their arrays, read
-// again when the dialog is drawn.
-bool g_running = false;
-const int16_t* g_warehouseList = nullptr;
-const int16_t* g_groupList = nullptr;
+// The dialog runs' state, back to its defaults at every reset of the host.
+struct DialogState {
+    tarnok::dialog::Script script;
+    std::vector<std::string> faults;
+    bool ran = false;
+    TarnokDialogRun lastRun = {};
+    std::string screen;
+    // The selection lists that the handler opened while the dialog ran: their arrays,
+    // read again when the dialog is drawn.
+    bool running = false;
+    const int16_t* warehouseList = nullptr;
+    const int16_t* groupList = nullptr;
+};
+DialogState g_state;
 
 // Notes a fault for TarnokDialogFaultAt.
-void Fault(const std::string& text) { g_faults.push_back(text); }
+void Fault(const std::string& text) { g_state.faults.push_back(text); }
 
 // An address for a fault's text.
 std::string Hex(const void* address) {
@@ -210,104 +209,10 @@ int32_t Deliver(const Holder& holder, int32_t id, int32_t code) {
     using HandlerSlot = int(__attribute__((thiscall))*)(void*, int, int);
     auto handler = reinterpret_cast<HandlerSlot>(VirtualSlot(holder.object, kHandlerSlot));
     const int32_t result = handler(holder.object, id, code);
-    if (g_lastRun.eventCount < std::size(g_lastRun.events)) {
-        g_lastRun.events[g_lastRun.eventCount++] = {id, code, result};
+    if (g_state.lastRun.eventCount < std::size(g_state.lastRun.events)) {
+        g_state.lastRun.events[g_state.lastRun.eventCount++] = {id, code, result};
     }
     return result;
-}
-
-// The n-th control of a type, or null.
-Control* NthControl(Template& dialog, uint16_t type, int32_t n) {
-    for (Control& control : dialog.controls) {
-        if (control.type == type && n-- == 0) return &control;
-    }
-    return nullptr;
-}
-
-// The control of a type whose key (or id) is the value, or null.
-Control* FindControl(Template& dialog, uint16_t type, bool byKey, int32_t value) {
-    for (Control& control : dialog.controls) {
-        if (control.type == type && (byKey ? control.key : control.id) == static_cast<uint16_t>(value)) {
-            return &control;
-        }
-    }
-    return nullptr;
-}
-
-// A check box's word in the data area.
-void WriteCheckBox(const Control& box, unsigned char* data, bool ticked) {
-    if (box.place < 0) return;
-    const int16_t word = ticked ? kTickedMark : 0;
-    memcpy(data + box.place, &word, sizeof(word));
-}
-
-bool CheckBoxTicked(const Control& box, const unsigned char* data) {
-    return box.place >= 0 && (data[box.place] | data[box.place + 1]) != 0;
-}
-
-// Presses a push button: its event, then its closing, unless the handler acted.
-bool Press(const Holder& holder, const Control& button, int32_t* result) {
-    const int32_t answer = Deliver(holder, button.id, kButtonPressed);
-    if (answer == 0 && (button.flags & tarnok::dialog::kFlagClosesDialog) != 0) {
-        *result = button.id;
-        return true;
-    }
-    return false;
-}
-
-// Replays the user's session on the shown dialog; returns the closing control's id.
-int32_t RunSession(Template& dialog, const Holder& holder, unsigned char* data) {
-    for (const Step& step : g_script.steps) {
-        int32_t result = kTarnokDialogEscape;
-        switch (step.kind) {
-            case Step::kType: {
-                Control* field = NthControl(dialog, tarnok::dialog::kTypeInputField, step.index);
-                if (field == nullptr || field->place < 0) {
-                    Fault("session: no input field " + std::to_string(step.index));
-                    break;
-                }
-                // The field takes at most its maximum length; the rest of its place is NUL.
-                const size_t length = std::min<size_t>(step.text.size(), field->maxLength);
-                memset(data + field->place, 0, field->placeSize);
-                memcpy(data + field->place, step.text.data(), length);
-                break;
-            }
-            case Step::kCheck: {
-                Control* box = NthControl(dialog, tarnok::dialog::kTypeCheckBox, step.index);
-                if (box == nullptr) {
-                    Fault("session: no check box " + std::to_string(step.index));
-                    break;
-                }
-                WriteCheckBox(*box, data, step.value != 0);
-                break;
-            }
-            case Step::kKey:
-                if (Control* button =
-                        FindControl(dialog, tarnok::dialog::kTypePushButton, true, step.index)) {
-                    if (Press(holder, *button, &result)) return result;
-                } else if (Control* box =
-                               FindControl(dialog, tarnok::dialog::kTypeCheckBox, false, step.index)) {
-                    WriteCheckBox(*box, data, !CheckBoxTicked(*box, data));
-                }
-                break;
-            case Step::kPress:
-                if (Control* button =
-                        FindControl(dialog, tarnok::dialog::kTypePushButton, false, step.index)) {
-                    if (Press(holder, *button, &result)) return result;
-                } else {
-                    Fault("session: no push button " + std::to_string(step.index));
-                }
-                break;
-            case Step::kEvent:
-                Deliver(holder, step.index, step.value);
-                break;
-            case Step::kClose:
-                return step.value;
-            case Step::kEscape:
-                return kTarnokDialogEscape;
-        }
-    }
-    return kTarnokDialogEscape;
 }
 
 // Why the host will not run this dialog, or empty when it will.
@@ -341,17 +246,10 @@ void CopyOut(char* out, uint32_t size, const std::string& text) {
     out[length] = '\0';
 }
 
-// Writes a selection list's outcome: the scripted entries marked, every other cleared.
-void FillSelection(int16_t* selected, uint32_t entries, const std::vector<int32_t>& chosen,
-                   const char* what) {
-    if (selected == nullptr) {
+// The user's choice in a selection list, as the script gives it.
+void ChooseInList(int16_t* selected, uint32_t entries, const std::vector<int32_t>& chosen, const char* what) {
+    if (!tarnok::dialog::FillSelection(selected, entries, chosen)) {
         Fault(std::string(what) + " selection into a null array");
-        return;
-    }
-    for (uint32_t i = 0; i < entries; ++i) {
-        const bool on = std::find(chosen.begin(), chosen.end(), static_cast<int32_t>(i)) != chosen.end();
-        const int16_t word = on ? kSelectedMark : 0;
-        memcpy(selected + i, &word, sizeof(word));
     }
 }
 
@@ -377,16 +275,7 @@ namespace tarnok {
 uint32_t LiveDialogObjects() { return static_cast<uint32_t>(g_objects.size()); }
 uint32_t LiveHolders() { return static_cast<uint32_t>(g_holders.size()); }
 
-void ResetDialog() {
-    g_script = {};
-    g_running = false;
-    g_warehouseList = nullptr;
-    g_groupList = nullptr;
-    g_faults.clear();
-    g_ran = false;
-    g_lastRun = {};
-    g_screen.clear();
-}
+void ResetDialog() { g_state = {}; }
 }  // namespace tarnok
 
 extern "C" {
@@ -475,25 +364,25 @@ int __attribute__((cdecl))
 SimHostRunDialog(void* object, const void* dialogTemplate, int number, void* data, void* handler) {
     tarnok::RecordCall(tarnok::kHostRunDialog, 0, object, dialogTemplate, number, data, handler);
     if (tarnok::RecordOnly()) return 0;
-    g_ran = true;
-    g_lastRun = {};
-    g_screen.clear();
+    g_state.ran = true;
+    g_state.lastRun = {};
+    g_state.screen.clear();
     Template dialog;
     Holder* holder = nullptr;
     const std::string refusal = CheckRun(object, dialogTemplate, number, data, handler, &dialog, &holder);
     if (!refusal.empty()) {
-        g_lastRun.result = kTarnokDialogRefused;
-        CopyOut(g_lastRun.refusal, sizeof(g_lastRun.refusal), refusal);
+        g_state.lastRun.result = kTarnokDialogRefused;
+        CopyOut(g_state.lastRun.refusal, sizeof(g_state.lastRun.refusal), refusal);
         Fault("HostRunDialog refused: " + refusal);
         return kTarnokDialogRefused;
     }
     tarnok::dialog::AssignDataPlaces(&dialog);
     for (const Control& control : dialog.controls) {
-        if (control.place < 0 || g_lastRun.placeCount >= std::size(g_lastRun.places)) continue;
-        g_lastRun.places[g_lastRun.placeCount++] = {static_cast<uint32_t>(control.place), control.placeSize,
-                                                    control.type};
+        if (control.place < 0 || g_state.lastRun.placeCount >= std::size(g_state.lastRun.places)) continue;
+        g_state.lastRun.places[g_state.lastRun.placeCount++] = {static_cast<uint32_t>(control.place),
+                                                                control.placeSize, control.type};
     }
-    g_lastRun.shown = 1;
+    g_state.lastRun.shown = 1;
 
     // Opening: the inherited operation of slot 2, through the object's own table.
     using OpeningSlot = void*(__attribute__((thiscall))*)(void*);
@@ -501,16 +390,21 @@ SimHostRunDialog(void* object, const void* dialogTemplate, int number, void* dat
     if (opened != object) Fault("slot 2 of " + Hex(object) + " answered " + Hex(opened));
 
     auto* bytes = static_cast<unsigned char*>(data);
-    g_running = true;
-    g_warehouseList = nullptr;
-    g_groupList = nullptr;
-    const int32_t result = RunSession(dialog, *holder, bytes);
-    g_running = false;
-    g_screen = tarnok::dialog::DrawScreen(dialog, bytes);
-    if (g_warehouseList != nullptr)
-        g_screen += SelectionLine("warehouses", g_warehouseList, kWarehouseEntries);
-    if (g_groupList != nullptr) g_screen += SelectionLine("product groups", g_groupList, kGroupEntries);
-    g_lastRun.result = result;
+    g_state.running = true;
+    g_state.warehouseList = nullptr;
+    g_state.groupList = nullptr;
+    const tarnok::dialog::SessionHooks hooks = {
+        [holder](int32_t id, int32_t code) { return Deliver(*holder, id, code); },
+        [](const std::string& text) { Fault(text); },
+    };
+    const int32_t result = tarnok::dialog::ReplaySession(g_state.script, dialog, bytes, hooks);
+    g_state.running = false;
+    g_state.screen = tarnok::dialog::DrawScreen(dialog, bytes);
+    if (g_state.warehouseList != nullptr)
+        g_state.screen += SelectionLine("warehouses", g_state.warehouseList, kWarehouseEntries);
+    if (g_state.groupList != nullptr)
+        g_state.screen += SelectionLine("product groups", g_state.groupList, kGroupEntries);
+    g_state.lastRun.result = result;
     return result;
 }
 
@@ -518,9 +412,9 @@ SimHostRunDialog(void* object, const void* dialogTemplate, int number, void* dat
 int __attribute__((stdcall)) SimHostSelectGroups(int16_t* groupSelected, int id, int open) {
     tarnok::RecordCall(tarnok::kHostSelectGroups, 0, groupSelected, id, open);
     if (tarnok::RecordOnly()) return 0;
-    if (open == 1 && g_script.hasGroups)
-        FillSelection(groupSelected, kGroupEntries, g_script.groups, "group");
-    if (open == 1 && g_running && groupSelected != nullptr) g_groupList = groupSelected;
+    if (open == 1 && g_state.script.hasGroups)
+        ChooseInList(groupSelected, kGroupEntries, g_state.script.groups, "group");
+    if (open == 1 && g_state.running && groupSelected != nullptr) g_state.groupList = groupSelected;
     return 0;
 }
 
@@ -529,10 +423,11 @@ int __attribute__((stdcall))
 SimHostSelectWarehouses(int id, int zero, int16_t* warehouseSelected, int open, int a, int b, int c, int d) {
     tarnok::RecordCall(tarnok::kHostSelectWarehouses, 0, id, zero, warehouseSelected, open, a, b, c, d);
     if (tarnok::RecordOnly()) return 0;
-    if (open == 1 && g_script.hasWarehouses) {
-        FillSelection(warehouseSelected, kWarehouseEntries, g_script.warehouses, "warehouse");
+    if (open == 1 && g_state.script.hasWarehouses) {
+        ChooseInList(warehouseSelected, kWarehouseEntries, g_state.script.warehouses, "warehouse");
     }
-    if (open == 1 && g_running && warehouseSelected != nullptr) g_warehouseList = warehouseSelected;
+    if (open == 1 && g_state.running && warehouseSelected != nullptr)
+        g_state.warehouseList = warehouseSelected;
     return 0;
 }
 
@@ -548,26 +443,26 @@ int TarnokScriptDialog(const char* script) {
         Fault("session script: " + reason);
         return 0;
     }
-    g_script = parsed;
+    g_state.script = parsed;
     return 1;
 }
 
 int TarnokDialogLastRun(TarnokDialogRun* out) {
-    if (!g_ran || out == nullptr) return 0;
-    *out = g_lastRun;
+    if (!g_state.ran || out == nullptr) return 0;
+    *out = g_state.lastRun;
     return 1;
 }
 
 uint32_t TarnokDialogScreen(char* out, uint32_t size) {
-    CopyOut(out, size, g_screen);
-    return static_cast<uint32_t>(g_screen.size());
+    CopyOut(out, size, g_state.screen);
+    return static_cast<uint32_t>(g_state.screen.size());
 }
 
-uint32_t TarnokDialogFaultCount() { return static_cast<uint32_t>(g_faults.size()); }
+uint32_t TarnokDialogFaultCount() { return static_cast<uint32_t>(g_state.faults.size()); }
 
 int TarnokDialogFaultAt(uint32_t index, char* out, uint32_t size) {
-    if (index >= g_faults.size()) return 0;
-    CopyOut(out, size, g_faults[index]);
+    if (index >= g_state.faults.size()) return 0;
+    CopyOut(out, size, g_state.faults[index]);
     return 1;
 }
 

@@ -12,13 +12,21 @@
 #include "hostsim/services/tarnok_services.h"
 
 namespace {
-int32_t g_unattended = 0;
-// What the profile service leaves in the upper 16 bits of its result: the host's
-// results count in their low 16 bits only.
-uint16_t g_profileResultUpperBits = 0;
+// The message and profile services' state, back to these defaults at every reset of
+// the host.
+struct MessageState {
+    int32_t unattended = 0;
+    // What the profile service leaves in the upper 16 bits of its result: the host's
+    // results count in their low 16 bits only.
+    uint16_t profileResultUpperBits = 0;
+};
+MessageState g_state;
 
 // The profile store: "section.key" to the value's text, kept in the host's own file.
-std::string g_profilePath = "TARNOK.PRF";
+// The file's path is a setting of the machine, not of a session: a reset removes the
+// file and keeps the path.
+constexpr char kHostOwnProfile[] = "TARNOK.PRF";
+std::string g_profilePath = kHostOwnProfile;
 
 // The most of the profile file that is read: a device in its place (one that is always
 // full gives bytes without end) is read as far as this and no further.
@@ -58,8 +66,7 @@ unsigned char ToWindows(unsigned char c) {
 
 namespace tarnok {
 void ResetMessages() {
-    g_unattended = 0;
-    g_profileResultUpperBits = 0;
+    g_state = {};
     std::remove(g_profilePath.c_str());
 }
 }  // namespace tarnok
@@ -96,7 +103,7 @@ void __attribute__((stdcall)) SimHostReserved38417() { tarnok::RecordCall(tarnok
 
 int32_t* __attribute__((stdcall)) SimHostUnattendedFlag() {
     tarnok::RecordCall(tarnok::kHostUnattendedFlag, 0);
-    return &g_unattended;
+    return &g_state.unattended;
 }
 
 // Mode 1 reads a value by scanning its text with the format into the variadic
@@ -125,7 +132,7 @@ SimHostProfileValue(int mode, const char* section, const char* key, const char* 
         result = 0;
     }
     va_end(args);
-    return static_cast<int>(static_cast<uint32_t>(result) | (uint32_t{g_profileResultUpperBits} << 16));
+    return static_cast<int>(static_cast<uint32_t>(result) | (uint32_t{g_state.profileResultUpperBits} << 16));
 }
 
 // Shows a host form with the text; the simulated user may change the flag.
@@ -139,13 +146,13 @@ int __attribute__((cdecl)) SimHostShowForm(int form, int32_t* flag, int zero, co
     return 0;
 }
 
-void TarnokSetUnattended(int32_t flag) { g_unattended = flag; }
+void TarnokSetUnattended(int32_t flag) { g_state.unattended = flag; }
 
 void TarnokSetProfileResultUpperBits(uint32_t bits) {
-    g_profileResultUpperBits = static_cast<uint16_t>(bits);
+    g_state.profileResultUpperBits = static_cast<uint16_t>(bits);
 }
 
-void TarnokSetProfileFile(const char* path) { g_profilePath = path != nullptr ? path : "TARNOK.PRF"; }
+void TarnokSetProfileFile(const char* path) { g_profilePath = path != nullptr ? path : kHostOwnProfile; }
 
 int TarnokProfileRead(const char* section, const char* key, char* value, uint32_t size) {
     const auto values = LoadProfile();

@@ -12,8 +12,6 @@
 
 namespace {
 
-int32_t g_interfaceVersion = hostcode::kInterfaceVersion;
-
 // The four fields of a report registration record that the host reads.
 struct RegisteredReport {
     uint32_t hostValue;
@@ -21,7 +19,13 @@ struct RegisteredReport {
     uint32_t reportId;
     int(__cdecl* run)();
 };
-std::vector<RegisteredReport> g_menu;
+
+// The plug-in services' state, back to these defaults at every reset of the host.
+struct PluginState {
+    int32_t interfaceVersion = hostcode::kInterfaceVersion;
+    std::vector<RegisteredReport> menu;
+};
+PluginState g_state;
 
 constexpr uint32_t kRegistrationValue = 0x43080000u;
 
@@ -78,10 +82,7 @@ int RunCaught(int(__cdecl* run)()) {
 }  // namespace
 
 namespace tarnok {
-void ResetPlugin() {
-    g_interfaceVersion = hostcode::kInterfaceVersion;
-    g_menu.clear();
-}
+void ResetPlugin() { g_state = {}; }
 }  // namespace tarnok
 
 extern "C" {
@@ -92,7 +93,7 @@ int __attribute__((stdcall)) SimHostRegisterReport(const void* reportEntry) {
     RegisteredReport report;
     memcpy(&report, reportEntry, sizeof(report));
     if (report.hostValue != kRegistrationValue || report.title == nullptr || report.run == nullptr) return 0;
-    g_menu.push_back(report);
+    g_state.menu.push_back(report);
     return 1;
 }
 
@@ -100,9 +101,9 @@ int __attribute__((stdcall)) SimHostUnregisterReport(int reportId) {
     tarnok::RecordCall(tarnok::kHostUnregisterReport, 0, reportId);
     if (tarnok::RecordOnly()) return 0;
     int removed = 0;
-    for (size_t i = g_menu.size(); i-- > 0;) {
-        if ((g_menu[i].reportId & 0xFFFF) == (static_cast<uint32_t>(reportId) & 0xFFFF)) {
-            g_menu.erase(g_menu.begin() + static_cast<ptrdiff_t>(i));
+    for (size_t i = g_state.menu.size(); i-- > 0;) {
+        if ((g_state.menu[i].reportId & 0xFFFF) == (static_cast<uint32_t>(reportId) & 0xFFFF)) {
+            g_state.menu.erase(g_state.menu.begin() + static_cast<ptrdiff_t>(i));
             ++removed;
         }
     }
@@ -111,24 +112,24 @@ int __attribute__((stdcall)) SimHostUnregisterReport(int reportId) {
 
 int __attribute__((stdcall)) SimHostInterfaceVersion() {
     tarnok::RecordCall(tarnok::kHostInterfaceVersion, 0);
-    return g_interfaceVersion;
+    return g_state.interfaceVersion;
 }
 
-void TarnokSetInterfaceVersion(int32_t version) { g_interfaceVersion = version; }
+void TarnokSetInterfaceVersion(int32_t version) { g_state.interfaceVersion = version; }
 
-uint32_t TarnokMenuCount() { return static_cast<uint32_t>(g_menu.size()); }
+uint32_t TarnokMenuCount() { return static_cast<uint32_t>(g_state.menu.size()); }
 
 int TarnokMenuTitle(uint32_t index, char* title, uint32_t size) {
-    if (index >= g_menu.size() || size == 0) return 0;
-    strncpy(title, g_menu[index].title, size - 1);
+    if (index >= g_state.menu.size() || size == 0) return 0;
+    strncpy(title, g_state.menu[index].title, size - 1);
     title[size - 1] = '\0';
     return 1;
 }
 
 int TarnokMenuChoose(uint32_t index) {
-    if (index >= g_menu.size()) return -1;
+    if (index >= g_state.menu.size()) return -1;
     tarnok::NoteRunStart();
-    return RunCaught(g_menu[index].run);
+    return RunCaught(g_state.menu[index].run);
 }
 
 }  // extern "C"

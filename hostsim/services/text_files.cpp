@@ -30,16 +30,6 @@ struct Fault {
     std::string name;  // opens: the file name it waits for
 };
 
-std::vector<Fault> g_openFaults;
-std::vector<Fault> g_writeFaults;
-std::vector<Fault> g_closeFaults;
-std::vector<Fault> g_printFaults;
-std::vector<Fault> g_lostFaults;
-// Faults of the prints, writes and closes of the files opened under one name.
-std::vector<Fault> g_namedPrintFaults;
-std::vector<Fault> g_namedWriteFaults;
-std::vector<Fault> g_namedCloseFaults;
-
 // The open files that lose their bytes at the close: each one's full path, taken at
 // the open (the current folder may change before the close), and how many of its
 // first bytes stay on the disk.
@@ -47,19 +37,37 @@ struct LosingFile {
     std::string path;
     int32_t keptBytes;
 };
-std::map<void*, LosingFile> g_losingFiles;
+
+// The armed faults, cleared by TarnokClearFileFaults (and so at every reset of the host).
+struct FaultState {
+    std::vector<Fault> open;
+    std::vector<Fault> write;
+    std::vector<Fault> close;
+    std::vector<Fault> print;
+    std::vector<Fault> lost;
+    // Faults of the prints, writes and closes of the files opened under one name.
+    std::vector<Fault> namedPrint;
+    std::vector<Fault> namedWrite;
+    std::vector<Fault> namedClose;
+    std::map<void*, LosingFile> losingFiles;
+};
+FaultState g_faults;
 
 bool FaultFires(std::vector<Fault>& faults, const char* name, int32_t* value);
 
-// The files that HostFileOpen opened and HostFileClose has not closed yet.
-std::set<void*> g_openFiles;
-// The name each open file was opened under.
-std::map<void*, std::string> g_openFileNames;
+// The files that HostFileOpen opened and HostFileClose has not closed yet. They stay
+// known across a reset of the host: a reset closes none of the caller's files.
+struct OpenFiles {
+    std::set<void*> files;
+    // The name each open file was opened under.
+    std::map<void*, std::string> names;
+};
+OpenFiles g_open;
 
 // The name an open file was opened under, or null.
 const char* OpenFileName(void* file) {
-    const auto found = g_openFileNames.find(file);
-    return found != g_openFileNames.end() ? found->second.c_str() : nullptr;
+    const auto found = g_open.names.find(file);
+    return found != g_open.names.end() ? found->second.c_str() : nullptr;
 }
 
 // True when a fault armed for the file's name fires on this call.
@@ -131,7 +139,7 @@ void KeepOnlyFirstBytes(const LosingFile& losing) {
 }  // namespace
 
 namespace tarnok {
-uint32_t OpenFileCount() { return static_cast<uint32_t>(g_openFiles.size()); }
+uint32_t OpenFileCount() { return static_cast<uint32_t>(g_open.files.size()); }
 }  // namespace tarnok
 
 extern "C" {
@@ -156,16 +164,16 @@ char* __attribute__((stdcall)) SimHostCopyString(char* dst, const char* src, int
 void* __attribute__((stdcall)) SimHostFileOpen(const char* name, const char* mode, int share, int b, int c) {
     tarnok::RecordCall(tarnok::kHostFileOpen, 0, name, mode, share, b, c);
     if (tarnok::RecordOnly() || name == nullptr || mode == nullptr) return nullptr;
-    if (FaultFires(g_openFaults, name, nullptr)) return nullptr;
+    if (FaultFires(g_faults.open, name, nullptr)) return nullptr;
     int32_t keptBytes = 0;
-    const bool loses = FaultFires(g_lostFaults, name, &keptBytes);
+    const bool loses = FaultFires(g_faults.lost, name, &keptBytes);
     if (WritesToReadOnlyFile(name, mode)) return nullptr;
     FILE* file = _fsopen(name, mode, share);
     if (file != nullptr) {
-        g_openFiles.insert(file);
-        g_openFileNames[file] = name;
+        g_open.files.insert(file);
+        g_open.names[file] = name;
         // A file opened only for reading has no bytes of its own to lose.
-        if (loses && OpensForWriting(mode)) g_losingFiles[file] = {FullPath(name), keptBytes};
+        if (loses && OpensForWriting(mode)) g_faults.losingFiles[file] = {FullPath(name), keptBytes};
     }
     return file;
 }
@@ -174,17 +182,17 @@ int __attribute__((stdcall)) SimHostFileClose(void* file) {
     tarnok::RecordCall(tarnok::kHostFileClose, 0, file);
     int result = 0;
     if (!tarnok::RecordOnly() && file != nullptr) {
-        const bool namedFault = NamedFaultFires(g_namedCloseFaults, file, nullptr);
-        g_openFiles.erase(file);
-        g_openFileNames.erase(file);
+        const bool namedFault = NamedFaultFires(g_faults.namedClose, file, nullptr);
+        g_open.files.erase(file);
+        g_open.names.erase(file);
         result = fclose(static_cast<FILE*>(file));
-        const auto losing = g_losingFiles.find(file);
-        if (losing != g_losingFiles.end()) {
+        const auto losing = g_faults.losingFiles.find(file);
+        if (losing != g_faults.losingFiles.end()) {
             KeepOnlyFirstBytes(losing->second);
-            g_losingFiles.erase(losing);
+            g_faults.losingFiles.erase(losing);
             result = 0;
         }
-        if (FaultFires(g_closeFaults, nullptr, nullptr) || namedFault) result = kFailedCloseResult;
+        if (FaultFires(g_faults.close, nullptr, nullptr) || namedFault) result = kFailedCloseResult;
     }
     tarnok::RaisePendingThrow();
     return result;
@@ -201,7 +209,7 @@ int __attribute__((stdcall)) SimHostFileWrite(const void* buffer, int size, int 
     tarnok::RecordCall(tarnok::kHostFileWrite, 0, buffer, size, count, file);
     if (tarnok::RecordOnly() || file == nullptr) return 0;
     int32_t items = 0;
-    if (FaultFires(g_writeFaults, nullptr, &items) || NamedFaultFires(g_namedWriteFaults, file, &items)) {
+    if (FaultFires(g_faults.write, nullptr, &items) || NamedFaultFires(g_faults.namedWrite, file, &items)) {
         if (items > count - 1) items = count - 1;
         if (items <= 0) return 0;
         count = items;
@@ -213,7 +221,7 @@ int __attribute__((stdcall)) SimHostFileWrite(const void* buffer, int size, int 
 int __attribute__((cdecl)) SimHostFilePrintF(void* file, const char* format, ...) {
     tarnok::RecordCall(tarnok::kHostFilePrintF, 0, file, format);
     if (tarnok::RecordOnly() || file == nullptr || format == nullptr) return kFailedPrintFResult;
-    if (FaultFires(g_printFaults, nullptr, nullptr) || NamedFaultFires(g_namedPrintFaults, file, nullptr)) {
+    if (FaultFires(g_faults.print, nullptr, nullptr) || NamedFaultFires(g_faults.namedPrint, file, nullptr)) {
         return kFailedPrintFResult;
     }
     // Formatted in memory and handed to the stream in one write: the C runtime's own
@@ -241,40 +249,30 @@ int __attribute__((cdecl)) SimHostFilePrintF(void* file, const char* format, ...
     return written == static_cast<size_t>(length) ? length : kFailedPrintFResult;
 }
 
-void TarnokFailOpenAt(const char* name, uint32_t nth) { Arm(g_openFaults, nth, 0, name); }
+void TarnokFailOpenAt(const char* name, uint32_t nth) { Arm(g_faults.open, nth, 0, name); }
 
-void TarnokShortWriteAt(uint32_t callIndex, int32_t items) { Arm(g_writeFaults, callIndex, items, nullptr); }
+void TarnokShortWriteAt(uint32_t callIndex, int32_t items) { Arm(g_faults.write, callIndex, items, nullptr); }
 
-void TarnokFailCloseAt(uint32_t callIndex) { Arm(g_closeFaults, callIndex, 0, nullptr); }
+void TarnokFailCloseAt(uint32_t callIndex) { Arm(g_faults.close, callIndex, 0, nullptr); }
 
-void TarnokFailPrintFAt(uint32_t callIndex) { Arm(g_printFaults, callIndex, 0, nullptr); }
+void TarnokFailPrintFAt(uint32_t callIndex) { Arm(g_faults.print, callIndex, 0, nullptr); }
 
 void TarnokLoseWritesAt(const char* name, uint32_t nth, int32_t keptBytes) {
-    if (name != nullptr) Arm(g_lostFaults, nth, keptBytes, name);
+    if (name != nullptr) Arm(g_faults.lost, nth, keptBytes, name);
 }
 
 void TarnokFailPrintFOfAt(const char* name, uint32_t nth) {
-    if (name != nullptr) Arm(g_namedPrintFaults, nth, 0, name);
+    if (name != nullptr) Arm(g_faults.namedPrint, nth, 0, name);
 }
 
 void TarnokShortWriteOfAt(const char* name, uint32_t nth, int32_t items) {
-    if (name != nullptr) Arm(g_namedWriteFaults, nth, items, name);
+    if (name != nullptr) Arm(g_faults.namedWrite, nth, items, name);
 }
 
 void TarnokFailCloseOfAt(const char* name, uint32_t nth) {
-    if (name != nullptr) Arm(g_namedCloseFaults, nth, 0, name);
+    if (name != nullptr) Arm(g_faults.namedClose, nth, 0, name);
 }
 
-void TarnokClearFileFaults() {
-    g_openFaults.clear();
-    g_writeFaults.clear();
-    g_closeFaults.clear();
-    g_printFaults.clear();
-    g_lostFaults.clear();
-    g_namedPrintFaults.clear();
-    g_namedWriteFaults.clear();
-    g_namedCloseFaults.clear();
-    g_losingFiles.clear();
-}
+void TarnokClearFileFaults() { g_faults = {}; }
 
 }  // extern "C"

@@ -56,11 +56,11 @@ struct Cursor {
     size_t next;
 };
 
+// The three tables. A reset keeps them and makes each one's buffer afresh at its
+// standard size (TarnokResetTables): the buffer pages are the store's own to free.
 Table g_tables[] = {{header::kTable, header::kSize, header::kSize, {}, {}, {}, {}, {}, {}},
                     {line::kTable, line::kSize, line::kSize, {}, {}, {}, {}, {}, {}},
                     {card::kTable, card::kSize, card::kSize, {}, {}, {}, {}, {}, {}}};
-HostData g_data;
-std::map<void*, Cursor> g_cursors;
 // The host keeps its current warehouse number in a 16-bit slot with a field of its own
 // right behind it: a reader of more than 16 bits would pick that field up, a writer
 // would damage it.
@@ -69,10 +69,17 @@ struct WarehouseSlot {
     uint16_t following;
 };
 constexpr uint16_t kFollowingField = 0x7A5E;
-WarehouseSlot g_warehouseSlot = {kHostOwnWarehouse, kFollowingField};
-int16_t& g_currentWarehouse = g_warehouseSlot.number;
-uint32_t g_failOpenAt = 0;  // countdown; 0 = not armed
-uint32_t g_nextZeroAt = 0;
+
+// The store's state beside the tables' buffers, back to these defaults at every reset
+// (the buffers are made afresh there, each table to its standard size).
+struct StoreState {
+    HostData data;
+    std::map<void*, Cursor> cursors;
+    WarehouseSlot warehouseSlot = {kHostOwnWarehouse, kFollowingField};
+    uint32_t failOpenAt = 0;  // countdown; 0 = not armed
+    uint32_t nextZeroAt = 0;
+};
+StoreState g_state;
 
 Table* FindTable(int number) {
     for (Table& table : g_tables) {
@@ -87,9 +94,9 @@ Table* TableOf(const void* descriptor) {
     return nullptr;
 }
 const RecordStore& RecordsOf(const Table& table) {
-    if (table.number == header::kTable) return g_data.headers;
-    if (table.number == line::kTable) return g_data.lines;
-    return g_data.cards;
+    if (table.number == header::kTable) return g_state.data.headers;
+    if (table.number == line::kTable) return g_state.data.lines;
+    return g_state.data.cards;
 }
 
 // Gives the table a record buffer of its record size, ending at a no-access page, and
@@ -136,8 +143,9 @@ void Deliver(Table& table, size_t index) {
     }
     records.Build(index, bytes, size);
     if (table.number == card::kTable) {
-        const CardFigures* figures = index < g_data.cardFigures.size() ? &g_data.cardFigures[index] : nullptr;
-        const int32_t value = figures != nullptr ? figures->StockIn(g_currentWarehouse) : 0;
+        const CardFigures* figures =
+            index < g_state.data.cardFigures.size() ? &g_state.data.cardFigures[index] : nullptr;
+        const int32_t value = figures != nullptr ? figures->StockIn(g_state.warehouseSlot.number) : 0;
         memcpy(bytes + card::kStock, &value, sizeof(value));
         for (int i = figures != nullptr ? figures->fill.from : -1; i >= 0 && i < card::kSize; ++i)
             bytes[static_cast<size_t>(i)] = figures->fill.byte;
@@ -235,7 +243,7 @@ void* TableDescriptor(int tableNumber) {
     return table == nullptr || table->missing ? nullptr : table->descriptor;
 }
 
-int16_t* CurrentWarehouse() { return &g_currentWarehouse; }
+int16_t* CurrentWarehouse() { return &g_state.warehouseSlot.number; }
 
 int SetUpTable(void* descriptor, int mode) {
     Table* table = TableOf(descriptor);
@@ -258,8 +266,8 @@ int PrepareCursorKey(int keyNumber, void* keyRecord, int32_t keyValue) {
 // Opens a cursor when the table is set up and the key record was prepared with the
 // key number that reads this table.
 int OpenCursor(void* cursor, void* descriptor, int keyNumber, void* keyRecord) {
-    const bool failNow = Fires(&g_failOpenAt);
-    g_cursors.erase(cursor);
+    const bool failNow = Fires(&g_state.failOpenAt);
+    g_state.cursors.erase(cursor);
     Table* table = TableOf(descriptor);
     if (failNow || cursor == nullptr || keyRecord == nullptr || table == nullptr || !table->setUp) return 0;
     uint32_t magic = 0;
@@ -273,19 +281,19 @@ int OpenCursor(void* cursor, void* descriptor, int keyNumber, void* keyRecord) {
     if (magic != kKeyMagic || preparedKey != keyNumber || !keyFits) return 0;
     Cursor state{table, nullptr, RecordsOf(*table).size(), 0};
     if (table->number == line::kTable) {
-        const auto lines = g_data.linesByKey.find(keyValue);
-        state.order = lines != g_data.linesByKey.end() ? &lines->second : nullptr;
+        const auto lines = g_state.data.linesByKey.find(keyValue);
+        state.order = lines != g_state.data.linesByKey.end() ? &lines->second : nullptr;
         state.count = state.order != nullptr ? state.order->size() : 0;
     }
-    g_cursors[cursor] = state;
+    g_state.cursors[cursor] = state;
     memcpy(cursor, &kCursorMagic, 4);
     return 1;
 }
 
 int NextRecord(void* cursor) {
-    if (Fires(&g_nextZeroAt)) return 0;
-    const auto found = g_cursors.find(cursor);
-    if (found == g_cursors.end()) return kCursorEnd;
+    if (Fires(&g_state.nextZeroAt)) return 0;
+    const auto found = g_state.cursors.find(cursor);
+    if (found == g_state.cursors.end()) return kCursorEnd;
     Cursor& state = found->second;
     if (state.next >= state.count) return kCursorEnd;
     const size_t index = state.order != nullptr ? (*state.order)[state.next] : state.next;
@@ -295,11 +303,11 @@ int NextRecord(void* cursor) {
 }
 
 int CloseCursor(void* cursor) {
-    g_cursors.erase(cursor);
+    g_state.cursors.erase(cursor);
     return 0;
 }
 
-uint32_t OpenCursorCount() { return static_cast<uint32_t>(g_cursors.size()); }
+uint32_t OpenCursorCount() { return static_cast<uint32_t>(g_state.cursors.size()); }
 
 int64_t TableAskedAt(int tableNumber) {
     const Table* table = FindTable(tableNumber);
@@ -325,10 +333,10 @@ int64_t ThreadProcessorTime() {
 namespace tarnok {
 
 void InstallHostData(HostData data) {
-    g_cursors.clear();
+    g_state.cursors.clear();
     if (!data.today.empty()) SetHostToday(data.today.c_str());
-    if (data.hasCurrentWarehouse) g_currentWarehouse = data.currentWarehouse;
-    g_data = std::move(data);
+    if (data.hasCurrentWarehouse) g_state.warehouseSlot.number = data.currentWarehouse;
+    g_state.data = std::move(data);
 }
 
 }  // namespace tarnok
@@ -353,11 +361,7 @@ int TarnokLoadHostData(const char* jsonText, char* error, uint32_t errorSize) {
 }
 
 void TarnokResetTables() {
-    g_data = HostData();
-    g_cursors.clear();
-    g_failOpenAt = 0;
-    g_nextZeroAt = 0;
-    g_warehouseSlot = {kHostOwnWarehouse, kFollowingField};
+    g_state = {};
     for (Table& table : g_tables) {
         table.missing = false;
         table.setUp = false;
@@ -382,12 +386,14 @@ int TarnokSetTableMissing(int32_t table, int32_t on) {
     return 1;
 }
 
-void TarnokFailCursorOpenAt(uint32_t nth) { g_failOpenAt = nth; }
-void TarnokCursorNextZeroAt(uint32_t nth) { g_nextZeroAt = nth; }
+void TarnokFailCursorOpenAt(uint32_t nth) { g_state.failOpenAt = nth; }
+void TarnokCursorNextZeroAt(uint32_t nth) { g_state.nextZeroAt = nth; }
 
-int32_t TarnokCurrentWarehouse() { return g_currentWarehouse; }
-int TarnokCurrentWarehouseIntact() { return g_warehouseSlot.following == kFollowingField ? 1 : 0; }
-void TarnokSetCurrentWarehouse(int32_t number) { g_currentWarehouse = static_cast<int16_t>(number); }
+int32_t TarnokCurrentWarehouse() { return g_state.warehouseSlot.number; }
+int TarnokCurrentWarehouseIntact() { return g_state.warehouseSlot.following == kFollowingField ? 1 : 0; }
+void TarnokSetCurrentWarehouse(int32_t number) {
+    g_state.warehouseSlot.number = static_cast<int16_t>(number);
+}
 
 int TarnokSetToday(const char* date) { return date != nullptr && SetHostToday(date) ? 1 : 0; }
 

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "framework/host_entries.h"
-#include "host_texts.h"
-#include "table_rows.h"
-#include "test_support.h"
+#include "tests/support/host_texts.h"
+#include "tests/support/table_rows.h"
+#include "tests/support/test_support.h"
 
 namespace {
 

@@ -66,10 +66,13 @@ inline std::string RecordBytes(const ReportOptions& options) {
     return std::string(reinterpret_cast<const char*>(&options), sizeof(options));
 }
 
-// A file's bytes, or "<missing>" when there is no such file.
+// What FileBytes gives for a file that is not there.
+inline constexpr char kMissingFile[] = "<missing>";
+
+// A file's bytes, or kMissingFile when there is no such file.
 inline std::string FileBytes(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
-    if (!file) return "<missing>";
+    if (!file) return kMissingFile;
     return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
@@ -138,7 +141,8 @@ class ScopedWorkDir {
 namespace test {
 
 // For tests of the module's internals linked into this program: binds this program's
-// copy of the host entry table to TARNOK.DLL once, with every export present.
+// copy of the host entry table to TARNOK.DLL once, with every export present. Defined
+// in bind_core.cpp, which only the programs with the module's internals link.
 void BindCoreOnce();
 
 }  // namespace test

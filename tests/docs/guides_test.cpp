@@ -10,13 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "contracts/export_columns.h"
 #include "contracts/polish_letters.h"
-#include "host_texts.h"
 #include "report/inventory_export.h"
 #include "report/sales_export.h"
-#include "test_support.h"
+#include "tests/support/host_texts.h"
+#include "tests/support/test_support.h"
+#include "tests/support/writer_fixture.h"
 #include "tools/check/check_report.h"
-#include "writer_fixture.h"
 
 namespace {
 
@@ -173,10 +174,10 @@ TEST_F(ShopGuideChecks, QuotesTheVerdictsOfTheCheckerAsItPrintsThem) {
     ASSERT_EQ(WriteSalesFile(report()), 0);
     ASSERT_EQ(WriteInventoryFile(report()), 0);
     CreateDirectoryA("empty", nullptr);
-    std::string sales = test::FileBytes("VELMORA\\SALES.TXT");
+    std::string sales = test::FileBytes(exportfile::kSalesFileName);
     const std::string undamaged = CheckVerdict(".");
     sales.resize(sales.size() - 3);
-    test::WriteFileBytes("VELMORA\\SALES.TXT", sales);
+    test::WriteFileBytes(exportfile::kSalesFileName, sales);
     const std::string damaged = CheckVerdict(".");
     const std::string unreadable = CheckVerdict("empty");
     for (const std::string& verdict : {undamaged, damaged, unreadable}) {
@@ -233,7 +234,7 @@ TEST_F(FileFormatGuide, ShowsSalesLinesAsTheWriterWritesThem) {
     options().GroupSelected[1] = 1;
     options().WarehouseSelected[1] = 1;
     ASSERT_EQ(WriteSalesFile(report()), 0);
-    ExpectShown("VELMORA\\SALES.TXT");
+    ExpectShown(exportfile::kSalesFileName);
 
     // Line numbers past 99,999,999 take a ninth digit.
     TarnokResetTables();
@@ -242,7 +243,7 @@ TEST_F(FileFormatGuide, ShowsSalesLinesAsTheWriterWritesThem) {
                 {"ean": "5901234123457", "quantity": 2000, "amount": 1000}]}]})");
     options().SalesLineCounter = 99999998;
     ASSERT_EQ(WriteSalesFile(report()), 0);
-    ExpectShown("VELMORA\\SALES.TXT");
+    ExpectShown(exportfile::kSalesFileName);
 }
 
 TEST_F(FileFormatGuide, ShowsInventoryLinesAsTheWriterWritesThem) {
@@ -270,7 +271,7 @@ TEST_F(FileFormatGuide, ShowsInventoryLinesAsTheWriterWritesThem) {
         options().WarehouseSelected[1] = 1;
         options().InventoryLineCounter = run.counter;
         ASSERT_EQ(WriteInventoryFile(report()), 0);
-        ExpectShown("VELMORA\\INVENTORY.TXT");
+        ExpectShown(exportfile::kInventoryFileName);
     }
 }
 

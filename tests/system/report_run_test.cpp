@@ -10,15 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "contracts/export_columns.h"
 #include "contracts/host_codes.h"
 #include "contracts/report_options.h"
 #include "framework/host_interface.h"
-#include "host_fixture.h"
-#include "host_texts.h"
 #include "hostsim/control/tarnok_control_dialog.h"
 #include "hostsim/control/tarnok_control_tables.h"
-#include "table_rows.h"
-#include "test_support.h"
+#include "tests/support/host_fixture.h"
+#include "tests/support/host_texts.h"
+#include "tests/support/table_rows.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -126,10 +127,10 @@ TEST_P(ReportRun, FollowsTheQuestionTheFlagAndTheDialog) {
     EXPECT_EQ(test::CallsOf(host::kHostCallbackCreate).size(),
               test::CallsOf(host::kHostCallbackDestroy).size());
 
-    const std::string sales = test::FileBytes("VELMORA\\SALES.TXT");
-    const std::string inventory = test::FileBytes("VELMORA\\INVENTORY.TXT");
-    EXPECT_EQ(sales, row.salesWritten ? std::string(kSalesLine) + "END" : "<missing>") << row.label;
-    EXPECT_EQ(inventory, row.inventoryWritten ? std::string(kInventoryLine) + "END" : "<missing>")
+    const std::string sales = test::FileBytes(exportfile::kSalesFileName);
+    const std::string inventory = test::FileBytes(exportfile::kInventoryFileName);
+    EXPECT_EQ(sales, row.salesWritten ? std::string(kSalesLine) + "END" : test::kMissingFile) << row.label;
+    EXPECT_EQ(inventory, row.inventoryWritten ? std::string(kInventoryLine) + "END" : test::kMissingFile)
         << row.label;
     const std::string after = test::FileBytes("Velmora.dat");
     if (!row.salesWritten && !row.inventoryWritten) {
@@ -320,19 +321,19 @@ TEST_F(ReportRunFiles, EachSaveFollowsTheCloseOfItsWritersFile) {
         "open Velmora.dat rb",
         "read Velmora.dat",
         "close Velmora.dat",
-        "open VELMORA\\SALES.TXT wt",
-        "close VELMORA\\SALES.TXT",
+        std::string("open ") + exportfile::kSalesFileName + " wt",
+        std::string("close ") + exportfile::kSalesFileName,
         "open Velmora.dat wb",
         "write Velmora.dat",
         "close Velmora.dat",
-        "open VELMORA\\INVENTORY.TXT wt",
-        "close VELMORA\\INVENTORY.TXT",
+        std::string("open ") + exportfile::kInventoryFileName + " wt",
+        std::string("close ") + exportfile::kInventoryFileName,
         "open Velmora.dat wb",
         "write Velmora.dat",
         "close Velmora.dat",
     };
     EXPECT_EQ(FileSteps(callsBefore), expected);
-    EXPECT_EQ(test::FileBytes("VELMORA\\SALES.TXT"), std::string(kSalesLine) + "END");
+    EXPECT_EQ(test::FileBytes(exportfile::kSalesFileName), std::string(kSalesLine) + "END");
 }
 
 // The inventory writer's warehouse loop in a whole run: after a selected warehouse, a
@@ -381,8 +382,8 @@ TEST_P(WarehouseLoop, ACursorResultOfZeroEndsIt) {
                  warehouse == 1 ? 4 : 6, ++counter);
         expected += line;
     }
-    EXPECT_EQ(test::FileBytes("VELMORA\\SALES.TXT"), "END");
-    EXPECT_EQ(test::FileBytes("VELMORA\\INVENTORY.TXT"), expected + "END");
+    EXPECT_EQ(test::FileBytes(exportfile::kSalesFileName), "END");
+    EXPECT_EQ(test::FileBytes(exportfile::kInventoryFileName), expected + "END");
     EXPECT_EQ(TarnokCurrentWarehouse(), 3) << "the host's current warehouse is put back";
     EXPECT_EQ(TarnokCurrentWarehouseIntact(), 1) << "nothing beyond its 16 bits is written";
 }

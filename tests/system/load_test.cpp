@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "framework/host_interface.h"
-#include "host_fixture.h"
-#include "host_texts.h"
-#include "table_rows.h"
-#include "test_support.h"
+#include "tests/support/host_fixture.h"
+#include "tests/support/host_texts.h"
+#include "tests/support/table_rows.h"
+#include "tests/support/test_support.h"
 
 namespace {
 

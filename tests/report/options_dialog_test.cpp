@@ -11,8 +11,8 @@
 
 #include "framework/host_entries.h"
 #include "hostsim/control/tarnok_control_dialog.h"
-#include "table_rows.h"
-#include "test_support.h"
+#include "tests/support/table_rows.h"
+#include "tests/support/test_support.h"
 
 namespace {
 

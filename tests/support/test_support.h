@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "contracts/host_codes.h"
 #include "contracts/report_options.h"
 #include "hostsim/control/tarnok_control.h"
 
@@ -39,6 +40,9 @@ inline void ScriptHostAnswers(std::initializer_list<int32_t> answers) {
     std::vector<int32_t> list(answers);
     TarnokScriptAnswers(kTarnokHostBox, list.data(), static_cast<uint32_t>(list.size()));
 }
+
+// The scripted user's step that closes the options dialog with its OK button.
+inline std::string CloseWithOk() { return "close " + std::to_string(hostcode::kOkButton); }
 
 inline std::vector<TarnokBox> Boxes() {
     std::vector<TarnokBox> boxes(TarnokBoxCount());

@@ -17,11 +17,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "contracts/export_columns.h"
+#include "contracts/host_codes.h"
 #include "contracts/report_options.h"
 #include "framework/host_entries.h"
 #include "framework/host_interface.h"
@@ -693,13 +695,28 @@ void PrintTo(Answer answer, std::ostream* out) {
 
 class MissingEntryAnswered : public test::HostTest, public ::testing::WithParamInterface<Answer> {};
 
-// Whether Ignore gives an entry a stub: the ordinal's last two digits name its argument
-// bytes (a multiple of 4 up to 56; 99 for caller-cleans), and the stub is installed only
-// where the entry's real argument size is known to match a stub.
-bool IgnoreGivesStub(const host::EntryInfo& entry) {
-    const uint32_t digits = entry.ordinal % 100;
-    const bool ruleGivesOne = digits == 99 || (digits % 4 == 0 && digits <= 56);
-    return ruleGivesOne && entry.calleeBytes >= 0 && entry.calleeBytes <= 56 && entry.calleeBytes % 4 == 0;
+// The entries that Ignore gives a stub, so that the module loads on it: those whose
+// ordinal names their argument bytes and whose real argument size matches what it names.
+// Every other entry's Ignore leaves the module unloaded.
+struct StubbedEntry {
+    const char* label;  // the entry's name
+    uint32_t ordinal;
+};
+const StubbedEntry kStubbedOnIgnore[] = {
+    {.label = "HostToday", .ordinal = 30204},           {.label = "HostSplitDate", .ordinal = 30520},
+    {.label = "HostDateDiff", .ordinal = 30908},        {.label = "HostMessageBox", .ordinal = 52028},
+    {.label = "HostDeleteFirstChar", .ordinal = 52132}, {.label = "HostProfileValue", .ordinal = 52224},
+    {.label = "HostTable", .ordinal = 52256},           {.label = "HostFileWrite", .ordinal = 52308},
+};
+
+bool StubbedOnIgnore(const host::EntryInfo& entry) {
+    for (const StubbedEntry& stubbed : kStubbedOnIgnore) {
+        if (stubbed.ordinal == entry.ordinal) {
+            EXPECT_STREQ(stubbed.label, entry.name) << "entry " << entry.ordinal;
+            return true;
+        }
+    }
+    return false;
 }
 
 TEST_P(MissingEntryAnswered, EachEntryInTurn) {
@@ -713,10 +730,11 @@ TEST_P(MissingEntryAnswered, EachEntryInTurn) {
         TarnokSetUnattended(1);
         test::WriteFileBytes(kOptionsFile, test::RecordBytes(StoredOptions(10, 20, kDefaultJba)));
         ASSERT_EQ(TarnokHideExport(entry.ordinal), 1);
-        if (answer == Answer::kAbort) test::ScriptPlatformAnswers({IDABORT});
-        if (answer == Answer::kRetryThenAbort) test::ScriptPlatformAnswers({IDRETRY, IDABORT});
-        if (answer == Answer::kIgnore) test::ScriptPlatformAnswers({IDIGNORE});
-        const bool expectLoad = answer == Answer::kIgnore && IgnoreGivesStub(entry);
+        if (answer == Answer::kAbort) test::ScriptPlatformAnswers({hostcode::kAbortButton});
+        if (answer == Answer::kRetryThenAbort)
+            test::ScriptPlatformAnswers({hostcode::kRetryButton, hostcode::kAbortButton});
+        if (answer == Answer::kIgnore) test::ScriptPlatformAnswers({hostcode::kIgnoreButton});
+        const bool expectLoad = answer == Answer::kIgnore && StubbedOnIgnore(entry);
         {
             tarnok::HostSession session(VELMORA_DLL);
             EXPECT_EQ(session.Load().loaded, expectLoad);
@@ -753,7 +771,8 @@ TEST_P(MissingEntryAnswered, EachEntryInTurn) {
         DeleteFileA(exportfile::kInventoryFileName);
     }
     if (answer == Answer::kIgnore) {
-        EXPECT_GT(loadedOnStubs, 0) << "some entries load on their stubs";
+        EXPECT_EQ(loadedOnStubs, static_cast<int>(std::size(kStubbedOnIgnore)))
+            << "each listed entry is in the table";
     }
 }
 

@@ -45,7 +45,7 @@ constexpr int32_t kHostWarehouse = 3;
 
 // The user: agrees to the week question (the stored period ends 3 days before today),
 // opens the warehouse list from the dialog and closes the dialog with OK.
-constexpr char kDialog[] = "press 17166\nclose 20481\n";
+const std::string kDialog = "press 17166\n" + test::CloseWithOk() + "\n";
 constexpr int32_t kWeekYes = hostcode::kAnswerYes;
 
 constexpr char kOptionsFile[] = "Velmora.dat";
@@ -114,7 +114,7 @@ class ShopHost : public test::HostTest {
     void SetUp() override {
         HostTest::SetUp();
         UseHostData(kShop);
-        ASSERT_EQ(TarnokScriptDialog(kDialog), 1);
+        ASSERT_EQ(TarnokScriptDialog(kDialog.c_str()), 1);
     }
 
     // Velmora.dat as stored before each run, no export files, answers for the run.

@@ -66,7 +66,7 @@ struct RunRow {
     const char* dateTo;  // stored period end
     int32_t unattended;
     std::vector<int32_t> weekAnswers;  // scripted host box answers
-    const char* dialog;                // the user's session, or null when no dialog may run
+    const char* dialog = nullptr;      // the user's session; null: OK at once, or no dialog may run
     bool missingLineTable;
     bool questionShown;
     bool dialogShown;
@@ -95,7 +95,8 @@ TEST_P(ReportRun, FollowsTheQuestionTheFlagAndTheDialog) {
         TarnokScriptAnswers(kTarnokHostBox, row.weekAnswers.data(),
                             static_cast<uint32_t>(row.weekAnswers.size()));
     }
-    ASSERT_EQ(TarnokScriptDialog(row.dialog != nullptr ? row.dialog : "close 20481"), 1);
+    const std::string dialog = row.dialog != nullptr ? row.dialog : test::CloseWithOk();
+    ASSERT_EQ(TarnokScriptDialog(dialog.c_str()), 1);
 
     StartModule();
     // A table that goes missing after the handshake stops only the writer that needs it.
@@ -107,7 +108,7 @@ TEST_P(ReportRun, FollowsTheQuestionTheFlagAndTheDialog) {
     const auto boxes = test::Boxes();
     bool asked = false;
     for (const TarnokBox& box : boxes) {
-        if (box.kind == kTarnokHostBox && box.flags == 0x20006u) {
+        if (box.kind == kTarnokHostBox && box.flags == static_cast<uint32_t>(hostcode::kQuestionFlags)) {
             asked = true;
             EXPECT_STREQ(box.caption, "UWAGA");
             EXPECT_EQ(std::string(box.text), texts::kWeekQuestion);
@@ -152,7 +153,6 @@ const RunRow kRunRows[] = {
      .dateTo = "11122026",
      .unattended = 0,
      .weekAnswers = {},
-     .dialog = "close 20481",
      .missingLineTable = false,
      .questionShown = false,
      .dialogShown = true,
@@ -162,7 +162,6 @@ const RunRow kRunRows[] = {
      .dateTo = "12122026",
      .unattended = 0,
      .weekAnswers = {kYes},
-     .dialog = "close 20481",
      .missingLineTable = false,
      .questionShown = true,
      .dialogShown = true,
@@ -172,7 +171,6 @@ const RunRow kRunRows[] = {
      .dateTo = "20122026",
      .unattended = 0,
      .weekAnswers = {kYes},
-     .dialog = "close 20481",
      .missingLineTable = false,
      .questionShown = true,
      .dialogShown = true,
@@ -263,7 +261,6 @@ const RunRow kRunRows[] = {
      .dateTo = "11122026",
      .unattended = 0,
      .weekAnswers = {},
-     .dialog = "close 20481",
      .missingLineTable = true,
      .questionShown = false,
      .dialogShown = true,
@@ -313,7 +310,7 @@ using ReportRunFiles = ShopHost;
 
 TEST_F(ReportRunFiles, EachSaveFollowsTheCloseOfItsWritersFile) {
     test::WriteFileBytes("Velmora.dat", StoredOptions("11122026"));
-    ASSERT_EQ(TarnokScriptDialog("close 20481"), 1);
+    ASSERT_EQ(TarnokScriptDialog(test::CloseWithOk().c_str()), 1);
     StartModule();
     const uint32_t callsBefore = TarnokCallCount();
     EXPECT_EQ(session_.Choose().result, 0);
@@ -394,8 +391,10 @@ using ReportRunDialog = ShopHost;
 
 TEST_F(ReportRunDialog, EditedPeriodAndNumberAreSavedAfterOk) {
     test::WriteFileBytes("Velmora.dat", StoredOptions("11122026"));
-    ASSERT_EQ(TarnokScriptDialog("type 0 10112026\ntype 1 10112026\ntype 2 JBA-9\ncheck 0 on\nclose 20481\n"),
-              1);
+    ASSERT_EQ(
+        TarnokScriptDialog(
+            ("type 0 10112026\ntype 1 10112026\ntype 2 JBA-9\ncheck 0 on\n" + test::CloseWithOk()).c_str()),
+        1);
     StartModule();
     EXPECT_EQ(session_.Choose().result, 0);
     session_.Unload();

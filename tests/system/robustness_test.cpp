@@ -27,8 +27,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <random>
 #include <sstream>
@@ -542,7 +540,7 @@ class Robustness : public test::HostTest, public ::testing::WithParamInterface<i
         std::vector<int32_t> answers;
         if (notice) answers.push_back(static_cast<int32_t>(pick(0, 0xFFFF)));
         if (c.askWeek) {
-            c.weekAnswer = pick(0, 2) == 0 ? kDeclined : static_cast<int32_t>(pick(0, 0x5002));
+            c.weekAnswer = pick(0, 2) == 0 ? kDeclined : static_cast<int32_t>(pick(0, hostcode::kAnswerYes));
             answers.push_back(c.weekAnswer);
         }
 

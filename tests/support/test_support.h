@@ -3,7 +3,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
@@ -63,6 +65,31 @@ inline std::vector<TarnokCall> CallsOf(uint32_t ordinal) {
         if (call.ordinal == ordinal) result.push_back(call);
     }
     return result;
+}
+
+// A stored options record as the shops of the tests keep it: the period, the JBA number
+// (each text cut to its field, zeros after it), warehouse 1 and group 2 selected, and
+// the two line counters.
+struct StoredRecord {
+    const char* dateFrom;
+    const char* dateTo;
+    const char* jba;
+    int32_t salesCounter;
+    int32_t inventoryCounter;
+};
+inline ReportOptions StoredRecordOptions(const StoredRecord& stored) {
+    ReportOptions options = {};
+    const auto put = [](auto& field, const char* text) {
+        memcpy(field, text, std::min(strlen(text), sizeof(field)));
+    };
+    put(options.DateFrom, stored.dateFrom);
+    put(options.DateTo, stored.dateTo);
+    put(options.JbaNumber, stored.jba);
+    options.WarehouseSelected[1] = 1;
+    options.GroupSelected[2] = 1;
+    options.SalesLineCounter = stored.salesCounter;
+    options.InventoryLineCounter = stored.inventoryCounter;
+    return options;
 }
 
 // The bytes of an options record, as Velmora.dat holds it.

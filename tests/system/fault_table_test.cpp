@@ -94,15 +94,11 @@ std::string Inventory(int64_t first, int64_t last, bool end, const std::string& 
 
 // Velmora.dat of the shop: November 2026, warehouse 1 and group 2, the given counters.
 ReportOptions StoredOptions(int32_t sales, int32_t inventory, const char* jba) {
-    ReportOptions options = {};
-    strcpy(options.DateFrom, "01112026");
-    strcpy(options.DateTo, "30112026");
-    memcpy(options.JbaNumber, jba, strlen(jba));
-    options.WarehouseSelected[1] = 1;
-    options.GroupSelected[2] = 1;
-    options.SalesLineCounter = sales;
-    options.InventoryLineCounter = inventory;
-    return options;
+    return test::StoredRecordOptions({.dateFrom = "01112026",
+                                      .dateTo = "30112026",
+                                      .jba = jba,
+                                      .salesCounter = sales,
+                                      .inventoryCounter = inventory});
 }
 
 // What Velmora.dat holds after the run.

@@ -56,15 +56,11 @@ constexpr uint32_t kOtherCode = 0xE0424F4Eu;
 constexpr uint32_t kSmallCode = 0x00000001u;
 
 ReportOptions StoredOptions(int32_t sales, int32_t inventory) {
-    ReportOptions options = {};
-    strcpy(options.DateFrom, "01122026");
-    strcpy(options.DateTo, "15122026");
-    memcpy(options.JbaNumber, "JBA-9", 5);
-    options.WarehouseSelected[1] = 1;
-    options.GroupSelected[2] = 1;
-    options.SalesLineCounter = sales;
-    options.InventoryLineCounter = inventory;
-    return options;
+    return test::StoredRecordOptions({.dateFrom = "01122026",
+                                      .dateTo = "15122026",
+                                      .jba = "JBA-9",
+                                      .salesCounter = sales,
+                                      .inventoryCounter = inventory});
 }
 
 // What Velmora.dat holds after the run that threw.

@@ -44,15 +44,11 @@ constexpr char kInventoryLine[] =
 // Velmora.dat with the period from 1 November 2026 to `dateTo`, warehouse 1 and group 2 selected and
 // both counters at 10.
 std::string StoredOptions(const char* dateTo) {
-    ReportOptions options = {};
-    strcpy(options.DateFrom, "01112026");
-    strcpy(options.DateTo, dateTo);
-    strcpy(options.JbaNumber, "JBA-7");
-    options.WarehouseSelected[1] = 1;
-    options.GroupSelected[2] = 1;
-    options.SalesLineCounter = 10;
-    options.InventoryLineCounter = 10;
-    return test::RecordBytes(options);
+    return test::RecordBytes(test::StoredRecordOptions({.dateFrom = "01112026",
+                                                        .dateTo = dateTo,
+                                                        .jba = "JBA-7",
+                                                        .salesCounter = 10,
+                                                        .inventoryCounter = 10}));
 }
 
 int32_t CounterAt(const std::string& options, size_t offset) {

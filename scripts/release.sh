@@ -76,11 +76,11 @@ check_package() {
   # The version resource as the toolchain's own resource reader sees it.
   i686-w64-mingw32-windres -i "$dll" -O rc | grep -q "VALUE \"FileVersion\", \"$version\"" ||
     { echo "release: windres reads no file version $version from the released DLL" >&2; exit 1; }
-  cmake --build --preset mingw -j"$jobs" --target velmora_tests >/dev/null
+  cmake --build --preset mingw -j"$jobs" --target velmora_release_tests >/dev/null
   say_before_new_wine_prefix build release
   build/wine-run.sh --init
   VELMORA_DLL_UNDER_TEST=$(winpath "$dll") VELMORA_DLL_TIMESTAMP=$epoch \
-    build/wine-run.sh build/bin/velmora_tests.exe --gtest_filter='DllImage.*' --gtest_brief=1 >"$dir/image-test.log" ||
+    build/wine-run.sh build/bin/velmora_release_tests.exe --gtest_filter='DllImage.*' --gtest_brief=1 >"$dir/image-test.log" ||
     { cat "$dir/image-test.log" >&2; echo "release: the released DLL fails the image test" >&2; exit 1; }
   session="$dir/session"
   rm -rf "$session"

@@ -13,5 +13,5 @@ stop_wine_server_at_exit build
 cmake --build --preset mingw >&2
 start=$(date +%s)
 VELMORA_ROBUSTNESS_CASES="$cases" VELMORA_ROBUSTNESS_SEED="$seed" \
-    build/wine-run.sh build/bin/velmora_tests.exe --gtest_filter='Shards/Robustness.*' --gtest_brief=1
+    build/wine-run.sh build/bin/velmora_system_tests.exe --gtest_filter='Shards/Robustness.*' --gtest_brief=1
 echo "robustness: $cases cases from seed $seed in $(( $(date +%s) - start )) s"

@@ -14,19 +14,18 @@
 #include <string>
 #include <vector>
 
-#include "expected_lines.h"
+#include "contracts/export_columns.h"
 #include "framework/host_interface.h"
-#include "host_texts.h"
 #include "hostsim/control/tarnok_control_files.h"
 #include "hostsim/control/tarnok_control_tables.h"
 #include "report/options_dialog.h"
-#include "table_rows.h"
-#include "test_support.h"
-#include "writer_fixture.h"
+#include "tests/support/expected_lines.h"
+#include "tests/support/host_texts.h"
+#include "tests/support/table_rows.h"
+#include "tests/support/test_support.h"
+#include "tests/support/writer_fixture.h"
 
 namespace {
-
-constexpr char kInventoryFile[] = "VELMORA\\INVENTORY.TXT";
 
 using test::InventoryLine;
 
@@ -86,13 +85,13 @@ TEST_P(InventoryColumn, ComesFromItsSource) {
     options().WarehouseSelected[1] = 1;
     Set(options().JbaNumber, c.jba);
     ASSERT_EQ(WriteInventoryFile(report()), 0);
-    EXPECT_EQ(test::FileBytes(kInventoryFile), InventoryLine({.ean = c.ean,
-                                                              .stock = c.stockColumn,
-                                                              .year = c.yearColumn,
-                                                              .counter = 1,
-                                                              .jba = c.jbaColumn,
-                                                              .date = c.dateColumn}) +
-                                                   "END");
+    EXPECT_EQ(test::FileBytes(exportfile::kInventoryFileName), InventoryLine({.ean = c.ean,
+                                                                              .stock = c.stockColumn,
+                                                                              .year = c.yearColumn,
+                                                                              .counter = 1,
+                                                                              .jba = c.jbaColumn,
+                                                                              .date = c.dateColumn}) +
+                                                                   "END");
 }
 
 TABLE_ROWS(Rows, InventoryColumn, kColumnCases);
@@ -117,7 +116,7 @@ TEST_P(InventoryWidth, OfAFullLine) {
     Load(std::string("{\"today\": \"") + c.today + "\", \"cards\": [{\"stock\": {\"0\": 1000}}]}");
     options().WarehouseSelected[0] = 1;
     ASSERT_EQ(WriteInventoryFile(report()), 0);
-    const std::string bytes = test::FileBytes(kInventoryFile);
+    const std::string bytes = test::FileBytes(exportfile::kInventoryFileName);
     ASSERT_EQ(bytes.size(), c.length + 2 + 3);
     EXPECT_EQ(bytes.substr(c.length), "\r\nEND");
 }
@@ -230,7 +229,7 @@ TEST_P(InventorySelection, CardsPassTheFiltersWarehouseByWarehouse) {
     for (const Expected& e : c.expected)
         expected += InventoryLine({.ean = e.ean, .stock = e.stockColumn, .counter = ++counter});
     ASSERT_EQ(WriteInventoryFile(report()), 0);
-    EXPECT_EQ(test::FileBytes(kInventoryFile), expected + "END");
+    EXPECT_EQ(test::FileBytes(exportfile::kInventoryFileName), expected + "END");
     EXPECT_EQ(options().InventoryLineCounter, counter);
     EXPECT_EQ(static_cast<int>(test::CallsOf(host::kHostCursorOpen).size()), c.cursorOpens);
     ExpectEveryCursorClosed();
@@ -261,7 +260,7 @@ TEST_F(InventoryExport, TodayIsAskedOnceAndEachCardFollowsTheCurrentWarehouse) {
     }
     const auto opens = test::CallsOf(host::kHostFileOpen);
     ASSERT_GE(opens.size(), 1u);
-    EXPECT_STREQ(reinterpret_cast<const char*>(opens[0].args[0]), kInventoryFile);
+    EXPECT_STREQ(reinterpret_cast<const char*>(opens[0].args[0]), exportfile::kInventoryFileName);
     EXPECT_STREQ(reinterpret_cast<const char*>(opens[0].args[1]), "wt");
     EXPECT_EQ(std::vector<uint32_t>(opens[0].args + 2, opens[0].args + 5),
               (std::vector<uint32_t>{64, 0, 0xFFFFFFFF}));

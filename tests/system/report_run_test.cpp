@@ -10,15 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "contracts/export_columns.h"
 #include "contracts/host_codes.h"
 #include "contracts/report_options.h"
 #include "framework/host_interface.h"
-#include "host_fixture.h"
-#include "host_texts.h"
 #include "hostsim/control/tarnok_control_dialog.h"
 #include "hostsim/control/tarnok_control_tables.h"
-#include "table_rows.h"
-#include "test_support.h"
+#include "tests/support/host_fixture.h"
+#include "tests/support/host_texts.h"
+#include "tests/support/table_rows.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -43,15 +44,11 @@ constexpr char kInventoryLine[] =
 // Velmora.dat with the period from 1 November 2026 to `dateTo`, warehouse 1 and group 2 selected and
 // both counters at 10.
 std::string StoredOptions(const char* dateTo) {
-    ReportOptions options = {};
-    strcpy(options.DateFrom, "01112026");
-    strcpy(options.DateTo, dateTo);
-    strcpy(options.JbaNumber, "JBA-7");
-    options.WarehouseSelected[1] = 1;
-    options.GroupSelected[2] = 1;
-    options.SalesLineCounter = 10;
-    options.InventoryLineCounter = 10;
-    return test::RecordBytes(options);
+    return test::RecordBytes(test::StoredRecordOptions({.dateFrom = "01112026",
+                                                        .dateTo = dateTo,
+                                                        .jba = "JBA-7",
+                                                        .salesCounter = 10,
+                                                        .inventoryCounter = 10}));
 }
 
 int32_t CounterAt(const std::string& options, size_t offset) {
@@ -65,7 +62,7 @@ struct RunRow {
     const char* dateTo;  // stored period end
     int32_t unattended;
     std::vector<int32_t> weekAnswers;  // scripted host box answers
-    const char* dialog;                // the user's session, or null when no dialog may run
+    const char* dialog = nullptr;      // the user's session; null: OK at once, or no dialog may run
     bool missingLineTable;
     bool questionShown;
     bool dialogShown;
@@ -94,7 +91,8 @@ TEST_P(ReportRun, FollowsTheQuestionTheFlagAndTheDialog) {
         TarnokScriptAnswers(kTarnokHostBox, row.weekAnswers.data(),
                             static_cast<uint32_t>(row.weekAnswers.size()));
     }
-    ASSERT_EQ(TarnokScriptDialog(row.dialog != nullptr ? row.dialog : "close 20481"), 1);
+    const std::string dialog = row.dialog != nullptr ? row.dialog : test::CloseWithOk();
+    ASSERT_EQ(TarnokScriptDialog(dialog.c_str()), 1);
 
     StartModule();
     // A table that goes missing after the handshake stops only the writer that needs it.
@@ -106,7 +104,7 @@ TEST_P(ReportRun, FollowsTheQuestionTheFlagAndTheDialog) {
     const auto boxes = test::Boxes();
     bool asked = false;
     for (const TarnokBox& box : boxes) {
-        if (box.kind == kTarnokHostBox && box.flags == 0x20006u) {
+        if (box.kind == kTarnokHostBox && box.flags == static_cast<uint32_t>(hostcode::kQuestionFlags)) {
             asked = true;
             EXPECT_STREQ(box.caption, "UWAGA");
             EXPECT_EQ(std::string(box.text), texts::kWeekQuestion);
@@ -126,10 +124,10 @@ TEST_P(ReportRun, FollowsTheQuestionTheFlagAndTheDialog) {
     EXPECT_EQ(test::CallsOf(host::kHostCallbackCreate).size(),
               test::CallsOf(host::kHostCallbackDestroy).size());
 
-    const std::string sales = test::FileBytes("VELMORA\\SALES.TXT");
-    const std::string inventory = test::FileBytes("VELMORA\\INVENTORY.TXT");
-    EXPECT_EQ(sales, row.salesWritten ? std::string(kSalesLine) + "END" : "<missing>") << row.label;
-    EXPECT_EQ(inventory, row.inventoryWritten ? std::string(kInventoryLine) + "END" : "<missing>")
+    const std::string sales = test::FileBytes(exportfile::kSalesFileName);
+    const std::string inventory = test::FileBytes(exportfile::kInventoryFileName);
+    EXPECT_EQ(sales, row.salesWritten ? std::string(kSalesLine) + "END" : test::kMissingFile) << row.label;
+    EXPECT_EQ(inventory, row.inventoryWritten ? std::string(kInventoryLine) + "END" : test::kMissingFile)
         << row.label;
     const std::string after = test::FileBytes("Velmora.dat");
     if (!row.salesWritten && !row.inventoryWritten) {
@@ -151,7 +149,6 @@ const RunRow kRunRows[] = {
      .dateTo = "11122026",
      .unattended = 0,
      .weekAnswers = {},
-     .dialog = "close 20481",
      .missingLineTable = false,
      .questionShown = false,
      .dialogShown = true,
@@ -161,7 +158,6 @@ const RunRow kRunRows[] = {
      .dateTo = "12122026",
      .unattended = 0,
      .weekAnswers = {kYes},
-     .dialog = "close 20481",
      .missingLineTable = false,
      .questionShown = true,
      .dialogShown = true,
@@ -171,7 +167,6 @@ const RunRow kRunRows[] = {
      .dateTo = "20122026",
      .unattended = 0,
      .weekAnswers = {kYes},
-     .dialog = "close 20481",
      .missingLineTable = false,
      .questionShown = true,
      .dialogShown = true,
@@ -262,7 +257,6 @@ const RunRow kRunRows[] = {
      .dateTo = "11122026",
      .unattended = 0,
      .weekAnswers = {},
-     .dialog = "close 20481",
      .missingLineTable = true,
      .questionShown = false,
      .dialogShown = true,
@@ -312,7 +306,7 @@ using ReportRunFiles = ShopHost;
 
 TEST_F(ReportRunFiles, EachSaveFollowsTheCloseOfItsWritersFile) {
     test::WriteFileBytes("Velmora.dat", StoredOptions("11122026"));
-    ASSERT_EQ(TarnokScriptDialog("close 20481"), 1);
+    ASSERT_EQ(TarnokScriptDialog(test::CloseWithOk().c_str()), 1);
     StartModule();
     const uint32_t callsBefore = TarnokCallCount();
     EXPECT_EQ(session_.Choose().result, 0);
@@ -320,19 +314,19 @@ TEST_F(ReportRunFiles, EachSaveFollowsTheCloseOfItsWritersFile) {
         "open Velmora.dat rb",
         "read Velmora.dat",
         "close Velmora.dat",
-        "open VELMORA\\SALES.TXT wt",
-        "close VELMORA\\SALES.TXT",
+        std::string("open ") + exportfile::kSalesFileName + " wt",
+        std::string("close ") + exportfile::kSalesFileName,
         "open Velmora.dat wb",
         "write Velmora.dat",
         "close Velmora.dat",
-        "open VELMORA\\INVENTORY.TXT wt",
-        "close VELMORA\\INVENTORY.TXT",
+        std::string("open ") + exportfile::kInventoryFileName + " wt",
+        std::string("close ") + exportfile::kInventoryFileName,
         "open Velmora.dat wb",
         "write Velmora.dat",
         "close Velmora.dat",
     };
     EXPECT_EQ(FileSteps(callsBefore), expected);
-    EXPECT_EQ(test::FileBytes("VELMORA\\SALES.TXT"), std::string(kSalesLine) + "END");
+    EXPECT_EQ(test::FileBytes(exportfile::kSalesFileName), std::string(kSalesLine) + "END");
 }
 
 // The inventory writer's warehouse loop in a whole run: after a selected warehouse, a
@@ -381,8 +375,8 @@ TEST_P(WarehouseLoop, ACursorResultOfZeroEndsIt) {
                  warehouse == 1 ? 4 : 6, ++counter);
         expected += line;
     }
-    EXPECT_EQ(test::FileBytes("VELMORA\\SALES.TXT"), "END");
-    EXPECT_EQ(test::FileBytes("VELMORA\\INVENTORY.TXT"), expected + "END");
+    EXPECT_EQ(test::FileBytes(exportfile::kSalesFileName), "END");
+    EXPECT_EQ(test::FileBytes(exportfile::kInventoryFileName), expected + "END");
     EXPECT_EQ(TarnokCurrentWarehouse(), 3) << "the host's current warehouse is put back";
     EXPECT_EQ(TarnokCurrentWarehouseIntact(), 1) << "nothing beyond its 16 bits is written";
 }
@@ -393,8 +387,10 @@ using ReportRunDialog = ShopHost;
 
 TEST_F(ReportRunDialog, EditedPeriodAndNumberAreSavedAfterOk) {
     test::WriteFileBytes("Velmora.dat", StoredOptions("11122026"));
-    ASSERT_EQ(TarnokScriptDialog("type 0 10112026\ntype 1 10112026\ntype 2 JBA-9\ncheck 0 on\nclose 20481\n"),
-              1);
+    ASSERT_EQ(
+        TarnokScriptDialog(
+            ("type 0 10112026\ntype 1 10112026\ntype 2 JBA-9\ncheck 0 on\n" + test::CloseWithOk()).c_str()),
+        1);
     StartModule();
     EXPECT_EQ(session_.Choose().result, 0);
     session_.Unload();

@@ -12,7 +12,7 @@
 #include "hostsim/control/tarnok_control.h"
 #include "hostsim/control/tarnok_control_tables.h"
 #include "hostsim/session/host_session.h"
-#include "test_support.h"
+#include "tests/support/test_support.h"
 
 namespace test {
 

@@ -7,14 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "contracts/host_codes.h"
 #include "framework/host_entries.h"
 #include "framework/host_interface.h"
-#include "host_fixture.h"
-#include "host_texts.h"
 #include "hostsim/control/tarnok_control_tables.h"
 #include "report/layout_check.h"
-#include "table_rows.h"
-#include "test_support.h"
+#include "tests/support/host_fixture.h"
+#include "tests/support/host_texts.h"
+#include "tests/support/table_rows.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -34,11 +35,11 @@ struct VersionRow {
 PRINTS_LABEL(VersionRow)
 
 const VersionRow kVersionRows[] = {
-    {.label = "version 111 refused", .version = 111, .handshake = -1},
-    {.label = "version 112 accepted", .version = 112, .handshake = 0},
-    {.label = "version 113 refused", .version = 113, .handshake = -1},
+    {.label = "version 111 refused", .version = hostcode::kInterfaceVersion - 1, .handshake = -1},
+    {.label = "version 112 accepted", .version = hostcode::kInterfaceVersion, .handshake = 0},
+    {.label = "version 113 refused", .version = hostcode::kInterfaceVersion + 1, .handshake = -1},
     // 112 in the low 16 bits: the version is compared as 32 bits.
-    {.label = "version 0x10070 refused", .version = 0x10070, .handshake = -1},
+    {.label = "version 0x10070 refused", .version = 0x10000 + hostcode::kInterfaceVersion, .handshake = -1},
 };
 
 class InterfaceVersion : public Lifecycle, public ::testing::WithParamInterface<VersionRow> {};

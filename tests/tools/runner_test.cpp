@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "table_rows.h"
-#include "test_support.h"
+#include "tests/support/table_rows.h"
+#include "tests/support/test_support.h"
 
 namespace {
 

@@ -3,13 +3,16 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "contracts/host_codes.h"
 #include "contracts/report_options.h"
 #include "hostsim/control/tarnok_control.h"
 
@@ -40,6 +43,9 @@ inline void ScriptHostAnswers(std::initializer_list<int32_t> answers) {
     TarnokScriptAnswers(kTarnokHostBox, list.data(), static_cast<uint32_t>(list.size()));
 }
 
+// The scripted user's step that closes the options dialog with its OK button.
+inline std::string CloseWithOk() { return "close " + std::to_string(hostcode::kOkButton); }
+
 inline std::vector<TarnokBox> Boxes() {
     std::vector<TarnokBox> boxes(TarnokBoxCount());
     for (uint32_t i = 0; i < boxes.size(); ++i) TarnokBoxAt(i, &boxes[i]);
@@ -61,15 +67,43 @@ inline std::vector<TarnokCall> CallsOf(uint32_t ordinal) {
     return result;
 }
 
+// A stored options record as the shops of the tests keep it: the period, the JBA number
+// (each text cut to its field, zeros after it), warehouse 1 and group 2 selected, and
+// the two line counters.
+struct StoredRecord {
+    const char* dateFrom;
+    const char* dateTo;
+    const char* jba;
+    int32_t salesCounter;
+    int32_t inventoryCounter;
+};
+inline ReportOptions StoredRecordOptions(const StoredRecord& stored) {
+    ReportOptions options = {};
+    const auto put = [](auto& field, const char* text) {
+        memcpy(field, text, std::min(strlen(text), sizeof(field)));
+    };
+    put(options.DateFrom, stored.dateFrom);
+    put(options.DateTo, stored.dateTo);
+    put(options.JbaNumber, stored.jba);
+    options.WarehouseSelected[1] = 1;
+    options.GroupSelected[2] = 1;
+    options.SalesLineCounter = stored.salesCounter;
+    options.InventoryLineCounter = stored.inventoryCounter;
+    return options;
+}
+
 // The bytes of an options record, as Velmora.dat holds it.
 inline std::string RecordBytes(const ReportOptions& options) {
     return std::string(reinterpret_cast<const char*>(&options), sizeof(options));
 }
 
-// A file's bytes, or "<missing>" when there is no such file.
+// What FileBytes gives for a file that is not there.
+inline constexpr char kMissingFile[] = "<missing>";
+
+// A file's bytes, or kMissingFile when there is no such file.
 inline std::string FileBytes(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
-    if (!file) return "<missing>";
+    if (!file) return kMissingFile;
     return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
@@ -138,7 +172,8 @@ class ScopedWorkDir {
 namespace test {
 
 // For tests of the module's internals linked into this program: binds this program's
-// copy of the host entry table to TARNOK.DLL once, with every export present.
+// copy of the host entry table to TARNOK.DLL once, with every export present. Defined
+// in bind_core.cpp, which only the programs with the module's internals link.
 void BindCoreOnce();
 
 }  // namespace test

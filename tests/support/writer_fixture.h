@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "framework/host_interface.h"
-#include "host_fixture.h"
 #include "hostsim/control/tarnok_control_files.h"
 #include "hostsim/control/tarnok_control_tables.h"
 #include "report/options_dialog.h"
 #include "report/options_file.h"
-#include "test_support.h"
+#include "tests/support/host_fixture.h"
+#include "tests/support/test_support.h"
 
 namespace test {
 

@@ -13,8 +13,8 @@
 #include "contracts/ean.h"
 #include "framework/host_entries.h"
 #include "framework/host_interface.h"
-#include "table_rows.h"
-#include "test_support.h"
+#include "tests/support/table_rows.h"
+#include "tests/support/test_support.h"
 
 namespace {
 

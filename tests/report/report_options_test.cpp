@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "framework/host_interface.h"
-#include "host_texts.h"
 #include "hostsim/control/tarnok_control_files.h"
 #include "report/options_dialog.h"
 #include "report/options_file.h"
-#include "table_rows.h"
-#include "test_support.h"
+#include "tests/support/host_texts.h"
+#include "tests/support/table_rows.h"
+#include "tests/support/test_support.h"
 
 namespace {
 

@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "contracts/host_codes.h"
 #include "framework/host_interface.h"
-#include "host_fixture.h"
-#include "host_texts.h"
-#include "table_rows.h"
-#include "test_support.h"
+#include "tests/support/host_fixture.h"
+#include "tests/support/host_texts.h"
+#include "tests/support/table_rows.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -46,43 +47,43 @@ PRINTS_LABEL(MissingCase)
 const MissingCase kMissingCases[] = {
     {.label = "Entry4Abort",
      .hidden = {38417},
-     .answers = {IDABORT},
+     .answers = {hostcode::kAbortButton},
      .loads = false,
      .boxes = 1,
      .named = "38417"},
     {.label = "RetryTwiceThenAbort",
      .hidden = {38417},
-     .answers = {IDRETRY, IDRETRY, IDABORT},
+     .answers = {hostcode::kRetryButton, hostcode::kRetryButton, hostcode::kAbortButton},
      .loads = false,
      .boxes = 3,
      .named = "38417"},
     {.label = "Entry7Ignore",
      .hidden = {30204},
-     .answers = {IDIGNORE},
+     .answers = {hostcode::kIgnoreButton},
      .loads = true,
      .boxes = 1,
      .named = "30204"},
     {.label = "IgnoreThenSilentEndAt52034",
      .hidden = {30204, 52034},
-     .answers = {IDIGNORE},
+     .answers = {hostcode::kIgnoreButton},
      .loads = false,
      .boxes = 1,
      .named = "30204"},
     {.label = "Entry2IgnoreHasNoStub",
      .hidden = {52029},
-     .answers = {IDIGNORE},
+     .answers = {hostcode::kIgnoreButton},
      .loads = false,
      .boxes = 1,
      .named = "52029"},
     {.label = "Entry1IgnoreGetsItsRealSizeStub",
      .hidden = {52028},
-     .answers = {IDIGNORE},
+     .answers = {hostcode::kIgnoreButton},
      .loads = true,
      .boxes = 1,
      .named = "52028"},
     {.label = "InheritedOperationIgnoreHasNoStub",
      .hidden = {20940},
-     .answers = {IDIGNORE},
+     .answers = {hostcode::kIgnoreButton},
      .loads = false,
      .boxes = 1,
      .named = "20940"},
@@ -112,7 +113,7 @@ TABLE_ROWS(Table, MissingEntry, kMissingCases);
 
 TEST_F(Load, MissingEntryBoxShowsTheseBytesAfterConversion) {
     TarnokHideExport(host::kHostMessageBox);
-    test::ScriptPlatformAnswers({IDIGNORE});
+    test::ScriptPlatformAnswers({hostcode::kIgnoreButton});
     ASSERT_TRUE(session_.Load().loaded);
     char path[300];
     ASSERT_NE(GetModuleFileNameA(session_.module(), path, sizeof(path)), 0u);
@@ -125,10 +126,10 @@ TEST_F(Load, MissingEntryBoxShowsTheseBytesAfterConversion) {
 
 TEST_F(Load, EachLoadStartsWithTheIgnoreFlagClear) {
     TarnokHideExport(30204);
-    test::ScriptPlatformAnswers({IDIGNORE});
+    test::ScriptPlatformAnswers({hostcode::kIgnoreButton});
     ASSERT_TRUE(session_.Load().loaded);
     session_.Unload();
-    test::ScriptPlatformAnswers({IDABORT});
+    test::ScriptPlatformAnswers({hostcode::kAbortButton});
     EXPECT_FALSE(session_.Load().loaded);
     EXPECT_EQ(TarnokBoxCount(), 2u);
 }

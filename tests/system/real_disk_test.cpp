@@ -3,7 +3,7 @@
 // is always full. The platform's runtime loses the small sales file without a word, its
 // close answering success; the module must find that out from the disk.
 //
-// tests/real_disk.sh prepares the shop's folder (it mounts the filesystem, or links
+// tests/system/real_disk.sh prepares the shop's folder (it mounts the filesystem, or links
 // the files, and the host's own profile file, to /dev/full) and runs this test in it,
 // naming the folder in VELMORA_REAL_DISK_SHOP; without that the test is skipped. The
 // simulated host must come through it too: every step of the session ends.
@@ -16,11 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "contracts/export_columns.h"
 #include "contracts/report_options.h"
-#include "host_fixture.h"
-#include "host_texts.h"
 #include "hostsim/control/tarnok_control_throw.h"
-#include "test_support.h"
+#include "tests/support/host_fixture.h"
+#include "tests/support/host_texts.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ class SampleShopOnRealDisk : public test::HostTest {
     void SetUp() override {
         const char* shop = getenv("VELMORA_REAL_DISK_SHOP");
         if (shop == nullptr || *shop == '\0') {
-            GTEST_SKIP() << "run by tests/real_disk.sh, which prepares a full disk";
+            GTEST_SKIP() << "run by tests/system/real_disk.sh, which prepares a full disk";
         }
         HostTest::SetUp();
         char previous[MAX_PATH];
@@ -85,7 +86,7 @@ TEST_F(SampleShopOnRealDisk, CountersStayAndTheShopIsToldOfEachFileNotWritten) {
     };
     EXPECT_EQ(boxes, expected);
     EXPECT_EQ(test::FileBytes("Velmora.dat"), stored) << "both counters stay at 118 and 240";
-    for (const char* name : {"VELMORA\\SALES.TXT", "VELMORA\\INVENTORY.TXT"}) {
+    for (const char* name : {exportfile::kSalesFileName, exportfile::kInventoryFileName}) {
         const std::string bytes = FirstBytes(name);
         EXPECT_FALSE(bytes.size() >= 3 && bytes.compare(bytes.size() - 3, 3, "END") == 0) << name;
     }

@@ -11,18 +11,19 @@
 #include <string>
 #include <vector>
 
-#include "expected_lines.h"
+#include "contracts/export_columns.h"
 #include "framework/host_interface.h"
-#include "host_texts.h"
 #include "hostsim/control/tarnok_control_files.h"
 #include "hostsim/control/tarnok_control_tables.h"
 #include "report/inventory_export.h"
 #include "report/options_dialog.h"
 #include "report/options_file.h"
 #include "report/sales_export.h"
-#include "table_rows.h"
-#include "test_support.h"
-#include "writer_fixture.h"
+#include "tests/support/expected_lines.h"
+#include "tests/support/host_texts.h"
+#include "tests/support/table_rows.h"
+#include "tests/support/test_support.h"
+#include "tests/support/writer_fixture.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ struct Writer {
 
 // Sales: two documents of one line each, in March 2019, group 1 and warehouse 1.
 const Writer kSales = {
-    .file = "VELMORA\\SALES.TXT",
+    .file = exportfile::kSalesFileName,
     .write = &WriteSalesFile,
     .counter = &ReportOptions::SalesLineCounter,
     .otherCounter = &ReportOptions::InventoryLineCounter,
@@ -69,7 +70,7 @@ const Writer kSales = {
 
 // Inventory: three cards with stock in warehouse 2, group 1; today 5 June 2019.
 const Writer kInventory = {
-    .file = "VELMORA\\INVENTORY.TXT",
+    .file = exportfile::kInventoryFileName,
     .write = &WriteInventoryFile,
     .counter = &ReportOptions::InventoryLineCounter,
     .otherCounter = &ReportOptions::SalesLineCounter,

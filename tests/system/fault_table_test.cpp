@@ -17,22 +17,23 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "contracts/export_columns.h"
+#include "contracts/host_codes.h"
 #include "contracts/report_options.h"
 #include "framework/host_entries.h"
 #include "framework/host_interface.h"
-#include "host_fixture.h"
-#include "host_texts.h"
 #include "hostsim/control/tarnok_control_files.h"
 #include "hostsim/control/tarnok_control_tables.h"
 #include "hostsim/control/tarnok_control_throw.h"
-#include "table_rows.h"
-#include "test_support.h"
+#include "tests/support/host_fixture.h"
+#include "tests/support/host_texts.h"
+#include "tests/support/table_rows.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -59,21 +60,7 @@ const std::string kSalesFront = "R   " + std::string("20261110") + "00007" +
 const std::string kInventoryFront = "R   " + std::string(50 - kEan.size(), ' ') + kEan + "00004" + "26";
 constexpr char kDefaultJba[] = "JBA-7";
 
-constexpr char kMissing[] = "<missing>";
 constexpr char kOptionsFile[] = "Velmora.dat";
-constexpr char kSalesFile[] = "VELMORA\\SALES.TXT";
-constexpr char kInventoryFile[] = "VELMORA\\INVENTORY.TXT";
-
-std::string ReadFile(const char* name) {
-    std::ifstream file(name, std::ios::binary);
-    if (!file) return kMissing;
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
-void WriteFile(const char* name, const std::string& bytes) {
-    std::ofstream file(name, std::ios::binary | std::ios::trunc);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 // A box as caption | text | flags.
 std::string Box(const std::string& caption, const std::string& text) {
@@ -107,15 +94,11 @@ std::string Inventory(int64_t first, int64_t last, bool end, const std::string& 
 
 // Velmora.dat of the shop: November 2026, warehouse 1 and group 2, the given counters.
 ReportOptions StoredOptions(int32_t sales, int32_t inventory, const char* jba) {
-    ReportOptions options = {};
-    strcpy(options.DateFrom, "01112026");
-    strcpy(options.DateTo, "30112026");
-    memcpy(options.JbaNumber, jba, strlen(jba));
-    options.WarehouseSelected[1] = 1;
-    options.GroupSelected[2] = 1;
-    options.SalesLineCounter = sales;
-    options.InventoryLineCounter = inventory;
-    return options;
+    return test::StoredRecordOptions({.dateFrom = "01112026",
+                                      .dateTo = "30112026",
+                                      .jba = jba,
+                                      .salesCounter = sales,
+                                      .inventoryCounter = inventory});
 }
 
 // What Velmora.dat holds after the run.
@@ -177,7 +160,7 @@ class FaultTable : public test::HostTest, public ::testing::WithParamInterface<F
 TEST_P(FaultTable, TellsTheUserAndLosesNoLine) {
     const FaultRow& row = GetParam();
     const ReportOptions stored = StoredOptions(row.storedSales, row.storedInventory, row.jba);
-    WriteFile(kOptionsFile, test::RecordBytes(stored));
+    test::WriteFileBytes(kOptionsFile, test::RecordBytes(stored));
 
     StartModule();
     if (row.arm != nullptr) row.arm(*this);
@@ -205,9 +188,9 @@ TEST_P(FaultTable, TellsTheUserAndLosesNoLine) {
         boxes.push_back(std::string(box.caption) + " | " + box.text + " | " + std::to_string(box.flags));
     }
     EXPECT_EQ(boxes, row.boxes);
-    EXPECT_EQ(ReadFile(kSalesFile), row.sales);
-    EXPECT_EQ(ReadFile(kInventoryFile), row.inventory);
-    const std::string dat = ReadFile(kOptionsFile);
+    EXPECT_EQ(test::FileBytes(exportfile::kSalesFileName), row.sales);
+    EXPECT_EQ(test::FileBytes(exportfile::kInventoryFileName), row.inventory);
+    const std::string dat = test::FileBytes(kOptionsFile);
     ReportOptions saved = stored;
     saved.SalesLineCounter = row.salesCounter;
     saved.InventoryLineCounter = row.inventoryCounter;
@@ -269,9 +252,9 @@ const FaultRow kFaultRows[] = {
      .salesCounter = 0,
      .inventoryCounter = 0},
     {.label = "SalesOpenFails",
-     .arm = [](FaultTable& run) { run.faults.FailOpen(kSalesFile, 1); },
+     .arm = [](FaultTable& run) { run.faults.FailOpen(exportfile::kSalesFileName, 1); },
      .boxes = {kSalesBroken},
-     .sales = kMissing,
+     .sales = test::kMissingFile,
      .inventory = kAllInventory,
      .after = After::kSaved,
      .salesCounter = 10,
@@ -285,10 +268,10 @@ const FaultRow kFaultRows[] = {
      .salesCounter = 13,
      .inventoryCounter = 23},
     {.label = "InventoryOpenFails",
-     .arm = [](FaultTable& run) { run.faults.FailOpen(kInventoryFile, 1); },
+     .arm = [](FaultTable& run) { run.faults.FailOpen(exportfile::kInventoryFileName, 1); },
      .boxes = {kInventoryBroken},
      .sales = kAllSales,
-     .inventory = kMissing,
+     .inventory = test::kMissingFile,
      .after = After::kSaved,
      .salesCounter = 13,
      .inventoryCounter = 20},
@@ -410,7 +393,7 @@ const FaultRow kFaultRows[] = {
     // Lost at the close: every print, write and close succeeds, and the disk holds
     // none of the file or only its first bytes.
     {.label = "SalesLost",
-     .arm = [](FaultTable& run) { run.faults.LoseWrites(kSalesFile, 1, 0); },
+     .arm = [](FaultTable& run) { run.faults.LoseWrites(exportfile::kSalesFileName, 1, 0); },
      .boxes = {kSalesBroken},
      .sales = "",
      .inventory = kAllInventory,
@@ -420,7 +403,8 @@ const FaultRow kFaultRows[] = {
     {.label = "SalesLostButItsLines",
      .arm =
          [](FaultTable& run) {
-             run.faults.LoseWrites(kSalesFile, 1, static_cast<int32_t>(Sales(11, 13, false).size()));
+             run.faults.LoseWrites(exportfile::kSalesFileName, 1,
+                                   static_cast<int32_t>(Sales(11, 13, false).size()));
          },
      .boxes = {kSalesBroken},
      .sales = Sales(11, 13, false),
@@ -431,7 +415,7 @@ const FaultRow kFaultRows[] = {
     {.label = "SalesLosesItsLastByte",
      .arm =
          [](FaultTable& run) {
-             run.faults.LoseWrites(kSalesFile, 1, static_cast<int32_t>(kAllSales.size() - 1));
+             run.faults.LoseWrites(exportfile::kSalesFileName, 1, static_cast<int32_t>(kAllSales.size() - 1));
          },
      .boxes = {kSalesBroken},
      .sales = kAllSales.substr(0, kAllSales.size() - 1),
@@ -442,7 +426,7 @@ const FaultRow kFaultRows[] = {
     {.label = "SalesLostAndItsCloseFails",
      .arm =
          [](FaultTable& run) {
-             run.faults.LoseWrites(kSalesFile, 1, 0);
+             run.faults.LoseWrites(exportfile::kSalesFileName, 1, 0);
              run.faults.FailClose(2);
          },
      .boxes = {kSalesBroken},
@@ -452,7 +436,7 @@ const FaultRow kFaultRows[] = {
      .salesCounter = 10,
      .inventoryCounter = 23},
     {.label = "InventoryLost",
-     .arm = [](FaultTable& run) { run.faults.LoseWrites(kInventoryFile, 1, 0); },
+     .arm = [](FaultTable& run) { run.faults.LoseWrites(exportfile::kInventoryFileName, 1, 0); },
      .boxes = {kInventoryBroken},
      .sales = kAllSales,
      .inventory = "",
@@ -462,7 +446,8 @@ const FaultRow kFaultRows[] = {
     {.label = "InventoryLosesEndAndTheLineEndBefore",
      .arm =
          [](FaultTable& run) {
-             run.faults.LoseWrites(kInventoryFile, 1, static_cast<int32_t>(kAllInventory.size() - 5));
+             run.faults.LoseWrites(exportfile::kInventoryFileName, 1,
+                                   static_cast<int32_t>(kAllInventory.size() - 5));
          },
      .boxes = {kInventoryBroken},
      .sales = kAllSales,
@@ -537,7 +522,7 @@ const FaultRow kFaultRows[] = {
     {.label = "HeaderTableMissing",
      .arm = [](FaultTable&) { TarnokSetTableMissing(44, 1); },
      .boxes = {kNoTable},
-     .sales = kMissing,
+     .sales = test::kMissingFile,
      .inventory = kAllInventory,
      .after = After::kSaved,
      .salesCounter = 10,
@@ -545,7 +530,7 @@ const FaultRow kFaultRows[] = {
     {.label = "LineTableMissing",
      .arm = [](FaultTable&) { TarnokSetTableMissing(45, 1); },
      .boxes = {kNoTable},
-     .sales = kMissing,
+     .sales = test::kMissingFile,
      .inventory = kAllInventory,
      .after = After::kSaved,
      .salesCounter = 10,
@@ -554,7 +539,7 @@ const FaultRow kFaultRows[] = {
      .arm = [](FaultTable&) { TarnokSetTableMissing(49, 1); },
      .boxes = {kNoTable},
      .sales = kAllSales,
-     .inventory = kMissing,
+     .inventory = test::kMissingFile,
      .after = After::kSaved,
      .salesCounter = 13,
      .inventoryCounter = 20},
@@ -619,27 +604,27 @@ const FaultRow kFaultRows[] = {
     // lines and their end, 5 the headers' end, 6-8 the cards.
     {.label = "OptionsLoadReadThrows",
      .arm = [](FaultTable&) { TarnokThrowAt(host::kHostFileRead, 1, kThrow); },
-     .sales = kMissing,
-     .inventory = kMissing,
+     .sales = test::kMissingFile,
+     .inventory = test::kMissingFile,
      .after = After::kUnchanged,
      .thrown = kThrow},
     {.label = "SalesMiddleLineThrows",
      .arm = [](FaultTable&) { TarnokThrowAt(host::kHostFilePrintF, 2, kThrow); },
      .sales = Sales(11, 11, false),
-     .inventory = kMissing,
+     .inventory = test::kMissingFile,
      .after = After::kUnchanged,
      .thrown = kThrow},
     {.label = "LinesCursorThrows",
      .arm = [](FaultTable&) { TarnokThrowAt(host::kHostCursorNext, 3, kThrow); },
      .sales = Sales(11, 11, false),
-     .inventory = kMissing,
+     .inventory = test::kMissingFile,
      .after = After::kUnchanged,
      .thrown = kThrow},
     // The save's open replaced the file before its write threw.
     {.label = "FirstSaveWriteThrows",
      .arm = [](FaultTable&) { TarnokThrowAt(host::kHostFileWrite, 1, kThrow); },
      .sales = kAllSales,
-     .inventory = kMissing,
+     .inventory = test::kMissingFile,
      .after = After::kEmpty,
      .thrown = kThrow},
     {.label = "WarehouseCursorOpenThrows",
@@ -679,7 +664,7 @@ class DamagedCounter : public test::HostTest {};
 TEST_F(DamagedCounter, FailedPrintHandsBackZeroAndTheResetIsAnnouncedOnce) {
     UseHostData(kShop);
     TarnokSetUnattended(1);
-    WriteFile(kOptionsFile, test::RecordBytes(StoredOptions(-5, 20, kDefaultJba)));
+    test::WriteFileBytes(kOptionsFile, test::RecordBytes(StoredOptions(-5, 20, kDefaultJba)));
     StartModule();
     TarnokFileFaults faults;
     faults.FailPrintF(1);
@@ -687,13 +672,13 @@ TEST_F(DamagedCounter, FailedPrintHandsBackZeroAndTheResetIsAnnouncedOnce) {
     for (const TarnokBox& box : session_.Choose().boxes) boxes.push_back(Box(box.caption, box.text));
     EXPECT_EQ(boxes, (std::vector<std::string>{Box(kNoticeCaption, kReadNotice),
                                                Box(kErrorCaption, kSalesWriteFailed)}));
-    EXPECT_EQ(ReadFile(kOptionsFile), test::RecordBytes(StoredOptions(0, 23, kDefaultJba)));
+    EXPECT_EQ(test::FileBytes(kOptionsFile), test::RecordBytes(StoredOptions(0, 23, kDefaultJba)));
 
     boxes.clear();
     for (const TarnokBox& box : session_.Choose().boxes) boxes.push_back(Box(box.caption, box.text));
     EXPECT_EQ(boxes, std::vector<std::string>{}) << "no second reset notice";
-    EXPECT_EQ(ReadFile(kSalesFile), Sales(1, 3, true));
-    EXPECT_EQ(ReadFile(kOptionsFile), test::RecordBytes(StoredOptions(3, 26, kDefaultJba)));
+    EXPECT_EQ(test::FileBytes(exportfile::kSalesFileName), Sales(1, 3, true));
+    EXPECT_EQ(test::FileBytes(kOptionsFile), test::RecordBytes(StoredOptions(3, 26, kDefaultJba)));
 }
 
 // A missing host entry, answered in one way: the box, the load, and on stubs the
@@ -706,13 +691,28 @@ void PrintTo(Answer answer, std::ostream* out) {
 
 class MissingEntryAnswered : public test::HostTest, public ::testing::WithParamInterface<Answer> {};
 
-// Whether Ignore gives an entry a stub: the ordinal's last two digits name its argument
-// bytes (a multiple of 4 up to 56; 99 for caller-cleans), and the stub is installed only
-// where the entry's real argument size is known to match a stub.
-bool IgnoreGivesStub(const host::EntryInfo& entry) {
-    const uint32_t digits = entry.ordinal % 100;
-    const bool ruleGivesOne = digits == 99 || (digits % 4 == 0 && digits <= 56);
-    return ruleGivesOne && entry.calleeBytes >= 0 && entry.calleeBytes <= 56 && entry.calleeBytes % 4 == 0;
+// The entries that Ignore gives a stub, so that the module loads on it: those whose
+// ordinal names their argument bytes and whose real argument size matches what it names.
+// Every other entry's Ignore leaves the module unloaded.
+struct StubbedEntry {
+    const char* label;  // the entry's name
+    uint32_t ordinal;
+};
+const StubbedEntry kStubbedOnIgnore[] = {
+    {.label = "HostToday", .ordinal = 30204},           {.label = "HostSplitDate", .ordinal = 30520},
+    {.label = "HostDateDiff", .ordinal = 30908},        {.label = "HostMessageBox", .ordinal = 52028},
+    {.label = "HostDeleteFirstChar", .ordinal = 52132}, {.label = "HostProfileValue", .ordinal = 52224},
+    {.label = "HostTable", .ordinal = 52256},           {.label = "HostFileWrite", .ordinal = 52308},
+};
+
+bool StubbedOnIgnore(const host::EntryInfo& entry) {
+    for (const StubbedEntry& stubbed : kStubbedOnIgnore) {
+        if (stubbed.ordinal == entry.ordinal) {
+            EXPECT_STREQ(stubbed.label, entry.name) << "entry " << entry.ordinal;
+            return true;
+        }
+    }
+    return false;
 }
 
 TEST_P(MissingEntryAnswered, EachEntryInTurn) {
@@ -724,12 +724,13 @@ TEST_P(MissingEntryAnswered, EachEntryInTurn) {
         SetInstallFlag("1");
         UseHostData(kShop);
         TarnokSetUnattended(1);
-        WriteFile(kOptionsFile, test::RecordBytes(StoredOptions(10, 20, kDefaultJba)));
+        test::WriteFileBytes(kOptionsFile, test::RecordBytes(StoredOptions(10, 20, kDefaultJba)));
         ASSERT_EQ(TarnokHideExport(entry.ordinal), 1);
-        if (answer == Answer::kAbort) test::ScriptPlatformAnswers({IDABORT});
-        if (answer == Answer::kRetryThenAbort) test::ScriptPlatformAnswers({IDRETRY, IDABORT});
-        if (answer == Answer::kIgnore) test::ScriptPlatformAnswers({IDIGNORE});
-        const bool expectLoad = answer == Answer::kIgnore && IgnoreGivesStub(entry);
+        if (answer == Answer::kAbort) test::ScriptPlatformAnswers({hostcode::kAbortButton});
+        if (answer == Answer::kRetryThenAbort)
+            test::ScriptPlatformAnswers({hostcode::kRetryButton, hostcode::kAbortButton});
+        if (answer == Answer::kIgnore) test::ScriptPlatformAnswers({hostcode::kIgnoreButton});
+        const bool expectLoad = answer == Answer::kIgnore && StubbedOnIgnore(entry);
         {
             tarnok::HostSession session(VELMORA_DLL);
             EXPECT_EQ(session.Load().loaded, expectLoad);
@@ -755,18 +756,19 @@ TEST_P(MissingEntryAnswered, EachEntryInTurn) {
                 EXPECT_NE(test::Boxes()[i].kind, kTarnokPlatformBox) << "one missing-entry box only";
             }
             // Whatever a stub made of the files: an export file is whole or absent.
-            for (const char* file : {kSalesFile, kInventoryFile}) {
-                const std::string bytes = ReadFile(file);
-                if (bytes != kMissing && !bytes.empty()) {
+            for (const char* file : {exportfile::kSalesFileName, exportfile::kInventoryFileName}) {
+                const std::string bytes = test::FileBytes(file);
+                if (bytes != test::kMissingFile && !bytes.empty()) {
                     EXPECT_EQ(bytes.substr(bytes.size() - 3), "END") << file;
                 }
             }
         }
-        DeleteFileA(kSalesFile);
-        DeleteFileA(kInventoryFile);
+        DeleteFileA(exportfile::kSalesFileName);
+        DeleteFileA(exportfile::kInventoryFileName);
     }
     if (answer == Answer::kIgnore) {
-        EXPECT_GT(loadedOnStubs, 0) << "some entries load on their stubs";
+        EXPECT_EQ(loadedOnStubs, static_cast<int>(std::size(kStubbedOnIgnore)))
+            << "each listed entry is in the table";
     }
 }
 

@@ -14,18 +14,19 @@
 #include <string>
 #include <vector>
 
+#include "contracts/export_columns.h"
 #include "contracts/host_codes.h"
 #include "contracts/report_options.h"
 #include "framework/host_interface.h"
 #include "framework/unwind_guard.h"
-#include "host_fixture.h"
 #include "hostsim/control/tarnok_control_dialog.h"
 #include "hostsim/control/tarnok_control_tables.h"
 #include "hostsim/control/tarnok_control_throw.h"
 #include "report/options_dialog.h"
 #include "report/run_cleanup.h"
-#include "table_rows.h"
-#include "test_support.h"
+#include "tests/support/host_fixture.h"
+#include "tests/support/table_rows.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -44,13 +45,10 @@ constexpr int32_t kHostWarehouse = 3;
 
 // The user: agrees to the week question (the stored period ends 3 days before today),
 // opens the warehouse list from the dialog and closes the dialog with OK.
-constexpr char kDialog[] = "press 17166\nclose 20481\n";
+const std::string kDialog = "press 17166\n" + test::CloseWithOk() + "\n";
 constexpr int32_t kWeekYes = hostcode::kAnswerYes;
 
 constexpr char kOptionsFile[] = "Velmora.dat";
-constexpr char kSalesFile[] = "VELMORA\\SALES.TXT";
-constexpr char kInventoryFile[] = "VELMORA\\INVENTORY.TXT";
-constexpr char kMissing[] = "<missing>";
 
 // A C++ host's throw, and codes of other hosts: any code counts.
 constexpr uint32_t kCxxThrow = 0xE06D7363u;
@@ -58,15 +56,11 @@ constexpr uint32_t kOtherCode = 0xE0424F4Eu;
 constexpr uint32_t kSmallCode = 0x00000001u;
 
 ReportOptions StoredOptions(int32_t sales, int32_t inventory) {
-    ReportOptions options = {};
-    strcpy(options.DateFrom, "01122026");
-    strcpy(options.DateTo, "15122026");
-    memcpy(options.JbaNumber, "JBA-9", 5);
-    options.WarehouseSelected[1] = 1;
-    options.GroupSelected[2] = 1;
-    options.SalesLineCounter = sales;
-    options.InventoryLineCounter = inventory;
-    return options;
+    return test::StoredRecordOptions({.dateFrom = "01122026",
+                                      .dateTo = "15122026",
+                                      .jba = "JBA-9",
+                                      .salesCounter = sales,
+                                      .inventoryCounter = inventory});
 }
 
 // What Velmora.dat holds after the run that threw.
@@ -103,7 +97,7 @@ PRINTS_LABEL(ThrowRow)
 
 // The first `lines` lines of a file's bytes, and its END when asked.
 std::string Prefix(const std::string& complete, FileState state) {
-    if (state.lines < 0) return kMissing;
+    if (state.lines < 0) return test::kMissingFile;
     if (state.end) return complete;
     size_t at = 0;
     for (int i = 0; i < state.lines; ++i) at = complete.find("\r\n", at) + 2;
@@ -116,14 +110,14 @@ class ShopHost : public test::HostTest {
     void SetUp() override {
         HostTest::SetUp();
         UseHostData(kShop);
-        ASSERT_EQ(TarnokScriptDialog(kDialog), 1);
+        ASSERT_EQ(TarnokScriptDialog(kDialog.c_str()), 1);
     }
 
     // Velmora.dat as stored before each run, no export files, answers for the run.
     static void FreshRun() {
         test::WriteFileBytes(kOptionsFile, test::RecordBytes(StoredOptions(10, 20)));
-        DeleteFileA(kSalesFile);
-        DeleteFileA(kInventoryFile);
+        DeleteFileA(exportfile::kSalesFileName);
+        DeleteFileA(exportfile::kInventoryFileName);
         test::ScriptHostAnswers({kWeekYes, kWeekYes, kWeekYes});
     }
 };
@@ -186,8 +180,8 @@ TEST_P(HostException, UnwindGivesBackWhatTheRunHolds) {
         // A complete run first: the files that the row's run cuts short.
         FreshRun();
         ASSERT_EQ(session_.Choose().result, 0);
-        const std::string completeSales = test::FileBytes(kSalesFile);
-        const std::string completeInventory = test::FileBytes(kInventoryFile);
+        const std::string completeSales = test::FileBytes(exportfile::kSalesFileName);
+        const std::string completeInventory = test::FileBytes(exportfile::kInventoryFileName);
         ASSERT_EQ(completeSales.substr(completeSales.size() - 3), "END");
         ASSERT_EQ(completeInventory.substr(completeInventory.size() - 3), "END");
 
@@ -225,8 +219,8 @@ TEST_P(HostException, UnwindGivesBackWhatTheRunHolds) {
         EXPECT_EQ(TarnokCurrentWarehouse(), kHostWarehouse) << "the host's current warehouse is put back";
 
         // Nothing is saved on the way out; an export file ends where the throw cut it.
-        EXPECT_EQ(test::FileBytes(kSalesFile), Prefix(completeSales, row.sales));
-        EXPECT_EQ(test::FileBytes(kInventoryFile), Prefix(completeInventory, row.inventory));
+        EXPECT_EQ(test::FileBytes(exportfile::kSalesFileName), Prefix(completeSales, row.sales));
+        EXPECT_EQ(test::FileBytes(exportfile::kInventoryFileName), Prefix(completeInventory, row.inventory));
         const std::string dat = test::FileBytes(kOptionsFile);
         switch (row.dat) {
             case Dat::kBefore:
@@ -248,8 +242,8 @@ TEST_P(HostException, UnwindGivesBackWhatTheRunHolds) {
         EXPECT_EQ(session_.Choose().result, 0);
         ASSERT_EQ(TarnokLastRunEnd(&end), 1);
         EXPECT_EQ(end.raised, 0);
-        EXPECT_EQ(test::FileBytes(kSalesFile), completeSales);
-        EXPECT_EQ(test::FileBytes(kInventoryFile), completeInventory);
+        EXPECT_EQ(test::FileBytes(exportfile::kSalesFileName), completeSales);
+        EXPECT_EQ(test::FileBytes(exportfile::kInventoryFileName), completeInventory);
         EXPECT_EQ(test::FileBytes(kOptionsFile), test::RecordBytes(StoredOptions(12, 22)));
 
         EXPECT_EQ(session_.Unload().reportsLeft, 0u);

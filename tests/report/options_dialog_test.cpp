@@ -6,13 +6,15 @@
 #include <windows.h>
 
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "contracts/host_codes.h"
 #include "framework/host_entries.h"
 #include "hostsim/control/tarnok_control_dialog.h"
-#include "table_rows.h"
-#include "test_support.h"
+#include "tests/support/table_rows.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -27,46 +29,49 @@ using OpaqueSlot = void*(__attribute__((thiscall)) *)(void*);
 // The template's rows, written out here and assembled here.
 
 struct TemplateRow {
+    const char* label;
     uint32_t offset;
     uint16_t type, id, flags, key, column, row, width, height;
-    const char* text;  // null for an input field
-    size_t textSize;   // with the NUL
-    uint16_t maxLength, kind;
+    const char* text = nullptr;  // null for an input field; written with its NUL
+    uint16_t maxLength = 0;      // an input field's
+    uint16_t kind = 0;           // an input field's
 };
-#define ROW_TEXT(s) s, sizeof(s), 0, 0
-#define ROW_INPUT(length, kind) nullptr, 0, length, kind
+PRINTS_LABEL(TemplateRow)
 
+// clang-format off
 const TemplateRow kRows[] = {
-    {8, 0xFFFF, 20008, 0, 0, 0, 0, 53, 14, ROW_TEXT("Dane dodatkowe")},
-    {43, 3, 0xFFFF, 0, 0x004F, 3, 2, 9, 1, ROW_TEXT("Okres ~O~d:")},
-    {75, 5, 0xFFFF, 0x0400, 0, 13, 2, 13, 1, ROW_INPUT(8, 0x0208)},
-    {118, 3, 0xFFFF, 0, 0x0044, 27, 2, 9, 1, ROW_TEXT("Okres ~D~o:")},
-    {150, 5, 0xFFFF, 0x0400, 0, 37, 2, 13, 1, ROW_INPUT(8, 0x0208)},
+    {.label = "frame", .offset = 8, .type = 0xFFFF, .id = 20008, .flags = 0, .key = 0,
+     .column = 0, .row = 0, .width = 53, .height = 14, .text = "Dane dodatkowe"},
+    {.label = "From label", .offset = 43, .type = 3, .id = 0xFFFF, .flags = 0, .key = 0x004F,
+     .column = 3, .row = 2, .width = 9, .height = 1, .text = "Okres ~O~d:"},
+    {.label = "From field", .offset = 75, .type = 5, .id = 0xFFFF, .flags = 0x0400, .key = 0,
+     .column = 13, .row = 2, .width = 13, .height = 1, .maxLength = 8, .kind = 0x0208},
+    {.label = "To label", .offset = 118, .type = 3, .id = 0xFFFF, .flags = 0, .key = 0x0044,
+     .column = 27, .row = 2, .width = 9, .height = 1, .text = "Okres ~D~o:"},
+    {.label = "To field", .offset = 150, .type = 5, .id = 0xFFFF, .flags = 0x0400, .key = 0,
+     .column = 37, .row = 2, .width = 13, .height = 1, .maxLength = 8, .kind = 0x0208},
     // "\x02F1\x01 Z magazynów źr."
-    {193, 3, 0x3B00, 0, 0, 3, 4, 20, 1,
-     ROW_TEXT("\x02"
-              "F1\x01 Z magazyn\xA2"
-              "w \xA6"
-              "r.")},
-    {234, 0, 17166, 0x0180, 0x3B00, 23, 4, 17, 1, ROW_TEXT(" ")},
-    {256, 3, 0x3C00, 0, 0, 3, 5, 20, 1,
-     ROW_TEXT("\x02"
-              "F2\x01 Z grup towarow.")},
-    {297, 0, 17167, 0x0180, 0x3C00, 23, 5, 17, 1, ROW_TEXT(" ")},
-    {319, 3, 0x3D00, 0, 0, 3, 7, 20, 1,
-     ROW_TEXT("\x02"
-              "F3\x01 VF JBA number:")},
-    {359, 5, 0xFFFF, 0x0400, 0, 27, 7, 23, 1, ROW_INPUT(20, 0x0008)},
-    {402, 3, 0xFFFF, 0, 0, 1, 1, 1, 1, ROW_TEXT("")},
-    {423, 2, 0x3E00, 0x0400, 0, 3, 9, 47, 1,
-     ROW_TEXT("\x02"
-              "F4\x01 Tylko towary z kodami EAN")},
-    {474, 0, 20481, 0x0004, 0x5500, 22, 11, 8, 1,
-     ROW_TEXT("\x05"
-              "F12\x01 OK")},
+    {.label = "F1 warehouses label", .offset = 193, .type = 3, .id = 0x3B00, .flags = 0, .key = 0,
+     .column = 3, .row = 4, .width = 20, .height = 1,
+     .text = "\x02" "F1\x01 Z magazyn\xA2" "w \xA6" "r."},
+    {.label = "warehouse button", .offset = 234, .type = 0, .id = 17166, .flags = 0x0180, .key = 0x3B00,
+     .column = 23, .row = 4, .width = 17, .height = 1, .text = " "},
+    {.label = "F2 groups label", .offset = 256, .type = 3, .id = 0x3C00, .flags = 0, .key = 0,
+     .column = 3, .row = 5, .width = 20, .height = 1, .text = "\x02" "F2\x01 Z grup towarow."},
+    {.label = "group button", .offset = 297, .type = 0, .id = 17167, .flags = 0x0180, .key = 0x3C00,
+     .column = 23, .row = 5, .width = 17, .height = 1, .text = " "},
+    {.label = "F3 JBA number label", .offset = 319, .type = 3, .id = 0x3D00, .flags = 0, .key = 0,
+     .column = 3, .row = 7, .width = 20, .height = 1, .text = "\x02" "F3\x01 VF JBA number:"},
+    {.label = "JBA number field", .offset = 359, .type = 5, .id = 0xFFFF, .flags = 0x0400, .key = 0,
+     .column = 27, .row = 7, .width = 23, .height = 1, .maxLength = 20, .kind = 0x0008},
+    {.label = "empty text", .offset = 402, .type = 3, .id = 0xFFFF, .flags = 0, .key = 0,
+     .column = 1, .row = 1, .width = 1, .height = 1, .text = ""},
+    {.label = "F4 EAN only check box", .offset = 423, .type = 2, .id = 0x3E00, .flags = 0x0400, .key = 0,
+     .column = 3, .row = 9, .width = 47, .height = 1, .text = "\x02" "F4\x01 Tylko towary z kodami EAN"},
+    {.label = "OK button", .offset = 474, .type = 0, .id = hostcode::kOkButton, .flags = 0x0004, .key = 0x5500,
+     .column = 22, .row = 11, .width = 8, .height = 1, .text = "\x05" "F12\x01 OK"},
 };
-#undef ROW_TEXT
-#undef ROW_INPUT
+// clang-format on
 
 // Little-endian words onto the block being assembled.
 void Put16(std::vector<uint8_t>& out, uint32_t v) {
@@ -85,7 +90,7 @@ std::vector<uint8_t> AssembleTemplate() {
     Put16(out, 495);
     Put16(out, 13);
     for (const TemplateRow& r : kRows) {
-        EXPECT_EQ(out.size(), r.offset) << "record at " << r.offset;
+        EXPECT_EQ(out.size(), r.offset) << r.label;
         if (r.type == 5) {
             Put16(out, 5);
             Put16(out, 38);
@@ -98,7 +103,7 @@ std::vector<uint8_t> AssembleTemplate() {
             for (uint16_t v : {r.maxLength, r.kind, uint16_t{0}, r.maxLength, uint16_t{1}}) Put16(out, v);
             out.push_back(0);
         } else {
-            out.insert(out.end(), r.text, r.text + r.textSize);
+            out.insert(out.end(), r.text, r.text + strlen(r.text) + 1);
         }
     }
     return out;
@@ -156,10 +161,10 @@ class OptionsDialog : public ::testing::Test {
         auto* table = *reinterpret_cast<void* const**>(holder_);
         return reinterpret_cast<OpaqueSlot>(table[1])(holder_);
     }
-    int Run(const char* script, const void* dialogTemplate = DialogTemplate.data(),
+    int Run(const std::string& script, const void* dialogTemplate = DialogTemplate.data(),
             int number = kOptionsDialogNumber) {
         if (handler_ == nullptr) handler_ = BuildHolder(object_);
-        EXPECT_EQ(TarnokScriptDialog(script), 1) << script;
+        EXPECT_EQ(TarnokScriptDialog(script.c_str()), 1) << script;
         return HostRunDialog(object_, dialogTemplate, number, &object_->options_, handler_);
     }
     std::vector<unsigned char> OptionBytes() const {
@@ -175,7 +180,7 @@ class OptionsDialog : public ::testing::Test {
 };
 
 TEST_F(OptionsDialog, TheEngineGivesTheFourDataPlacesInTemplateOrder) {
-    ASSERT_EQ(Run("close 20481"), kOkButtonId);
+    ASSERT_EQ(Run(test::CloseWithOk()), kOkButtonId);
     const TarnokDialogRun run = LastRun();
     ASSERT_EQ(run.placeCount, 4u);
     const uint32_t places[4][3] = {{0, 9, 5}, {9, 9, 5}, {18, 21, 5}, {39, 2, 2}};
@@ -231,8 +236,8 @@ class DataPlaceEdit : public OptionsDialog, public ::testing::WithParamInterface
 TEST_P(DataPlaceEdit, ChangesOnlyItsPlace) {
     const EditCase& c = GetParam();
     memset(&object_->options_, kMarker, sizeof(ReportOptions));
-    const std::string script = std::string(c.script) + "\nclose 20481";
-    ASSERT_EQ(Run(script.c_str()), kOkButtonId);
+    const std::string script = std::string(c.script) + "\n" + test::CloseWithOk();
+    ASSERT_EQ(Run(script), kOkButtonId);
     std::vector<unsigned char> expected(sizeof(ReportOptions), kMarker);
     memcpy(expected.data() + c.offset, c.bytes.data(), c.bytes.size());
     EXPECT_EQ(OptionBytes(), expected);
@@ -331,7 +336,7 @@ TEST_P(MalformedTemplate, IsRefusedWithItsReason) {
     std::copy(c.bytes.begin(), c.bytes.end(), block.begin() + c.offset);
     memset(&object_->options_, kMarker, sizeof(ReportOptions));
     TarnokReset();
-    const int result = Run("check 0 off\nclose 20481", block.data(), c.number);
+    const int result = Run("check 0 off\n" + test::CloseWithOk(), block.data(), c.number);
     const TarnokDialogRun run = LastRun();
     if (*c.reason == '\0') {
         EXPECT_EQ(result, kOkButtonId);
@@ -409,7 +414,7 @@ TEST_P(ForeignRun, IsRefused) {
             break;
     }
     TarnokReset();
-    ASSERT_EQ(TarnokScriptDialog("close 20481"), 1);
+    ASSERT_EQ(TarnokScriptDialog(test::CloseWithOk().c_str()), 1);
     const int result =
         HostRunDialog(object, DialogTemplate.data(), kOptionsDialogNumber, &object_->options_, handler);
     EXPECT_EQ(result, kTarnokDialogRefused);
@@ -480,19 +485,19 @@ const EventCase kEventCases[] = {
      .warehousesOpen = 0,
      .groupsOpen = 1},
     {.label = "OK button, code 1",
-     .id = 20481,
+     .id = hostcode::kOkButton,
      .code = 1,
      .result = 0,
      .warehousesOpen = kNotCalled,
      .groupsOpen = kNotCalled},
     {.label = "OK button, code 0",
-     .id = 20481,
+     .id = hostcode::kOkButton,
      .code = 0,
      .result = -2,
      .warehousesOpen = 0,
      .groupsOpen = 0},
     {.label = "OK button, code 65534",
-     .id = 20481,
+     .id = hostcode::kOkButton,
      .code = 65534,
      .result = -2,
      .warehousesOpen = 0,
@@ -687,7 +692,7 @@ const SlotCase kSlotCases[] = {
      .ordinal = host::kWDialogBaseDestruct},
     {.label = "HandleEvent on an event it ignores",
      .slot = 1,
-     .a = 20481,
+     .a = hostcode::kOkButton,
      .b = 1,
      .removed = 8,
      .result = 0,
@@ -766,23 +771,26 @@ TEST_F(OptionsDialog, InheritedSlotsAreTheVslotEntriesCallThunksAndReachTheHostW
 // A whole session in the engine.
 
 TEST_F(OptionsDialog, SessionEventsReachHandleEventThroughTheObjectsTableAndFillTheSelections) {
-    const int result =
-        Run("warehouses 0 7 100\n"
-            "groups 3 450\n"
-            "key F1\n"
-            "key F2\n"
-            "event 20481 0\n"
-            "key F3\n"
-            "press 20481\n"
-            "close 9999\n");
+    const std::string ok = std::to_string(hostcode::kOkButton);
+    const int result = Run("warehouses 0 7 100\ngroups 3 450\nkey F1\nkey F2\nevent " + ok +
+                           " 0\nkey F3\npress " + ok + "\nclose 9999\n");
     EXPECT_EQ(result, kOkButtonId);
     const TarnokDialogRun run = LastRun();
-    const int32_t events[4][3] = {{17166, 1, -2}, {17167, 1, -2}, {20481, 0, -2}, {20481, 1, 0}};
-    ASSERT_EQ(run.eventCount, 4u);
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(run.events[i].id, events[i][0]) << i;
-        EXPECT_EQ(run.events[i].code, events[i][1]) << i;
-        EXPECT_EQ(run.events[i].result, events[i][2]) << i;
+    struct SeenEvent {
+        const char* label;
+        int32_t id, code, result;
+    };
+    const SeenEvent events[] = {
+        {.label = "F1: the warehouse button", .id = 17166, .code = 1, .result = -2},
+        {.label = "F2: the group button", .id = 17167, .code = 1, .result = -2},
+        {.label = "OK with code 0: not taken", .id = hostcode::kOkButton, .code = 0, .result = -2},
+        {.label = "OK pressed", .id = hostcode::kOkButton, .code = 1, .result = 0},
+    };
+    ASSERT_EQ(run.eventCount, std::size(events));
+    for (size_t i = 0; i < std::size(events); ++i) {
+        EXPECT_EQ(run.events[i].id, events[i].id) << events[i].label;
+        EXPECT_EQ(run.events[i].code, events[i].code) << events[i].label;
+        EXPECT_EQ(run.events[i].result, events[i].result) << events[i].label;
     }
     // Only the warehouse service's own button opened it, and likewise the groups'.
     const std::vector<TarnokCall> warehouseCalls = test::CallsOf(host::kHostSelectWarehouses);
@@ -822,8 +830,8 @@ TEST_F(OptionsDialog, TheDialogIsDrawnAsTheHostsScreen) {
     ASSERT_EQ(Run("type 0 01122026\n"
                   "type 1 31122026\n"
                   "type 2 \\x9C\\xA2d\\xA6 77\n"  // "Łódź 77" in Mazovia
-                  "check 0 on\n"
-                  "close 20481"),
+                  "check 0 on\n" +
+                  test::CloseWithOk()),
               kOkButtonId);
     const char* const expected =
         "┌───────────────── Dane dodatkowe ──────────────────┐\n"

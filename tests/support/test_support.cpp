@@ -1,22 +1,7 @@
-#include "test_support.h"
-
-#include <gtest/gtest.h>
+// Linked into every test program: a crash ends the program at once with its cause.
+#include <windows.h>
 
 #include <cstdio>
-
-#include "framework/host_entries.h"
-
-namespace test {
-
-void BindCoreOnce() {
-    static bool bound = false;
-    if (bound) return;
-    OnModuleAttach(GetModuleHandleA(nullptr), DLL_PROCESS_ATTACH, nullptr);
-    ASSERT_EQ(host::RunStartupTable(), 0);
-    bound = true;
-}
-
-}  // namespace test
 
 namespace {
 

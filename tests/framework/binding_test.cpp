@@ -6,10 +6,11 @@
 #include <cstring>
 #include <string>
 
+#include "contracts/host_codes.h"
 #include "framework/host_entries.h"
-#include "host_texts.h"
-#include "table_rows.h"
-#include "test_support.h"
+#include "tests/support/host_texts.h"
+#include "tests/support/table_rows.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -170,7 +171,7 @@ TEST_F(Binding, TypedDeclarationsPassEveryArgumentInPlace) {
 
 TEST_F(Binding, AbortAtAMissingEntryLeavesEveryLaterEntryUnbound) {
     test::HiddenExports hidden{38417};
-    test::ScriptPlatformAnswers({IDABORT});
+    test::ScriptPlatformAnswers({hostcode::kAbortButton});
     EXPECT_EQ(host::RunStartupTable(), -1);
     ASSERT_EQ(TarnokBoxCount(), 1u);
     const int missing = IndexOf(38417);
@@ -210,7 +211,7 @@ class IgnoredEntry : public Binding, public ::testing::WithParamInterface<Ignore
 TEST_P(IgnoredEntry, ReceivesTheStubOfItsRealArgumentSize) {
     const IgnoreCase& c = GetParam();
     test::HiddenExports hidden{c.ordinal};
-    test::ScriptPlatformAnswers({IDIGNORE});
+    test::ScriptPlatformAnswers({hostcode::kIgnoreButton});
     EXPECT_EQ(host::RunStartupTable(), c.stub < 0 ? -1 : 0);
     EXPECT_EQ(TarnokBoxCount(), 1u);
     EXPECT_EQ(*Entry(c.ordinal).slot, c.stub < 0 ? nullptr : host::kFallbackStubs[c.stub]);
@@ -220,7 +221,7 @@ TABLE_ROWS(Table, IgnoredEntry, kIgnoreCases);
 
 TEST_F(Binding, AfterIgnoreALaterMissingEntryWithoutStubEndsThePassSilently) {
     test::HiddenExports hidden{30204, 52034};
-    test::ScriptPlatformAnswers({IDIGNORE});
+    test::ScriptPlatformAnswers({hostcode::kIgnoreButton});
     EXPECT_EQ(host::RunStartupTable(), -1);
     EXPECT_EQ(TarnokBoxCount(), 1u);
     EXPECT_EQ(*Entry(30204).slot, host::kFallbackStubs[1]);
@@ -230,7 +231,7 @@ TEST_F(Binding, AfterIgnoreALaterMissingEntryWithoutStubEndsThePassSilently) {
 
 TEST_F(Binding, MissingFirstEntryBindsTheTextConversionEarlyThroughItsResolveThunk) {
     test::HiddenExports hidden{52028};
-    test::ScriptPlatformAnswers({IDIGNORE});
+    test::ScriptPlatformAnswers({hostcode::kIgnoreButton});
     EXPECT_EQ(host::RunStartupTable(), 0);
     // Message and caption were converted by the host before the box was shown...
     const auto conversions = test::CallsOf(host::kHostToWindowsText);
@@ -244,7 +245,7 @@ TEST_F(Binding, MissingFirstEntryBindsTheTextConversionEarlyThroughItsResolveThu
 
 TEST_F(Binding, MissingTextConversionIsNeverCalledAndTheBoxIsConvertedByTheModule) {
     test::HiddenExports hidden{52028, 52158};
-    test::ScriptPlatformAnswers({IDIGNORE});
+    test::ScriptPlatformAnswers({hostcode::kIgnoreButton});
     // Entry 1 is reported with the module's own conversion; entry 3 then ends the pass
     // in its own turn (no stub for 58), silently since Ignore was pressed.
     EXPECT_EQ(host::RunStartupTable(), -1);
@@ -258,7 +259,7 @@ TEST_F(Binding, MissingTextConversionIsNeverCalledAndTheBoxIsConvertedByTheModul
 
 TEST_F(Binding, ReportOfAMissingTextConversionShowsOneBoxAndNoNestedOne) {
     test::HiddenExports hidden{52158};
-    test::ScriptPlatformAnswers({IDABORT});
+    test::ScriptPlatformAnswers({hostcode::kAbortButton});
     EXPECT_EQ(host::RunStartupTable(), -1);
     const auto boxes = test::Boxes();
     ASSERT_EQ(boxes.size(), 1u);
@@ -308,7 +309,7 @@ TEST_P(ReportedEntry, NamesTheEntryAndTheModulesPath) {
     GetModuleFileNameA(GetModuleHandleA(nullptr), ownPath, sizeof(ownPath));
     OnModuleAttach(row.moduleKnown ? GetModuleHandleA(nullptr) : reinterpret_cast<void*>(0x10),
                    DLL_PROCESS_ATTACH, nullptr);
-    test::ScriptPlatformAnswers({IDABORT});
+    test::ScriptPlatformAnswers({hostcode::kAbortButton});
     EXPECT_EQ(ReportMissingEntry(row.identifier), 0);
     const auto boxes = test::Boxes();
     ASSERT_EQ(boxes.size(), 1u);

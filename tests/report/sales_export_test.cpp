@@ -13,19 +13,18 @@
 #include <string>
 #include <vector>
 
-#include "expected_lines.h"
+#include "contracts/export_columns.h"
 #include "framework/host_interface.h"
-#include "host_texts.h"
 #include "hostsim/control/tarnok_control_files.h"
 #include "hostsim/control/tarnok_control_tables.h"
 #include "report/options_dialog.h"
-#include "table_rows.h"
-#include "test_support.h"
-#include "writer_fixture.h"
+#include "tests/support/expected_lines.h"
+#include "tests/support/host_texts.h"
+#include "tests/support/table_rows.h"
+#include "tests/support/test_support.h"
+#include "tests/support/writer_fixture.h"
 
 namespace {
-
-constexpr char kSalesFile[] = "VELMORA\\SALES.TXT";
 
 using test::SalesLine;
 
@@ -132,15 +131,15 @@ TEST_P(SalesColumn, ComesFromItsFieldAsTheReceiverReadsIt) {
     Set(options().DateTo, "31122099");
     Set(options().JbaNumber, c.jba);
     ASSERT_EQ(WriteSalesFile(report()), 0);
-    EXPECT_EQ(test::FileBytes(kSalesFile), SalesLine({.date = c.dateColumn,
-                                                      .number = HostBytes(c.numberColumn),
-                                                      .ean = HostBytes(c.ean),
-                                                      .quantity = c.quantityColumns,
-                                                      .amount = c.amountColumn,
-                                                      .jba = c.jbaColumn,
-                                                      .year = c.yearColumn,
-                                                      .counter = 1}) +
-                                               "END");
+    EXPECT_EQ(test::FileBytes(exportfile::kSalesFileName), SalesLine({.date = c.dateColumn,
+                                                                      .number = HostBytes(c.numberColumn),
+                                                                      .ean = HostBytes(c.ean),
+                                                                      .quantity = c.quantityColumns,
+                                                                      .amount = c.amountColumn,
+                                                                      .jba = c.jbaColumn,
+                                                                      .year = c.yearColumn,
+                                                                      .counter = 1}) +
+                                                               "END");
 }
 
 TABLE_ROWS(Rows, SalesColumn, kColumnCases);
@@ -150,7 +149,7 @@ TEST_F(SalesExport, FullWidthLinesAre113And112CharactersBeforeCrLf) {
                          {"number": "2/1", "date": "01012009", "key": 2, "lines": [{}]}]})");
     Set(options().DateFrom, "01012000");
     ASSERT_EQ(WriteSalesFile(report()), 0);
-    const std::string bytes = test::FileBytes(kSalesFile);
+    const std::string bytes = test::FileBytes(exportfile::kSalesFileName);
     ASSERT_EQ(bytes.size(), 113u + 2 + 112 + 2 + 3);
     EXPECT_EQ(bytes.substr(113, 2), "\r\n");
     EXPECT_EQ(bytes.substr(113 + 2 + 112, 2), "\r\n");
@@ -296,7 +295,7 @@ TEST_P(SalesSelection, LinesPassTheFiltersInTheHostsOrder) {
                                .counter = ++counter});
     }
     ASSERT_EQ(WriteSalesFile(report()), 0);
-    EXPECT_EQ(test::FileBytes(kSalesFile), expected + "END");
+    EXPECT_EQ(test::FileBytes(exportfile::kSalesFileName), expected + "END");
     EXPECT_EQ(options().SalesLineCounter, counter);
     EXPECT_EQ(LineCursorOpens(), c.lineCursorOpens);
     ExpectEveryCursorClosed();
@@ -313,14 +312,14 @@ TEST_F(SalesExport, DocumentNumberRunningToTheHeadersEndKeeps255Digits) {
     Set(options().DateTo, "");
     ASSERT_EQ(WriteSalesFile(report()), 0);
     EXPECT_EQ(test::CallsOf(host::kHostCursorKey).back().args[3], 0x37373737u);
-    EXPECT_EQ(test::FileBytes(kSalesFile),
+    EXPECT_EQ(test::FileBytes(exportfile::kSalesFileName),
               SalesLine({.date = "00000000", .number = std::string(255, '7'), .year = "-2000"}) + "END");
 }
 
 TEST_F(SalesExport, AnEmptyPeriodGivesExactlyEndAndStillSaves) {
     options().SalesLineCounter = 41;
     ASSERT_EQ(WriteSalesFile(report()), 0);
-    EXPECT_EQ(test::FileBytes(kSalesFile), "END");
+    EXPECT_EQ(test::FileBytes(exportfile::kSalesFileName), "END");
     EXPECT_EQ(test::FileBytes("Velmora.dat"), test::RecordBytes(options()));
 }
 
@@ -334,7 +333,7 @@ TEST_F(SalesExport, UnterminatedPeriodFieldsReachTheHostAsTheirEightCharacters) 
         {"number": "FV 1/2018", "date": "01122018", "key": 1, "lines": [{}]},
         {"number": "FV 2/2019", "date": "02012019", "key": 2, "lines": [{}]}]})");
     ASSERT_EQ(WriteSalesFile(report()), 0);
-    const std::string bytes = test::FileBytes(kSalesFile);
+    const std::string bytes = test::FileBytes(exportfile::kSalesFileName);
     EXPECT_EQ(bytes.find("20181201"), std::string::npos) << bytes;
     EXPECT_NE(bytes.find("2019010200002"), std::string::npos) << bytes;
 }
@@ -352,7 +351,7 @@ TEST_F(SalesExport, TheHostsCallsGoInTheirOrderWithTheirFixedValues) {
     EXPECT_EQ(setups[1].args[1], 255u);
     const auto opens = test::CallsOf(host::kHostFileOpen);
     ASSERT_EQ(opens.size(), 2u);  // the export file, then Velmora.dat for the save
-    EXPECT_STREQ(reinterpret_cast<const char*>(opens[0].args[0]), kSalesFile);
+    EXPECT_STREQ(reinterpret_cast<const char*>(opens[0].args[0]), exportfile::kSalesFileName);
     EXPECT_STREQ(reinterpret_cast<const char*>(opens[0].args[1]), "wt");
     EXPECT_EQ(opens[0].args[2], 64u);
     EXPECT_EQ(opens[0].args[3], 0u);
@@ -412,7 +411,7 @@ TEST_P(SalesCursorFault, ClosesEveryOpenAndKeepsGoingWhereItMay) {
             SalesLine({.date = date, .quantity = test::Printf("+%05d", thousands), .counter = ++counter});
     }
     ASSERT_EQ(WriteSalesFile(report()), 0);
-    EXPECT_EQ(test::FileBytes(kSalesFile), expected + "END");
+    EXPECT_EQ(test::FileBytes(exportfile::kSalesFileName), expected + "END");
     EXPECT_TRUE(test::FileExists("Velmora.dat"));
     ExpectEveryCursorClosed();
 }

@@ -8,8 +8,8 @@
 
 #include "framework/host_interface.h"
 #include "hostsim/control/tarnok_control_tables.h"
-#include "table_rows.h"
-#include "test_support.h"
+#include "tests/support/table_rows.h"
+#include "tests/support/test_support.h"
 
 namespace {
 

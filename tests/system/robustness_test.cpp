@@ -27,23 +27,23 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "contracts/export_columns.h"
+#include "contracts/host_codes.h"
 #include "contracts/report_options.h"
 #include "framework/host_interface.h"
-#include "host_fixture.h"
-#include "host_texts.h"
 #include "hostsim/control/tarnok_control_files.h"
 #include "hostsim/control/tarnok_control_random.h"
 #include "hostsim/control/tarnok_control_tables.h"
 #include "hostsim/control/tarnok_control_throw.h"
-#include "test_support.h"
+#include "tests/support/host_fixture.h"
+#include "tests/support/host_texts.h"
+#include "tests/support/test_support.h"
 #include "tools/check/export_check.h"
 
 namespace {
@@ -68,21 +68,10 @@ constexpr int kCardSize = 1024;
 constexpr int kOptionsSize = static_cast<int>(sizeof(ReportOptions));
 
 constexpr int32_t kDeclined = hostcode::kAnswerNo;
-constexpr uint32_t kWeekFlags = 0x20006;
+constexpr uint32_t kWeekFlags = hostcode::kQuestionFlags;
 
 // Largest line number that fits the eight columns.
 constexpr int64_t kWidestEightDigits = 99999999;
-
-std::string ReadFile(const char* name) {
-    std::ifstream file(name, std::ios::binary);
-    if (!file) return "<missing>";
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
-void WriteFile(const char* name, const std::string& bytes) {
-    std::ofstream file(name, std::ios::binary | std::ios::trunc);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 // ---- The model: what the host's services give, as this host gives it ----
 
@@ -391,7 +380,7 @@ struct ThrowPoint {
 struct Case {
     uint32_t seed;
     TarnokRandomShape shape{};
-    std::string datBefore;  // "<missing>" when there is no file
+    std::string datBefore;  // test::kMissingFile when there is no file
     std::string today;
     bool askWeek = false;
     int32_t weekAnswer = 0;
@@ -405,7 +394,7 @@ struct Case {
 // its counter as at open when any byte is missing.
 Expected WithLoss(Expected expected, const Case& c, const ReportOptions& loaded) {
     if (c.lostFile == nullptr) return expected;
-    const bool sales = strcmp(c.lostFile, "VELMORA\\SALES.TXT") == 0;
+    const bool sales = strcmp(c.lostFile, exportfile::kSalesFileName) == 0;
     std::string& file = sales ? expected.sales : expected.inventory;
     if (static_cast<size_t>(c.lostKept) >= file.size()) return expected;
     file.resize(static_cast<size_t>(c.lostKept));
@@ -484,7 +473,8 @@ std::vector<std::string> BoxesSince(uint32_t first) {
 // The counter that a run continues from: what was loaded.
 ReportOptions Loaded(const std::string& dat) {
     ReportOptions options = {};
-    if (dat != "<missing>" && dat.size() >= sizeof(options)) memcpy(&options, dat.data(), sizeof(options));
+    if (dat != test::kMissingFile && dat.size() >= sizeof(options))
+        memcpy(&options, dat.data(), sizeof(options));
     return options;
 }
 
@@ -514,8 +504,8 @@ class Robustness : public test::HostTest, public ::testing::WithParamInterface<i
         TarnokSetCurrentWarehouse(c.currentWarehouse);
         TarnokSetUnattended(static_cast<int32_t>(pick(1, 0xFFFFFFFF)));
 
-        DeleteFileA("VELMORA\\SALES.TXT");
-        DeleteFileA("VELMORA\\INVENTORY.TXT");
+        DeleteFileA(exportfile::kSalesFileName);
+        DeleteFileA(exportfile::kInventoryFileName);
         SetFileAttributesA("Velmora.dat", FILE_ATTRIBUTE_NORMAL);
         DeleteFileA("Velmora.dat");
         const std::string record = test::RecordBytes(RandomOptions(rng));
@@ -523,7 +513,7 @@ class Robustness : public test::HostTest, public ::testing::WithParamInterface<i
             case 0:
             case 1:
             case 2:
-                c.datBefore = "<missing>";
+                c.datBefore = test::kMissingFile;
                 break;
             case 3:
             case 4:
@@ -541,16 +531,16 @@ class Robustness : public test::HostTest, public ::testing::WithParamInterface<i
             default:
                 c.datBefore = record;
         }
-        if (c.datBefore != "<missing>") WriteFile("Velmora.dat", c.datBefore);
+        if (c.datBefore != test::kMissingFile) test::WriteFileBytes("Velmora.dat", c.datBefore);
 
         // The week question follows the loaded period end.
         const ReportOptions loaded = Loaded(c.datBefore);
         c.askWeek = DayNumber(c.today.c_str()) - DayNumber(loaded.DateTo) < 7;
-        const bool notice = c.datBefore != "<missing>" && c.datBefore.size() < sizeof(ReportOptions);
+        const bool notice = c.datBefore != test::kMissingFile && c.datBefore.size() < sizeof(ReportOptions);
         std::vector<int32_t> answers;
         if (notice) answers.push_back(static_cast<int32_t>(pick(0, 0xFFFF)));
         if (c.askWeek) {
-            c.weekAnswer = pick(0, 2) == 0 ? kDeclined : static_cast<int32_t>(pick(0, 0x5002));
+            c.weekAnswer = pick(0, 2) == 0 ? kDeclined : static_cast<int32_t>(pick(0, hostcode::kAnswerYes));
             answers.push_back(c.weekAnswer);
         }
 
@@ -567,7 +557,7 @@ class Robustness : public test::HostTest, public ::testing::WithParamInterface<i
         } else if (!declined && pick(0, 3) == 0) {
             const Expected expected = Model(loaded, c.shape, c.today.c_str());
             const bool sales = pick(0, 1) == 0;
-            c.lostFile = sales ? "VELMORA\\SALES.TXT" : "VELMORA\\INVENTORY.TXT";
+            c.lostFile = sales ? exportfile::kSalesFileName : exportfile::kInventoryFileName;
             const size_t size = (sales ? expected.sales : expected.inventory).size();
             c.lostKept = static_cast<int32_t>(pick(0, static_cast<int64_t>(size)));
             TarnokLoseWritesAt(c.lostFile, 1, c.lostKept);
@@ -597,7 +587,7 @@ class Robustness : public test::HostTest, public ::testing::WithParamInterface<i
 
         std::vector<std::string> expectedBoxes;
         if (reached(Stage::kLoadOpen)) {
-            if (c.datBefore != "<missing>" && c.datBefore.size() < sizeof(ReportOptions)) {
+            if (c.datBefore != test::kMissingFile && c.datBefore.size() < sizeof(ReportOptions)) {
                 expectedBoxes.push_back(Describe("UWAGA", kReadNotice, 1));
             }
             if (c.askWeek) expectedBoxes.push_back(Describe("UWAGA", kWeekQuestion, kWeekFlags));
@@ -613,14 +603,14 @@ class Robustness : public test::HostTest, public ::testing::WithParamInterface<i
         }
         EXPECT_EQ(BoxesSince(boxesBefore), expectedBoxes);
 
-        std::string sales = "<missing>";
+        std::string sales = test::kMissingFile;
         if (stage == Stage::kSalesPrint) sales = FirstLines(expected.sales, c.thrown.printed);
         if (reached(Stage::kSalesPrint)) sales = expected.sales;
-        std::string inventory = "<missing>";
+        std::string inventory = test::kMissingFile;
         if (stage == Stage::kInventoryPrint) inventory = FirstLines(expected.inventory, c.thrown.printed);
         if (reached(Stage::kInventoryPrint)) inventory = expected.inventory;
-        EXPECT_EQ(ReadFile("VELMORA\\SALES.TXT"), sales);
-        EXPECT_EQ(ReadFile("VELMORA\\INVENTORY.TXT"), inventory);
+        EXPECT_EQ(test::FileBytes(exportfile::kSalesFileName), sales);
+        EXPECT_EQ(test::FileBytes(exportfile::kInventoryFileName), inventory);
 
         // Only the sales writer's save can have completed before the throw.
         std::string dat = c.datBefore;
@@ -629,7 +619,7 @@ class Robustness : public test::HostTest, public ::testing::WithParamInterface<i
             saved.SalesLineCounter = expected.salesCounter;
             dat = test::RecordBytes(saved);
         }
-        EXPECT_EQ(ReadFile("Velmora.dat"), dat);
+        EXPECT_EQ(test::FileBytes("Velmora.dat"), dat);
     }
 
     // Checks one run of the report against the model.
@@ -639,7 +629,7 @@ class Robustness : public test::HostTest, public ::testing::WithParamInterface<i
             c.askWeek && static_cast<int16_t>(c.weekAnswer) == static_cast<int16_t>(kDeclined);
         const Expected expected = WithLoss(Model(loaded, c.shape, c.today.c_str()), c, loaded);
         std::vector<std::string> expectedBoxes;
-        if (c.datBefore != "<missing>" && c.datBefore.size() < sizeof(ReportOptions)) {
+        if (c.datBefore != test::kMissingFile && c.datBefore.size() < sizeof(ReportOptions)) {
             expectedBoxes.push_back(Describe("UWAGA", kReadNotice, 1));
         }
         if (c.askWeek) expectedBoxes.push_back(Describe("UWAGA", kWeekQuestion, kWeekFlags));
@@ -654,12 +644,12 @@ class Robustness : public test::HostTest, public ::testing::WithParamInterface<i
         }
         EXPECT_EQ(BoxesSince(boxesBefore), expectedBoxes);
 
-        const std::string sales = ReadFile("VELMORA\\SALES.TXT");
-        const std::string inventory = ReadFile("VELMORA\\INVENTORY.TXT");
-        const std::string dat = ReadFile("Velmora.dat");
+        const std::string sales = test::FileBytes(exportfile::kSalesFileName);
+        const std::string inventory = test::FileBytes(exportfile::kInventoryFileName);
+        const std::string dat = test::FileBytes("Velmora.dat");
         if (declined) {
-            EXPECT_EQ(sales, "<missing>");
-            EXPECT_EQ(inventory, "<missing>");
+            EXPECT_EQ(sales, test::kMissingFile);
+            EXPECT_EQ(inventory, test::kMissingFile);
             EXPECT_EQ(dat, c.datBefore) << "a declined run saves nothing";
             return;
         }

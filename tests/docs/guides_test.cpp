@@ -10,13 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "contracts/export_columns.h"
 #include "contracts/polish_letters.h"
-#include "host_texts.h"
 #include "report/inventory_export.h"
 #include "report/sales_export.h"
-#include "test_support.h"
+#include "tests/support/host_texts.h"
+#include "tests/support/test_support.h"
+#include "tests/support/writer_fixture.h"
 #include "tools/check/check_report.h"
-#include "writer_fixture.h"
 
 namespace {
 
@@ -106,20 +107,37 @@ std::vector<Message> Messages() {
     missing = Replaced(missing, kPathMark, "<pełna ścieżka pliku velmora.dll>");
     missing = Replaced(missing, kEntryMark, "<numer>");
     return {
-        {"missing host entry", FromWindows1250(texts::kMissingEntryCaption), missing},
-        {"interface version refused", Readable(texts::kRefusalCaption), Readable(texts::kVersionMessage)},
-        {"record sizes refused: above the table's lines", Readable(texts::kRefusalCaption),
-         layout.substr(0, line)},
-        {"record sizes refused: below them", Readable(texts::kRefusalCaption),
-         layout.substr(line + kLineMark.size())},
-        {"install notice", "", Readable(texts::kInstallNotice)},
-        {"week question", Readable(texts::kNoticeCaption), Readable(texts::kWeekQuestion)},
-        {"options file damaged", Readable(texts::kNoticeCaption), Readable(texts::kReadNotice)},
-        {"options file not saved", Readable(texts::kNoticeCaption), Readable(texts::kSaveNotice)},
-        {"host table missing", Readable(texts::kErrorCaption), Readable(texts::kTableMissing)},
-        {"sales file write failed", Readable(texts::kErrorCaption), Readable(texts::kSalesWriteFailed)},
-        {"inventory file write failed", Readable(texts::kErrorCaption),
-         Readable(texts::kInventoryWriteFailed)},
+        {.label = "missing host entry",
+         .caption = FromWindows1250(texts::kMissingEntryCaption),
+         .text = missing},
+        {.label = "interface version refused",
+         .caption = Readable(texts::kRefusalCaption),
+         .text = Readable(texts::kVersionMessage)},
+        {.label = "record sizes refused: above the table's lines",
+         .caption = Readable(texts::kRefusalCaption),
+         .text = layout.substr(0, line)},
+        {.label = "record sizes refused: below them",
+         .caption = Readable(texts::kRefusalCaption),
+         .text = layout.substr(line + kLineMark.size())},
+        {.label = "install notice", .caption = "", .text = Readable(texts::kInstallNotice)},
+        {.label = "week question",
+         .caption = Readable(texts::kNoticeCaption),
+         .text = Readable(texts::kWeekQuestion)},
+        {.label = "options file damaged",
+         .caption = Readable(texts::kNoticeCaption),
+         .text = Readable(texts::kReadNotice)},
+        {.label = "options file not saved",
+         .caption = Readable(texts::kNoticeCaption),
+         .text = Readable(texts::kSaveNotice)},
+        {.label = "host table missing",
+         .caption = Readable(texts::kErrorCaption),
+         .text = Readable(texts::kTableMissing)},
+        {.label = "sales file write failed",
+         .caption = Readable(texts::kErrorCaption),
+         .text = Readable(texts::kSalesWriteFailed)},
+        {.label = "inventory file write failed",
+         .caption = Readable(texts::kErrorCaption),
+         .text = Readable(texts::kInventoryWriteFailed)},
     };
 }
 
@@ -173,10 +191,10 @@ TEST_F(ShopGuideChecks, QuotesTheVerdictsOfTheCheckerAsItPrintsThem) {
     ASSERT_EQ(WriteSalesFile(report()), 0);
     ASSERT_EQ(WriteInventoryFile(report()), 0);
     CreateDirectoryA("empty", nullptr);
-    std::string sales = test::FileBytes("VELMORA\\SALES.TXT");
+    std::string sales = test::FileBytes(exportfile::kSalesFileName);
     const std::string undamaged = CheckVerdict(".");
     sales.resize(sales.size() - 3);
-    test::WriteFileBytes("VELMORA\\SALES.TXT", sales);
+    test::WriteFileBytes(exportfile::kSalesFileName, sales);
     const std::string damaged = CheckVerdict(".");
     const std::string unreadable = CheckVerdict("empty");
     for (const std::string& verdict : {undamaged, damaged, unreadable}) {
@@ -233,7 +251,7 @@ TEST_F(FileFormatGuide, ShowsSalesLinesAsTheWriterWritesThem) {
     options().GroupSelected[1] = 1;
     options().WarehouseSelected[1] = 1;
     ASSERT_EQ(WriteSalesFile(report()), 0);
-    ExpectShown("VELMORA\\SALES.TXT");
+    ExpectShown(exportfile::kSalesFileName);
 
     // Line numbers past 99,999,999 take a ninth digit.
     TarnokResetTables();
@@ -242,7 +260,7 @@ TEST_F(FileFormatGuide, ShowsSalesLinesAsTheWriterWritesThem) {
                 {"ean": "5901234123457", "quantity": 2000, "amount": 1000}]}]})");
     options().SalesLineCounter = 99999998;
     ASSERT_EQ(WriteSalesFile(report()), 0);
-    ExpectShown("VELMORA\\SALES.TXT");
+    ExpectShown(exportfile::kSalesFileName);
 }
 
 TEST_F(FileFormatGuide, ShowsInventoryLinesAsTheWriterWritesThem) {
@@ -253,9 +271,12 @@ TEST_F(FileFormatGuide, ShowsInventoryLinesAsTheWriterWritesThem) {
         int32_t counter;
     };
     const Run runs[] = {
-        {"2019", "05062019", "VF-0042", 0},
-        {"2009 and a JBA number of 15 characters", "05062009", "VF-0042-KRAKOW1", 0},
-        {"line numbers past 99,999,999", "05062019", "VF-0042", 99999999},
+        {.label = "2019", .today = "05062019", .jba = "VF-0042", .counter = 0},
+        {.label = "2009 and a JBA number of 15 characters",
+         .today = "05062009",
+         .jba = "VF-0042-KRAKOW1",
+         .counter = 0},
+        {.label = "line numbers past 99,999,999", .today = "05062019", .jba = "VF-0042", .counter = 99999999},
     };
     for (const Run& run : runs) {
         SCOPED_TRACE(run.label);
@@ -270,7 +291,7 @@ TEST_F(FileFormatGuide, ShowsInventoryLinesAsTheWriterWritesThem) {
         options().WarehouseSelected[1] = 1;
         options().InventoryLineCounter = run.counter;
         ASSERT_EQ(WriteInventoryFile(report()), 0);
-        ExpectShown("VELMORA\\INVENTORY.TXT");
+        ExpectShown(exportfile::kInventoryFileName);
     }
 }
 

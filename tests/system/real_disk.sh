@@ -1,8 +1,8 @@
 #!/bin/sh
 # Prepares the sample shop's folder on a real disk that takes nothing and runs the
-# real-disk test in it (tests/real_disk_test.cpp):
-#   sh tests/real_disk.sh full BUILD_DIR     VELMORA is an 8 KiB filesystem, filled up
-#   sh tests/real_disk.sh devfull BUILD_DIR  VELMORA\SALES.TXT, VELMORA\INVENTORY.TXT
+# real-disk test in it (tests/system/real_disk_test.cpp):
+#   sh tests/system/real_disk.sh full BUILD_DIR     VELMORA is an 8 KiB filesystem, filled up
+#   sh tests/system/real_disk.sh devfull BUILD_DIR  VELMORA\SALES.TXT, VELMORA\INVENTORY.TXT
 #                                            and the host's TARNOK.PRF are links to
 #                                            /dev/full
 # Exits 77 (skipped, the reason printed) where the machine refuses the mount or has no
@@ -39,13 +39,13 @@ case "$kind" in
     ln -s /dev/full "$shop/TARNOK.PRF"
     ;;
   *)
-    echo "usage: sh tests/real_disk.sh full|devfull BUILD_DIR" >&2
+    echo "usage: sh tests/system/real_disk.sh full|devfull BUILD_DIR" >&2
     exit 2
     ;;
 esac
 windows_shop=$(printf 'Z:%s' "$shop" | tr '/' '\\')
 cd "$build/bin"
-out=$(VELMORA_REAL_DISK_SHOP="$windows_shop" ../wine-run.sh ./velmora_tests.exe \
+out=$(VELMORA_REAL_DISK_SHOP="$windows_shop" ../wine-run.sh ./velmora_system_tests.exe \
   --gtest_filter='SampleShopOnRealDisk.*' 2>&1) || status=$?
 printf '%s\n' "$out"
 [ "${status:-0}" -eq 0 ] || exit "$status"

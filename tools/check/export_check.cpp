@@ -397,9 +397,136 @@ bool ReadSalesColumns(const std::string& text, const std::string& date, const st
 
 }  // namespace
 
-// Parses a sales data line from its fixed prefix and suffix inwards.
+namespace {
+
+// Eight characters as one little-endian word.
+uint64_t Word(const char* text) {
+    uint64_t word = 0;
+    memcpy(&word, text, sizeof(word));
+    return word;
+}
+
+// Eight digits '0' to '9'.
+bool EightDigits(uint64_t word) {
+    constexpr uint64_t kHigh = 0xF0F0F0F0F0F0F0F0ull;
+    return ((word & kHigh) | (((word + 0x0606060606060606ull) & kHigh) >> 4)) == 0x3333333333333333ull;
+}
+
+// The value of eight digits, the first one the most significant.
+int64_t EightDigitsValue(uint64_t word) {
+    word -= 0x3030303030303030ull;
+    word = word * 10 + (word >> 8);
+    word = (((word & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+            (((word >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
+           32;
+    return static_cast<int64_t>(word);
+}
+
+// The value of `count` digits at `text`; false where one is not a digit.
+bool Digits(const char* text, size_t count, int64_t* value) {
+    int64_t n = 0;
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const uint64_t word = Word(text + i);
+        if (!EightDigits(word)) return false;
+        n = n * 100000000 + EightDigitsValue(word);
+    }
+    for (; i < count; ++i) {
+        const char c = text[i];
+        if (!IsDigit(c)) return false;
+        n = n * 10 + (c - '0');
+    }
+    *value = n;
+    return true;
+}
+
+// The spaces that `text` of `count` characters begins with.
+size_t LeadingSpaces(const char* text, size_t count) {
+    size_t i = 0;
+    while (i + 8 <= count && Word(text + i) == 0x2020202020202020ull) i += 8;
+    while (i < count && text[i] == ' ') ++i;
+    return i;
+}
+
+// A column of "%0<width>d" at its nominal width: width digits, or the minus sign and
+// width - 1 digits of a value that is not 0.
+bool NominalPrinted(const char* text, size_t width, int64_t* value) {
+    if (text[0] != '-') return Digits(text, width, value);
+    int64_t magnitude = 0;
+    if (!Digits(text + 1, width - 1, &magnitude) || magnitude == 0) return false;
+    *value = -magnitude;
+    return true;
+}
+
+// Where every column of a sales line is at its nominal width (the line no longer than
+// the shortest one with a two-digit year column), the columns cannot split any other
+// way: the line is read at their fixed places.
+constexpr size_t kNominalSalesLength = kTypeWidth + kDateWidth + kDocumentWidth + kEanWidth + 1 +
+                                       kQuantityWidth + kAmountWidth + kSalesJbaWidth + 2 + kLineNumberWidth;
+static_assert(kNominalSalesLength == exportfile::kSalesLineLength);
+
+}  // namespace
+
+bool ReadNominalSalesLine(const std::string& text, SalesLine* line) {
+    if (text.size() != kNominalSalesLength) return false;
+    const char* c = text.data();
+    if (memcmp(c, "R   ", kTypeWidth) != 0) return false;
+    const char* date = c + kTypeWidth;
+    static_assert(kDateWidth == 8);
+    const uint64_t dateWord = Word(date);
+    if (!EightDigits(dateWord)) return false;
+    const int64_t ymd = EightDigitsValue(dateWord);
+    const int64_t year = ymd / 10000;
+    const int64_t month = ymd / 100 % 100;
+    const int64_t day = ymd % 100;
+    static const int kDaysInMonth[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year < 1 || month < 1 || month > 12 || day < 1) return false;
+    const int days = kDaysInMonth[month - 1] + (month == 2 && IsLeapYear(static_cast<int>(year)) ? 1 : 0);
+    const int64_t yearColumn = year - exportfile::kYearBase;
+    if (day > days || yearColumn < 10 || yearColumn > 99) return false;
+    const char* document = date + kDateWidth;
+    const char* ean = document + kDocumentWidth;
+    const char* sign = ean + kEanWidth;
+    const char* quantity = sign + 1;
+    const char* amount = quantity + kQuantityWidth;
+    const char* jba = amount + kAmountWidth;
+    const char* yearText = jba + kSalesJbaWidth;
+    const char* number = yearText + 2;
+    int64_t ignored = 0;
+    int64_t quantityValue = 0;
+    int64_t amountValue = 0;
+    int64_t numberValue = 0;
+    if (!Digits(document, kDocumentWidth, &ignored) ||
+        (ean[0] != ' ' && memchr(ean, ' ', kEanWidth) != nullptr) || (*sign != '+' && *sign != '-') ||
+        !NominalPrinted(quantity, kQuantityWidth, &quantityValue) ||
+        !NominalPrinted(amount, kAmountWidth, &amountValue) || !SignMatches(*sign, quantityValue) ||
+        yearText[0] != static_cast<char>('0' + yearColumn / 10) ||
+        yearText[1] != static_cast<char>('0' + yearColumn % 10) ||
+        !Digits(number, kLineNumberWidth, &numberValue)) {
+        return false;
+    }
+    const size_t fill = LeadingSpaces(ean, kEanWidth);
+    line->date.assign(date, kDateWidth);
+    line->documentNumber.assign(document, kDocumentWidth);
+    line->ean.assign(ean + fill, kEanWidth - fill);
+    line->sign = *sign;
+    line->quantity = static_cast<int32_t>(quantityValue);
+    line->amount = amountValue;
+    line->jbaNumber.assign(jba, kSalesJbaWidth);
+    line->year = static_cast<int32_t>(yearColumn);
+    line->lineNumber = static_cast<int32_t>(numberValue);
+    return true;
+}
+
 bool ParseSalesLine(const std::string& text, std::optional<int64_t> expectedNumber, SalesLine* line,
                     Finding* fault, std::vector<int64_t>* readings) {
+    if (readings == nullptr && ReadNominalSalesLine(text, line)) return true;
+    return ParseSalesLineInFull(text, expectedNumber, line, fault, readings);
+}
+
+// Parses a sales data line from its fixed prefix and suffix inwards.
+bool ParseSalesLineInFull(const std::string& text, std::optional<int64_t> expectedNumber, SalesLine* line,
+                          Finding* fault, std::vector<int64_t>* readings) {
     const std::string type = RecordTypeText();
     if (text.compare(0, type.size(), type) != 0) {
         *fault = FaultAt(Make(findingfields::recordType{}), 1);

@@ -59,6 +59,12 @@ struct InventoryLine {
 // Parses a sales data line given without its line end.
 bool ParseSalesLine(const std::string& text, std::optional<int64_t> expectedNumber, SalesLine* line,
                     Finding* fault, std::vector<int64_t>* readings = nullptr);
+// The same, every split of the columns tried; and the common line of nominal widths
+// alone, read at fixed places (false for any other line: it is then read in full).
+// ParseSalesLine takes the second where it reads and reads the same as the first.
+bool ParseSalesLineInFull(const std::string& text, std::optional<int64_t> expectedNumber, SalesLine* line,
+                          Finding* fault, std::vector<int64_t>* readings = nullptr);
+bool ReadNominalSalesLine(const std::string& text, SalesLine* line);
 inline bool ParseSalesLine(const std::string& text, SalesLine* line, Finding* fault) {
     return ParseSalesLine(text, std::nullopt, line, fault);
 }

@@ -22,6 +22,24 @@ int64_t DamageCount(const std::vector<Finding>& findings) {
 
 int64_t ExportFileResult::Problems() const { return DamageCount(findings); }
 
+bool EanPasses(const std::string& code) {
+    // A code of digits only, judged whole: after its leading zeros, 6 or more digits
+    // that do not begin with 2, the last the check digit of the others.
+    constexpr size_t kJudgedChars = 29;
+    constexpr size_t kFewest = 6;
+    if (code.size() > kJudgedChars || !AllDigits(code)) return IsValidEan(code.c_str(), kPlainTextServices);
+    size_t first = 0;
+    while (first < code.size() && code[first] == '0') ++first;
+    if (code.size() - first < kFewest || code[first] == '2') return false;
+    int sum = 0;
+    int weight = 3;
+    for (size_t at = code.size() - 1; at-- > first;) {
+        sum += (code[at] - '0') * weight;
+        weight = 4 - weight;
+    }
+    return code.back() - '0' == (10 - sum % 10) % 10;
+}
+
 namespace {
 
 // Lines read ahead at the start of a file whose first line reads with more than one
@@ -92,7 +110,7 @@ class EanFailures {
     explicit EanFailures(std::optional<bool> eanOnly) : eanOnly_(eanOnly) {}
 
     void Check(int64_t index, const std::string& ean, std::vector<Finding>* findings) {
-        if (IsValidEan(ean.c_str(), kPlainTextServices)) return;
+        if (Valid(ean)) return;
         if (eanOnly_.value_or(false)) {
             findings->push_back(At(Make(findingfields::eanOnlyFails{.ean = ean}), 0, "", index));
             return;
@@ -112,6 +130,8 @@ class EanFailures {
     }
 
   private:
+    bool Valid(const std::string& ean) const { return EanPasses(ean); }
+
     std::optional<bool> eanOnly_;
     std::vector<int64_t> failed_;
     int64_t count_ = 0;
@@ -158,6 +178,7 @@ class CodePage {
     // Looks at a line's bytes; a UTF-8 sequence is put back as the one byte that the
     // module wrote (the Mazovia letter, else '?'), so that the columns line up.
     void Line(int64_t index, std::string* text) {
+        if (Ascii(*text)) return;
         bool utf8 = false;
         bool windows = false;
         for (size_t at = 0; at < text->size(); ++at) {
@@ -194,6 +215,21 @@ class CodePage {
     }
 
   private:
+    // No byte from 0x80 up: nothing of any code page's own.
+    static bool Ascii(const std::string& text) {
+        const char* data = text.data();
+        const size_t size = text.size();
+        uint64_t high = 0;
+        size_t at = 0;
+        for (; at + 8 <= size; at += 8) {
+            uint64_t word = 0;
+            memcpy(&word, data + at, 8);
+            high |= word;
+        }
+        for (; at < size; ++at) high |= static_cast<unsigned char>(data[at]);
+        return (high & 0x8080808080808080ull) == 0;
+    }
+
     static char MazoviaOf(const std::string& sequence) {
         for (const codepage::PolishLetter& letter : codepage::kPolishLetters) {
             if (sequence == letter.utf8) return static_cast<char>(letter.mazovia);
@@ -208,11 +244,11 @@ class CodePage {
     std::pair<int64_t, int64_t> windowsFirst_;
 };
 
-// The JBA number column without its fill.
-std::string WithoutFill(const std::string& text) {
+// The JBA number column without its fill, into `out`.
+void WithoutFill(const std::string& text, std::string* out) {
     size_t end = text.size();
     while (end > 0 && text[end - 1] == ' ') --end;
-    return text.substr(0, end);
+    out->assign(text, 0, end);
 }
 
 // One JBA number on every line of the file.
@@ -412,6 +448,10 @@ void CheckSalesFile(FILE* in, const FileContext& context, ExportFileResult* file
     JbaLines jbas;
     SalesLine sales;
     Finding fault;
+    std::string jba;
+    std::string jbaColumn(1, '\n');  // the column that jba is of; no column is a line end
+    std::string totalDate;
+    DateTotal* dateTotal = nullptr;
     auto readings = [&](const std::string& text, std::vector<int64_t>* numbers) {
         return ParseSalesLine(text, std::nullopt, &sales, &fault, numbers);
     };
@@ -423,12 +463,20 @@ void CheckSalesFile(FILE* in, const FileContext& context, ExportFileResult* file
         }
         reading.numbers().Line(line.index, sales.lineNumber);
         eans.Check(line.index, sales.ean, &file->findings);
-        const std::string jba = WithoutFill(sales.jbaNumber);
+        if (sales.jbaNumber != jbaColumn) {
+            jbaColumn = sales.jbaNumber;
+            WithoutFill(sales.jbaNumber, &jba);
+        }
         jbas.Line(line.index, jba, file);
         AddDocumentLine(line.index, sales, jba, file);
-        if (!file->firstDate || sales.date < *file->firstDate) file->firstDate = sales.date;
-        if (!file->lastDate || sales.date > *file->lastDate) file->lastDate = sales.date;
-        for (DateTotal* total : {&file->byDate[sales.date], &file->allDates}) {
+        // Lines of one date come together: its totals are looked up once for them.
+        if (dateTotal == nullptr || sales.date != totalDate) {
+            if (!file->firstDate || sales.date < *file->firstDate) file->firstDate = sales.date;
+            if (!file->lastDate || sales.date > *file->lastDate) file->lastDate = sales.date;
+            totalDate = sales.date;
+            dateTotal = &file->byDate[sales.date];
+        }
+        for (DateTotal* total : {dateTotal, &file->allDates}) {
             ++total->lines;
             total->quantity += sales.quantity;
             total->amount += sales.amount;
@@ -445,6 +493,7 @@ void CheckInventoryFile(FILE* in, const FileContext& context, ExportFileResult* 
     JbaLines jbas;
     InventoryLine inventory;
     Finding fault;
+    std::string jba;
     auto readings = [&](const std::string& text, std::vector<int64_t>* numbers) {
         return ParseInventoryLine(text, context.jbaNumber, std::nullopt, &inventory, &fault, numbers);
     };
@@ -465,7 +514,8 @@ void CheckInventoryFile(FILE* in, const FileContext& context, ExportFileResult* 
                 Make(findingfields::inventoryDateChanges{.date = inventory.date, .first = *file->firstDate}),
                 0, "", line.index));
         }
-        jbas.Line(line.index, WithoutFill(inventory.jbaNumber), file);
+        WithoutFill(inventory.jbaNumber, &jba);
+        jbas.Line(line.index, jba, file);
         EanTotal& total = file->byEan[inventory.ean];
         ++total.lines;
         total.stock += inventory.stock;

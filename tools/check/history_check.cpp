@@ -205,11 +205,19 @@ bool IsAccepted(const Acceptance& acceptance, const DocumentPlace& document, std
 // sends again: one finding per pair of deliveries. Returns the pairs.
 std::map<std::pair<int, int>, bool> CheckResent(CheckResult* result, const Acceptance& acceptance) {
     std::unordered_map<std::string, std::pair<int, const DocumentPlace*>> seen;
+    size_t allDocuments = 0;
+    for (const DeliveryResult& delivery : result->deliveries) allDocuments += delivery.sales.documents.size();
+    seen.reserve(allDocuments);
     std::map<std::pair<int, int>, std::vector<ResentDocument>> pairs;
+    std::string key;
     for (const DeliveryResult& delivery : result->deliveries) {
         if (delivery.sales.unreadable) continue;
         for (const DocumentPlace& document : delivery.sales.documents) {
-            const std::string key = document.jbaNumber + '\n' + document.date + '/' + document.number;
+            key.assign(document.jbaNumber)
+                .append(1, '\n')
+                .append(document.date)
+                .append(1, '/')
+                .append(document.number);
             const auto [it, added] = seen.try_emplace(key, delivery.index, &document);
             if (added || it->second.first == delivery.index) continue;
             pairs[{it->second.first, delivery.index}].push_back({it->second.second, &document});

@@ -422,21 +422,35 @@ int64_t EightDigitsValue(uint64_t word) {
     return static_cast<int64_t>(word);
 }
 
-// The value of `count` digits at `text`; false where one is not a digit.
-bool Digits(const char* text, size_t count, int64_t* value) {
-    int64_t n = 0;
-    size_t i = 0;
-    for (; i + 8 <= count; i += 8) {
-        const uint64_t word = Word(text + i);
-        if (!EightDigits(word)) return false;
-        n = n * 100000000 + EightDigitsValue(word);
+// The value of the `count` (1 to 8) digits that end at `end`, where the line holds
+// the eight characters before `end`: they are read as one word whose first 8 - count
+// characters count as '0'.
+bool DigitsBefore(const char* end, size_t count, int64_t* value) {
+    const uint64_t zeros = count == 8 ? 0 : 0x3030303030303030ull >> (8 * count);
+    const uint64_t mask = count == 8 ? 0 : ~uint64_t{0} >> (8 * count);
+    const uint64_t word = (Word(end - 8) & ~mask) | zeros;
+    if (!EightDigits(word)) return false;
+    *value = EightDigitsValue(word);
+    return true;
+}
+
+// A column of "%0<width>d" at its nominal width of 2 to 10 characters, which the line
+// has at least 8 characters before: width digits, or the minus sign and width - 1
+// digits of a value that is not 0.
+bool NominalColumn(const char* text, size_t width, int64_t* value) {
+    const char* end = text + width;
+    const bool negative = text[0] == '-';
+    const size_t digits = width - (negative ? 1 : 0);
+    int64_t low = 0;
+    int64_t high = 0;
+    if (digits > 8) {
+        if (!DigitsBefore(end, 8, &low) || !DigitsBefore(end - 8, digits - 8, &high)) return false;
+        low += high * 100000000;
+    } else if (!DigitsBefore(end, digits, &low)) {
+        return false;
     }
-    for (; i < count; ++i) {
-        const char c = text[i];
-        if (!IsDigit(c)) return false;
-        n = n * 10 + (c - '0');
-    }
-    *value = n;
+    if (negative && low == 0) return false;
+    *value = negative ? -low : low;
     return true;
 }
 
@@ -446,16 +460,6 @@ size_t LeadingSpaces(const char* text, size_t count) {
     while (i + 8 <= count && Word(text + i) == 0x2020202020202020ull) i += 8;
     while (i < count && text[i] == ' ') ++i;
     return i;
-}
-
-// A column of "%0<width>d" at its nominal width: width digits, or the minus sign and
-// width - 1 digits of a value that is not 0.
-bool NominalPrinted(const char* text, size_t width, int64_t* value) {
-    if (text[0] != '-') return Digits(text, width, value);
-    int64_t magnitude = 0;
-    if (!Digits(text + 1, width - 1, &magnitude) || magnitude == 0) return false;
-    *value = -magnitude;
-    return true;
 }
 
 // Where every column of a sales line is at its nominal width (the line no longer than
@@ -496,13 +500,14 @@ bool ReadNominalSalesLine(const std::string& text, SalesLine* line) {
     int64_t quantityValue = 0;
     int64_t amountValue = 0;
     int64_t numberValue = 0;
-    if (!Digits(document, kDocumentWidth, &ignored) ||
+    static_assert(kDocumentWidth <= 8 && kTypeWidth + kDateWidth >= 8 && kLineNumberWidth == 8);
+    if (!DigitsBefore(document + kDocumentWidth, kDocumentWidth, &ignored) ||
         (ean[0] != ' ' && memchr(ean, ' ', kEanWidth) != nullptr) || (*sign != '+' && *sign != '-') ||
-        !NominalPrinted(quantity, kQuantityWidth, &quantityValue) ||
-        !NominalPrinted(amount, kAmountWidth, &amountValue) || !SignMatches(*sign, quantityValue) ||
+        !NominalColumn(quantity, kQuantityWidth, &quantityValue) ||
+        !NominalColumn(amount, kAmountWidth, &amountValue) || !SignMatches(*sign, quantityValue) ||
         yearText[0] != static_cast<char>('0' + yearColumn / 10) ||
         yearText[1] != static_cast<char>('0' + yearColumn % 10) ||
-        !Digits(number, kLineNumberWidth, &numberValue)) {
+        !DigitsBefore(number + kLineNumberWidth, kLineNumberWidth, &numberValue)) {
         return false;
     }
     const size_t fill = LeadingSpaces(ean, kEanWidth);

@@ -27,17 +27,33 @@ bool EanPasses(const std::string& code) {
     // that do not begin with 2, the last the check digit of the others.
     constexpr size_t kJudgedChars = 29;
     constexpr size_t kFewest = 6;
-    if (code.size() > kJudgedChars || !AllDigits(code)) return IsValidEan(code.c_str(), kPlainTextServices);
-    size_t first = 0;
-    while (first < code.size() && code[first] == '0') ++first;
-    if (code.size() - first < kFewest || code[first] == '2') return false;
-    int sum = 0;
-    int weight = 3;
-    for (size_t at = code.size() - 1; at-- > first;) {
-        sum += (code[at] - '0') * weight;
-        weight = 4 - weight;
+    const size_t size = code.size();
+    if (size == 0 || size > kJudgedChars) return IsValidEan(code.c_str(), kPlainTextServices);
+    // Weight 3 on the digit left of the check digit and every second one from there:
+    // from the right, the digits in pairs.
+    int triple = 0;
+    int single = 0;
+    unsigned notDigit = 0;
+    size_t at = size - 1;
+    for (; at >= 2; at -= 2) {
+        const unsigned left = static_cast<unsigned char>(code[at - 2]) - static_cast<unsigned>('0');
+        const unsigned right = static_cast<unsigned char>(code[at - 1]) - static_cast<unsigned>('0');
+        notDigit |= (left > 9 ? 1u : 0u) | (right > 9 ? 1u : 0u);
+        triple += static_cast<int>(right);
+        single += static_cast<int>(left);
     }
-    return code.back() - '0' == (10 - sum % 10) % 10;
+    if (at == 1) {
+        const unsigned digit = static_cast<unsigned char>(code[0]) - static_cast<unsigned>('0');
+        notDigit |= digit > 9 ? 1u : 0u;
+        triple += static_cast<int>(digit);
+    }
+    const unsigned check = static_cast<unsigned char>(code[size - 1]) - static_cast<unsigned>('0');
+    if (notDigit != 0 || check > 9) return IsValidEan(code.c_str(), kPlainTextServices);
+    size_t first = 0;
+    while (first < size && code[first] == '0') ++first;
+    if (size - first < kFewest || code[first] == '2') return false;
+    const int sum = 3 * triple + single;
+    return static_cast<int>(check) == (10 - sum % 10) % 10;
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "contracts/ean.h"
+#include "contracts/export_columns.h"
 #include "contracts/polish_letters.h"
 #include "tools/check/export_check.h"
 #include "tools/check/line_reader.h"
@@ -468,29 +469,60 @@ void CheckSalesFile(FILE* in, const FileContext& context, ExportFileResult* file
     std::string jbaColumn(1, '\n');  // the column that jba is of; no column is a line end
     std::string totalDate;
     DateTotal* dateTotal = nullptr;
+    // The date and document number, and the JBA column, of the last nominal line.
+    using exportfile::kSalesColumns;
+    constexpr size_t kKeyAt = kSalesColumns[1].first - 1;
+    constexpr size_t kKeyChars = kSalesColumns[1].width + kSalesColumns[2].width;
+    constexpr size_t kJbaAt = kSalesColumns[7].first - 1;
+    constexpr size_t kJbaChars = kSalesColumns[7].width;
+    static_assert(kSalesColumns[2].first == kSalesColumns[1].first + kSalesColumns[1].width);
+    char documentKey[kKeyChars + kJbaChars] = {};
+    int64_t nominalLine = 0;
     auto readings = [&](const std::string& text, std::vector<int64_t>* numbers) {
         return ParseSalesLine(text, std::nullopt, &sales, &fault, numbers);
     };
     ReadLines(&reading, readings, [&](const DataLine& line, std::optional<int64_t> expected) {
-        if (!ParseSalesLine(line.text, expected, &sales, &fault)) {
+        const bool nominal = ReadNominalSalesLine(line.text, &sales);
+        if (!nominal && !ParseSalesLine(line.text, expected, &sales, &fault)) {
             file->findings.push_back(At(fault, 0, "", line.index, fault.column));
             reading.numbers().Line(line.index, std::nullopt);
+            nominalLine = 0;
             return;
         }
         reading.numbers().Line(line.index, sales.lineNumber);
         eans.Check(line.index, sales.ean, &file->findings);
-        if (sales.jbaNumber != jbaColumn) {
-            jbaColumn = sales.jbaNumber;
-            WithoutFill(sales.jbaNumber, &jba);
+        // A nominal line after one of the same date, document number and JBA column
+        // (the same bytes) goes on with its document.
+        const char* text = line.text.data();
+        const bool sameDocument = nominal && nominalLine == line.index - 1 &&
+                                  memcmp(documentKey, text + kKeyAt, kKeyChars) == 0 &&
+                                  memcmp(documentKey + kKeyChars, text + kJbaAt, kJbaChars) == 0;
+        if (nominal) {
+            nominalLine = line.index;
+            memcpy(documentKey, text + kKeyAt, kKeyChars);
+            memcpy(documentKey + kKeyChars, text + kJbaAt, kJbaChars);
+        } else {
+            nominalLine = 0;
         }
-        jbas.Line(line.index, jba, file);
-        AddDocumentLine(line.index, sales, jba, file);
-        // Lines of one date come together: its totals are looked up once for them.
-        if (dateTotal == nullptr || sales.date != totalDate) {
-            if (!file->firstDate || sales.date < *file->firstDate) file->firstDate = sales.date;
-            if (!file->lastDate || sales.date > *file->lastDate) file->lastDate = sales.date;
-            totalDate = sales.date;
-            dateTotal = &file->byDate[sales.date];
+        if (sameDocument) {
+            jbas.Line(line.index, jba, file);
+            DocumentPlace& open = file->documents.back();
+            open.lastLine = line.index;
+            open.lastNumber = sales.lineNumber;
+        } else {
+            if (sales.jbaNumber != jbaColumn) {
+                jbaColumn = sales.jbaNumber;
+                WithoutFill(sales.jbaNumber, &jba);
+            }
+            jbas.Line(line.index, jba, file);
+            AddDocumentLine(line.index, sales, jba, file);
+            // Lines of one date come together: its totals are looked up once for them.
+            if (dateTotal == nullptr || sales.date != totalDate) {
+                if (!file->firstDate || sales.date < *file->firstDate) file->firstDate = sales.date;
+                if (!file->lastDate || sales.date > *file->lastDate) file->lastDate = sales.date;
+                totalDate = sales.date;
+                dateTotal = &file->byDate[sales.date];
+            }
         }
         for (DateTotal* total : {dateTotal, &file->allDates}) {
             ++total->lines;

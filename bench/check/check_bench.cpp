@@ -4,10 +4,10 @@
 // memory:
 //
 // 1. One shop's year: 12 deliveries with 1,000,000 sales lines in all and their
-//    inventory files. The checker (--shops over that one shop) and a mawk scan that
-//    sums the line lengths of the same files run in alternating pairs; it prints each
-//    pair, then the median ratio of processor time with its spread and the lines per
-//    second of processor time.
+//    inventory files. A mawk scan that sums the line lengths of the same files and the
+//    checker (--shops over that one shop, on one thread and with the default jobs) run
+//    in turn, round after round; it prints each round, then the median ratios of
+//    processor time with their spread and the lines per second.
 // 2. A tree of 32 shops: wall time with the default jobs against --jobs 1, again in
 //    alternating pairs.
 //
@@ -196,17 +196,18 @@ int main(int argc, char** argv) {
         ratios.push_back(checker.cpu / reader.cpu);
         peakKiB = std::max(peakKiB, checker.peakKiB);
         printf("  pair %d: velmora-check %.3f s (wall %.3f s, peak %.1f MiB, exit %d), mawk %.3f s: %.2f\n",
-               p + 1, checker.cpu, checker.wall, static_cast<double>(checker.peakKiB) / 1024.0, checker.status,
-               reader.cpu, checker.cpu / reader.cpu);
+               p + 1, checker.cpu, checker.wall, static_cast<double>(checker.peakKiB) / 1024.0,
+               checker.status, reader.cpu, checker.cpu / reader.cpu);
     }
     printf("processor time: velmora-check median %.3f s, mawk median %.3f s\n", Median(checkCpu),
            Median(mawkCpu));
     printf("ratio velmora-check / mawk: median %.2f (spread %.2f to %.2f over %d pairs; target at most 2)\n",
            Median(ratios), Min(ratios), Max(ratios), pairs);
-    printf("rate: %.1f million lines per second of processor time, %.1f million per second of wall time; "
-           "peak memory %.1f MiB\n",
-           static_cast<double>(lines) / Median(checkCpu) / 1e6, static_cast<double>(lines) / Median(checkWall) / 1e6,
-           static_cast<double>(peakKiB) / 1024.0);
+    printf(
+        "rate: %.1f million lines per second of processor time, %.1f million per second of wall time; "
+        "peak memory %.1f MiB\n",
+        static_cast<double>(lines) / Median(checkCpu) / 1e6,
+        static_cast<double>(lines) / Median(checkWall) / 1e6, static_cast<double>(peakKiB) / 1024.0);
     fs::remove_all(root);
 
     // 2. A tree of shops on every core against one.
@@ -231,13 +232,16 @@ int main(int argc, char** argv) {
         wallAll.push_back(all.wall);
         wallOne.push_back(one.wall);
         speedups.push_back(one.wall / all.wall);
-        printf("  pair %d: default jobs %.3f s wall (%.3f s processor, peak %.1f MiB), --jobs 1 %.3f s wall: "
-               "%.2f times\n",
-               p + 1, all.wall, all.cpu, static_cast<double>(all.peakKiB) / 1024.0, one.wall, one.wall / all.wall);
+        printf(
+            "  pair %d: default jobs %.3f s wall (%.3f s processor, peak %.1f MiB), --jobs 1 %.3f s wall: "
+            "%.2f times\n",
+            p + 1, all.wall, all.cpu, static_cast<double>(all.peakKiB) / 1024.0, one.wall,
+            one.wall / all.wall);
     }
-    printf("wall time: default jobs median %.3f s, --jobs 1 median %.3f s; faster by a median %.2f times "
-           "(spread %.2f to %.2f over %d pairs; target at least 4)\n",
-           Median(wallAll), Median(wallOne), Median(speedups), Min(speedups), Max(speedups), treePairs);
+    printf(
+        "wall time: default jobs median %.3f s, --jobs 1 median %.3f s; faster by a median %.2f times "
+        "(spread %.2f to %.2f over %d pairs; target at least 4)\n",
+        Median(wallAll), Median(wallOne), Median(speedups), Min(speedups), Max(speedups), treePairs);
     printf("load afterwards: %s\n", Load().c_str());
     fs::remove_all(root);
     if (failures > 0)

@@ -188,6 +188,35 @@ std::string Windows1250ToMazovia(std::string text) {
     return text;
 }
 
+// What a line's bytes hold besides printable ASCII: a byte from 0x80 up (of a code
+// page's own) or a CR; read a word at a time.
+struct LineBytes {
+    bool high = false;
+    bool cr = false;
+};
+LineBytes Scan(const std::string& text) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kHighBits = 0x8080808080808080ull;
+    constexpr uint64_t kCrs = 0x0D0D0D0D0D0D0D0Dull;
+    const char* data = text.data();
+    const size_t size = text.size();
+    uint64_t high = 0;
+    uint64_t cr = 0;
+    size_t at = 0;
+    for (; at + 8 <= size; at += 8) {
+        uint64_t word = 0;
+        memcpy(&word, data + at, 8);
+        high |= word;
+        const uint64_t crs = word ^ kCrs;  // a zero byte where a CR is
+        cr |= (crs - kOnes) & ~crs & kHighBits;
+    }
+    for (; at < size; ++at) {
+        high |= static_cast<unsigned char>(data[at]);
+        cr |= data[at] == '\r' ? 1 : 0;
+    }
+    return {(high & kHighBits) != 0, cr != 0};
+}
+
 // The file's code page, judged over all its lines: UTF-8 sequences, and the Polish
 // letters that only Windows-1250 or only Mazovia has (four bytes are letters of both).
 class CodePage {
@@ -195,7 +224,6 @@ class CodePage {
     // Looks at a line's bytes; a UTF-8 sequence is put back as the one byte that the
     // module wrote (the Mazovia letter, else '?'), so that the columns line up.
     void Line(int64_t index, std::string* text) {
-        if (Ascii(*text)) return;
         bool utf8 = false;
         bool windows = false;
         for (size_t at = 0; at < text->size(); ++at) {
@@ -232,21 +260,6 @@ class CodePage {
     }
 
   private:
-    // No byte from 0x80 up: nothing of any code page's own.
-    static bool Ascii(const std::string& text) {
-        const char* data = text.data();
-        const size_t size = text.size();
-        uint64_t high = 0;
-        size_t at = 0;
-        for (; at + 8 <= size; at += 8) {
-            uint64_t word = 0;
-            memcpy(&word, data + at, 8);
-            high |= word;
-        }
-        for (; at < size; ++at) high |= static_cast<unsigned char>(data[at]);
-        return (high & 0x8080808080808080ull) == 0;
-    }
-
     static char MazoviaOf(const std::string& sequence) {
         for (const codepage::PolishLetter& letter : codepage::kPolishLetters) {
             if (sequence == letter.utf8) return static_cast<char>(letter.mazovia);
@@ -365,8 +378,9 @@ class FileReading {
             Add(Make(findingfields::byteOrderMark{}), 1, 1);
             line.text.erase(0, 3);
         }
-        codePage_.Line(line.index, &line.text);
-        if (const size_t cr = line.text.find('\r'); cr != std::string::npos) {
+        const LineBytes bytes = Scan(line.text);
+        if (bytes.high) codePage_.Line(line.index, &line.text);
+        if (const size_t cr = bytes.cr ? line.text.find('\r') : std::string::npos; cr != std::string::npos) {
             Add(Make(findingfields::bareCr{}), line.index, static_cast<int64_t>(cr + 1));
             out->lines = 1 + static_cast<int64_t>(std::count(line.text.begin(), line.text.end(), '\r'));
             return true;

@@ -96,7 +96,7 @@ bool LineReader::Next(DataLine* line) {
                 endLine_ = index_;
                 continue;
             }
-            EndNotLast();
+            if (endLine_ != 0) EndNotLast();
             Deliver(line, false);
             return true;
         }

@@ -90,7 +90,8 @@ TEST(QuickReading, EanTestOnDigitsAnswersAsWithTheTextServices) {
                                       "5901234123458",
                                       "0005901234123457",
                                       "590123412345 7",
-                                      "59012341234\xA5" "5"};
+                                      "59012341234\xA5"
+                                      "5"};
     for (size_t length = 1; length <= 33; ++length) {
         for (int i = 0; i < 400; ++i) {
             std::string code(length, '0');

@@ -179,35 +179,45 @@ int main(int argc, char** argv) {
            static_cast<double>(bytes) / 1e6);
     std::vector<std::string> scan = {"{ n += length($0) } END { print n }"};
     scan.insert(scan.end(), files.begin(), files.end());
-    const std::vector<std::string> check = {"--shops", (root / "year").string()};
-    std::vector<double> checkCpu;
+    // Each round: mawk, the checker on one thread, the checker with the default jobs.
+    const std::vector<std::string> checkOne = {"--shops", (root / "year").string(), "--jobs", "1"};
+    const std::vector<std::string> checkAll = {"--shops", (root / "year").string()};
+    std::vector<double> oneCpu;
+    std::vector<double> allCpu;
     std::vector<double> mawkCpu;
-    std::vector<double> ratios;
-    std::vector<double> checkWall;
+    std::vector<double> oneRatios;
+    std::vector<double> allRatios;
+    std::vector<double> allWall;
     long peakKiB = 0;
     for (int p = 0; p < pairs; ++p) {
-        const Run checker = RunProgram(program, check);
         const Run reader = RunProgram(mawk, scan);
-        if (checker.status != 0) ++failures;
-        if (reader.status != 0) ++failures;
-        checkCpu.push_back(checker.cpu);
-        checkWall.push_back(checker.wall);
+        const Run one = RunProgram(program, checkOne);
+        const Run all = RunProgram(program, checkAll);
+        failures += (reader.status != 0 ? 1 : 0) + (one.status != 0 ? 1 : 0) + (all.status != 0 ? 1 : 0);
         mawkCpu.push_back(reader.cpu);
-        ratios.push_back(checker.cpu / reader.cpu);
-        peakKiB = std::max(peakKiB, checker.peakKiB);
-        printf("  pair %d: velmora-check %.3f s (wall %.3f s, peak %.1f MiB, exit %d), mawk %.3f s: %.2f\n",
-               p + 1, checker.cpu, checker.wall, static_cast<double>(checker.peakKiB) / 1024.0,
-               checker.status, reader.cpu, checker.cpu / reader.cpu);
+        oneCpu.push_back(one.cpu);
+        allCpu.push_back(all.cpu);
+        allWall.push_back(all.wall);
+        oneRatios.push_back(one.cpu / reader.cpu);
+        allRatios.push_back(all.cpu / reader.cpu);
+        peakKiB = std::max({peakKiB, one.peakKiB, all.peakKiB});
+        printf(
+            "  round %d: mawk %.3f s; velmora-check --jobs 1 %.3f s (%.2f), default jobs %.3f s (%.2f; wall "
+            "%.3f s, peak %.1f MiB)\n",
+            p + 1, reader.cpu, one.cpu, one.cpu / reader.cpu, all.cpu, all.cpu / reader.cpu, all.wall,
+            static_cast<double>(all.peakKiB) / 1024.0);
     }
-    printf("processor time: velmora-check median %.3f s, mawk median %.3f s\n", Median(checkCpu),
-           Median(mawkCpu));
-    printf("ratio velmora-check / mawk: median %.2f (spread %.2f to %.2f over %d pairs; target at most 2)\n",
-           Median(ratios), Min(ratios), Max(ratios), pairs);
+    printf("processor time, median: mawk %.3f s, velmora-check --jobs 1 %.3f s, default jobs %.3f s\n",
+           Median(mawkCpu), Median(oneCpu), Median(allCpu));
+    printf("ratio to mawk, --jobs 1: median %.2f (spread %.2f to %.2f over %d rounds; target at most 2)\n",
+           Median(oneRatios), Min(oneRatios), Max(oneRatios), pairs);
+    printf("ratio to mawk, default jobs: median %.2f (spread %.2f to %.2f)\n", Median(allRatios),
+           Min(allRatios), Max(allRatios));
     printf(
-        "rate: %.1f million lines per second of processor time, %.1f million per second of wall time; "
-        "peak memory %.1f MiB\n",
-        static_cast<double>(lines) / Median(checkCpu) / 1e6,
-        static_cast<double>(lines) / Median(checkWall) / 1e6, static_cast<double>(peakKiB) / 1024.0);
+        "rate: %.1f million lines per second of processor time (--jobs 1), %.1f million per second of wall "
+        "time (default jobs); peak memory %.1f MiB\n",
+        static_cast<double>(lines) / Median(oneCpu) / 1e6, static_cast<double>(lines) / Median(allWall) / 1e6,
+        static_cast<double>(peakKiB) / 1024.0);
     fs::remove_all(root);
 
     // 2. A tree of shops on every core against one.

@@ -17,24 +17,24 @@ namespace {
 
 using exportcheck::SalesLine;
 
-// Where the quick reading takes a line, the full one takes it too, with the same columns.
-void ExpectReadAsInFull(const std::string& text, size_t* taken) {
-    SalesLine quick;
-    if (!exportcheck::ReadNominalSalesLine(text, &quick)) return;
+// Where the quick reading takes a line, the full one takes it too, with the same
+// columns. `quick` holds the line read before, as in a file's check.
+void ExpectReadAsInFull(const std::string& text, SalesLine* quick, size_t* taken) {
+    if (!exportcheck::ReadNominalSalesLine(text, quick)) return;
     ++*taken;
     SalesLine full;
     exportcheck::Finding fault;
     ASSERT_TRUE(exportcheck::ParseSalesLineInFull(text, std::nullopt, &full, &fault))
         << "taken quickly, refused in full: \"" << text << "\": " << exportcheck::Sentence(fault, {});
-    EXPECT_EQ(quick.date, full.date) << text;
-    EXPECT_EQ(quick.documentNumber, full.documentNumber) << text;
-    EXPECT_EQ(quick.ean, full.ean) << text;
-    EXPECT_EQ(quick.sign, full.sign) << text;
-    EXPECT_EQ(quick.quantity, full.quantity) << text;
-    EXPECT_EQ(quick.amount, full.amount) << text;
-    EXPECT_EQ(quick.jbaNumber, full.jbaNumber) << text;
-    EXPECT_EQ(quick.year, full.year) << text;
-    EXPECT_EQ(quick.lineNumber, full.lineNumber) << text;
+    EXPECT_EQ(quick->date, full.date) << text;
+    EXPECT_EQ(quick->documentNumber, full.documentNumber) << text;
+    EXPECT_EQ(quick->ean, full.ean) << text;
+    EXPECT_EQ(quick->sign, full.sign) << text;
+    EXPECT_EQ(quick->quantity, full.quantity) << text;
+    EXPECT_EQ(quick->amount, full.amount) << text;
+    EXPECT_EQ(quick->jbaNumber, full.jbaNumber) << text;
+    EXPECT_EQ(quick->year, full.year) << text;
+    EXPECT_EQ(quick->lineNumber, full.lineNumber) << text;
 }
 
 // Nominal lines with every character in turn replaced by each of the characters that
@@ -52,13 +52,14 @@ TEST(QuickReading, NominalSalesLinesReadAsEverySplitTried) {
     const std::string replacements = std::string(" 0159-+AR/:\xA5\r", 14);
     size_t taken = 0;
     size_t tried = 0;
+    SalesLine quick;
     for (const std::string& line : lines) {
         ASSERT_EQ(line.size(), 113u) << line;
         for (size_t at = 0; at < line.size(); ++at) {
             for (char c : replacements) {
                 std::string changed = line;
                 changed[at] = c;
-                ExpectReadAsInFull(changed, &taken);
+                ExpectReadAsInFull(changed, &quick, &taken);
                 ++tried;
             }
         }
@@ -70,7 +71,7 @@ TEST(QuickReading, NominalSalesLinesReadAsEverySplitTried) {
         for (int k = 0; k < changes; ++k) {
             changed[random() % changed.size()] = replacements[random() % replacements.size()];
         }
-        ExpectReadAsInFull(changed, &taken);
+        ExpectReadAsInFull(changed, &quick, &taken);
         ++tried;
     }
     // Both ways were taken: lines read quickly, and lines left to the full reading.

@@ -476,18 +476,25 @@ bool ReadNominalSalesLine(const std::string& text, SalesLine* line) {
     const char* c = text.data();
     if (memcmp(c, "R   ", kTypeWidth) != 0) return false;
     const char* date = c + kTypeWidth;
-    static_assert(kDateWidth == 8);
-    const uint64_t dateWord = Word(date);
-    if (!EightDigits(dateWord)) return false;
-    const int64_t ymd = EightDigitsValue(dateWord);
-    const int64_t year = ymd / 10000;
-    const int64_t month = ymd / 100 % 100;
-    const int64_t day = ymd % 100;
-    static const int kDaysInMonth[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (year < 1 || month < 1 || month > 12 || day < 1) return false;
-    const int days = kDaysInMonth[month - 1] + (month == 2 && IsLeapYear(static_cast<int>(year)) ? 1 : 0);
-    const int64_t yearColumn = year - exportfile::kYearBase;
-    if (day > days || yearColumn < 10 || yearColumn > 99) return false;
+    int64_t yearColumn = 0;
+    if (line->date.size() == kDateWidth && memcmp(line->date.data(), date, kDateWidth) == 0) {
+        // The date of the line read before (a valid one, with its year column).
+        yearColumn = line->year;
+        if (yearColumn < 10 || yearColumn > 99) return false;
+    } else {
+        static_assert(kDateWidth == 8);
+        const uint64_t dateWord = Word(date);
+        if (!EightDigits(dateWord)) return false;
+        const int64_t ymd = EightDigitsValue(dateWord);
+        const int64_t year = ymd / 10000;
+        const int64_t month = ymd / 100 % 100;
+        const int64_t day = ymd % 100;
+        static const int kDaysInMonth[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+        if (year < 1 || month < 1 || month > 12 || day < 1) return false;
+        const int days = kDaysInMonth[month - 1] + (month == 2 && IsLeapYear(static_cast<int>(year)) ? 1 : 0);
+        yearColumn = year - exportfile::kYearBase;
+        if (day > days || yearColumn < 10 || yearColumn > 99) return false;
+    }
     const char* document = date + kDateWidth;
     const char* ean = document + kDocumentWidth;
     const char* sign = ean + kEanWidth;
@@ -511,7 +518,8 @@ bool ReadNominalSalesLine(const std::string& text, SalesLine* line) {
         return false;
     }
     const size_t fill = LeadingSpaces(ean, kEanWidth);
-    line->date.assign(date, kDateWidth);
+    if (line->date.size() != kDateWidth || memcmp(line->date.data(), date, kDateWidth) != 0)
+        line->date.assign(date, kDateWidth);
     line->documentNumber.assign(document, kDocumentWidth);
     line->ean.assign(ean + fill, kEanWidth - fill);
     line->sign = *sign;

@@ -64,6 +64,8 @@ bool ParseSalesLine(const std::string& text, std::optional<int64_t> expectedNumb
 // ParseSalesLine takes the second where it reads and reads the same as the first.
 bool ParseSalesLineInFull(const std::string& text, std::optional<int64_t> expectedNumber, SalesLine* line,
                           Finding* fault, std::vector<int64_t>* readings = nullptr);
+// `line` is fresh or holds the last line that these parsers read into it: a line of
+// the same date takes its year column from there.
 bool ReadNominalSalesLine(const std::string& text, SalesLine* line);
 inline bool ParseSalesLine(const std::string& text, SalesLine* line, Finding* fault) {
     return ParseSalesLine(text, std::nullopt, line, fault);

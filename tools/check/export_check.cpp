@@ -520,12 +520,15 @@ bool ReadNominalSalesLine(const std::string& text, SalesLine* line) {
     const size_t fill = LeadingSpaces(ean, kEanWidth);
     if (line->date.size() != kDateWidth || memcmp(line->date.data(), date, kDateWidth) != 0)
         line->date.assign(date, kDateWidth);
-    line->documentNumber.assign(document, kDocumentWidth);
+    if (line->documentNumber.size() != kDocumentWidth ||
+        memcmp(line->documentNumber.data(), document, kDocumentWidth) != 0)
+        line->documentNumber.assign(document, kDocumentWidth);
     line->ean.assign(ean + fill, kEanWidth - fill);
     line->sign = *sign;
     line->quantity = static_cast<int32_t>(quantityValue);
     line->amount = amountValue;
-    line->jbaNumber.assign(jba, kSalesJbaWidth);
+    if (line->jbaNumber.size() != kSalesJbaWidth || memcmp(line->jbaNumber.data(), jba, kSalesJbaWidth) != 0)
+        line->jbaNumber.assign(jba, kSalesJbaWidth);
     line->year = static_cast<int32_t>(yearColumn);
     line->lineNumber = static_cast<int32_t>(numberValue);
     return true;

@@ -1,5 +1,6 @@
-// The checker's quick ways against the long ones they stand in for: a sales line of
-// nominal widths read at fixed places reads as every split of its columns tried, and
+// The checker's quick ways against the long ones they stand in for: a sales or
+// inventory line of nominal widths read at fixed places reads as every split of its
+// columns tried, and
 // the EAN test on a code of digits answers as the test with its text services.
 #include <gtest/gtest.h>
 
@@ -75,6 +76,59 @@ TEST(QuickReading, NominalSalesLinesReadAsEverySplitTried) {
         ++tried;
     }
     // Both ways were taken: lines read quickly, and lines left to the full reading.
+    EXPECT_GT(taken, 0u);
+    EXPECT_LT(taken, tried);
+}
+
+// The same for inventory lines: where the quick reading takes one, the full one, with
+// or without a JBA number preferred, reads the same columns.
+TEST(QuickReading, NominalInventoryLinesReadAsEverySplitTried) {
+    const std::vector<std::string> lines = {
+        checktest::InventoryText("5901234123457", "00002", "26", "00000001", "JBA-4711", "20261218"),
+        checktest::InventoryText("", "-0030", "24", "99999999", "", "20240229"),
+        checktest::InventoryText(std::string(50, '7'), "99999", "99", "00000000", "ABCDEFGHIJK", "20991231"),
+        checktest::InventoryText("1 2", "00000", "10", "12345678", " x ", "20100101"),
+    };
+    const std::string replacements = std::string(" 0159-+AR/:\xA5\r", 14);
+    size_t taken = 0;
+    size_t tried = 0;
+    auto expectReadAsInFull = [&](const std::string& text) {
+        ++tried;
+        exportcheck::InventoryLine quick;
+        if (!exportcheck::ReadNominalInventoryLine(text, &quick)) return;
+        ++taken;
+        for (const std::string preferred : {"", "JBA-4711", "ABCDEFGHIJK"}) {
+            exportcheck::InventoryLine full;
+            exportcheck::Finding fault;
+            ASSERT_TRUE(exportcheck::ParseInventoryLineInFull(text, preferred, std::nullopt, &full, &fault))
+                << "taken quickly, refused in full: \"" << text << "\": " << exportcheck::Sentence(fault, {});
+            EXPECT_EQ(quick.ean, full.ean) << text;
+            EXPECT_EQ(quick.stock, full.stock) << text;
+            EXPECT_EQ(quick.year, full.year) << text;
+            EXPECT_EQ(quick.lineNumber, full.lineNumber) << text;
+            EXPECT_EQ(quick.jbaNumber, full.jbaNumber) << text;
+            EXPECT_EQ(quick.date, full.date) << text;
+        }
+    };
+    for (const std::string& line : lines) {
+        ASSERT_EQ(line.size(), 88u) << line;
+        for (size_t at = 0; at < line.size(); ++at) {
+            for (char c : replacements) {
+                std::string changed = line;
+                changed[at] = c;
+                expectReadAsInFull(changed);
+            }
+        }
+    }
+    std::mt19937 random(17);
+    for (int i = 0; i < 20000; ++i) {
+        std::string changed = lines[static_cast<size_t>(i) % lines.size()];
+        const int changes = 1 + static_cast<int>(random() % 4);
+        for (int k = 0; k < changes; ++k) {
+            changed[random() % changed.size()] = replacements[random() % replacements.size()];
+        }
+        expectReadAsInFull(changed);
+    }
     EXPECT_GT(taken, 0u);
     EXPECT_LT(taken, tried);
 }

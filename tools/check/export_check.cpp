@@ -618,10 +618,65 @@ bool ParseSalesLineInFull(const std::string& text, std::optional<int64_t> expect
     return false;
 }
 
-// Parses an inventory data line from its fixed prefix and suffix inwards.
+namespace {
+
+// An inventory line of nominal widths (a two-digit year column) splits one way only.
+constexpr size_t kNominalInventoryLength =
+    kTypeWidth + kEanWidth + kStockWidth + 2 + kLineNumberWidth + kInventoryJbaWidth + kDateWidth;
+static_assert(kNominalInventoryLength == exportfile::kInventoryLineLength);
+
+}  // namespace
+
+bool ReadNominalInventoryLine(const std::string& text, InventoryLine* line) {
+    if (text.size() != kNominalInventoryLength) return false;
+    const char* c = text.data();
+    if (memcmp(c, "R   ", kTypeWidth) != 0) return false;
+    const char* ean = c + kTypeWidth;
+    const char* stock = ean + kEanWidth;
+    const char* yearText = stock + kStockWidth;
+    const char* number = yearText + 2;
+    const char* jba = number + kLineNumberWidth;
+    const char* date = jba + kInventoryJbaWidth;
+    const uint64_t dateWord = Word(date);
+    if (!EightDigits(dateWord)) return false;
+    const int64_t ymd = EightDigitsValue(dateWord);
+    const int64_t year = ymd / 10000;
+    const int64_t month = ymd / 100 % 100;
+    const int64_t day = ymd % 100;
+    static const int kDaysInMonth[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year < 1 || month < 1 || month > 12 || day < 1) return false;
+    const int days = kDaysInMonth[month - 1] + (month == 2 && IsLeapYear(static_cast<int>(year)) ? 1 : 0);
+    const int64_t yearColumn = year - exportfile::kYearBase;
+    if (day > days || yearColumn < 10 || yearColumn > 99) return false;
+    int64_t stockValue = 0;
+    int64_t numberValue = 0;
+    if (!NominalColumn(stock, kStockWidth, &stockValue) ||
+        yearText[0] != static_cast<char>('0' + yearColumn / 10) ||
+        yearText[1] != static_cast<char>('0' + yearColumn % 10) ||
+        !DigitsBefore(number + kLineNumberWidth, kLineNumberWidth, &numberValue)) {
+        return false;
+    }
+    const size_t fill = LeadingSpaces(ean, kEanWidth);
+    line->ean.assign(ean + fill, kEanWidth - fill);
+    line->stock = static_cast<int32_t>(stockValue);
+    line->year = static_cast<int32_t>(yearColumn);
+    line->lineNumber = static_cast<int32_t>(numberValue);
+    line->jbaNumber.assign(jba, kInventoryJbaWidth);
+    line->date.assign(date, kDateWidth);
+    return true;
+}
+
 bool ParseInventoryLine(const std::string& text, const std::string& preferredJba,
                         std::optional<int64_t> expectedNumber, InventoryLine* line, Finding* fault,
                         std::vector<int64_t>* readings) {
+    if (readings == nullptr && ReadNominalInventoryLine(text, line)) return true;
+    return ParseInventoryLineInFull(text, preferredJba, expectedNumber, line, fault, readings);
+}
+
+// Parses an inventory data line from its fixed prefix and suffix inwards.
+bool ParseInventoryLineInFull(const std::string& text, const std::string& preferredJba,
+                              std::optional<int64_t> expectedNumber, InventoryLine* line, Finding* fault,
+                              std::vector<int64_t>* readings) {
     const std::string type = RecordTypeText();
     if (text.compare(0, type.size(), type) != 0) {
         *fault = FaultAt(Make(findingfields::recordType{}), 1);

@@ -77,6 +77,12 @@ inline bool ParseSalesLine(const std::string& text, SalesLine* line, Finding* fa
 bool ParseInventoryLine(const std::string& text, const std::string& preferredJba,
                         std::optional<int64_t> expectedNumber, InventoryLine* line, Finding* fault,
                         std::vector<int64_t>* readings = nullptr);
+// The same, every split tried; and the common line of nominal widths alone, as with
+// the sales lines.
+bool ParseInventoryLineInFull(const std::string& text, const std::string& preferredJba,
+                              std::optional<int64_t> expectedNumber, InventoryLine* line, Finding* fault,
+                              std::vector<int64_t>* readings = nullptr);
+bool ReadNominalInventoryLine(const std::string& text, InventoryLine* line);
 inline bool ParseInventoryLine(const std::string& text, const std::string& preferredJba, InventoryLine* line,
                                Finding* fault) {
     return ParseInventoryLine(text, preferredJba, std::nullopt, line, fault);

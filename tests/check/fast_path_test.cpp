@@ -38,6 +38,33 @@ void ExpectReadAsInFull(const std::string& text, SalesLine* quick, size_t* taken
     EXPECT_EQ(quick->lineNumber, full.lineNumber) << text;
 }
 
+// Calls `check` with each of the lines (all `length` long) with every character in
+// turn replaced by each of the characters that make a column read otherwise, then with
+// lines changed at random in up to four places.
+template <typename Check>
+void ForEachChanged(const std::vector<std::string>& lines, size_t length, unsigned seed, Check check) {
+    const std::string replacements = std::string(" 0159-+AR/:\xA5\r", 14);
+    for (const std::string& line : lines) {
+        ASSERT_EQ(line.size(), length) << line;
+        for (size_t at = 0; at < line.size(); ++at) {
+            for (char c : replacements) {
+                std::string changed = line;
+                changed[at] = c;
+                check(changed);
+            }
+        }
+    }
+    std::mt19937 random(seed);
+    for (int i = 0; i < 20000; ++i) {
+        std::string changed = lines[static_cast<size_t>(i) % lines.size()];
+        const int changes = 1 + static_cast<int>(random() % 4);
+        for (int k = 0; k < changes; ++k) {
+            changed[random() % changed.size()] = replacements[random() % replacements.size()];
+        }
+        check(changed);
+    }
+}
+
 // Nominal lines with every character in turn replaced by each of the characters that
 // make a column read otherwise, and lines changed at random in several places.
 TEST(QuickReading, NominalSalesLinesReadAsEverySplitTried) {
@@ -50,31 +77,13 @@ TEST(QuickReading, NominalSalesLinesReadAsEverySplitTried) {
         checktest::SalesText("20100101", "00000", "1 2", '+', "99999", "9999999999", "  x ", "10",
                              "12345678"),
     };
-    const std::string replacements = std::string(" 0159-+AR/:\xA5\r", 14);
     size_t taken = 0;
     size_t tried = 0;
     SalesLine quick;
-    for (const std::string& line : lines) {
-        ASSERT_EQ(line.size(), 113u) << line;
-        for (size_t at = 0; at < line.size(); ++at) {
-            for (char c : replacements) {
-                std::string changed = line;
-                changed[at] = c;
-                ExpectReadAsInFull(changed, &quick, &taken);
-                ++tried;
-            }
-        }
-    }
-    std::mt19937 random(19);
-    for (int i = 0; i < 20000; ++i) {
-        std::string changed = lines[static_cast<size_t>(i) % lines.size()];
-        const int changes = 1 + static_cast<int>(random() % 4);
-        for (int k = 0; k < changes; ++k) {
-            changed[random() % changed.size()] = replacements[random() % replacements.size()];
-        }
+    ForEachChanged(lines, 113, 19, [&](const std::string& changed) {
         ExpectReadAsInFull(changed, &quick, &taken);
         ++tried;
-    }
+    });
     // Both ways were taken: lines read quickly, and lines left to the full reading.
     EXPECT_GT(taken, 0u);
     EXPECT_LT(taken, tried);
@@ -89,7 +98,6 @@ TEST(QuickReading, NominalInventoryLinesReadAsEverySplitTried) {
         checktest::InventoryText(std::string(50, '7'), "99999", "99", "00000000", "ABCDEFGHIJK", "20991231"),
         checktest::InventoryText("1 2", "00000", "10", "12345678", " x ", "20100101"),
     };
-    const std::string replacements = std::string(" 0159-+AR/:\xA5\r", 14);
     size_t taken = 0;
     size_t tried = 0;
     auto expectReadAsInFull = [&](const std::string& text) {
@@ -110,25 +118,7 @@ TEST(QuickReading, NominalInventoryLinesReadAsEverySplitTried) {
             EXPECT_EQ(quick.date, full.date) << text;
         }
     };
-    for (const std::string& line : lines) {
-        ASSERT_EQ(line.size(), 88u) << line;
-        for (size_t at = 0; at < line.size(); ++at) {
-            for (char c : replacements) {
-                std::string changed = line;
-                changed[at] = c;
-                expectReadAsInFull(changed);
-            }
-        }
-    }
-    std::mt19937 random(17);
-    for (int i = 0; i < 20000; ++i) {
-        std::string changed = lines[static_cast<size_t>(i) % lines.size()];
-        const int changes = 1 + static_cast<int>(random() % 4);
-        for (int k = 0; k < changes; ++k) {
-            changed[random() % changed.size()] = replacements[random() % replacements.size()];
-        }
-        expectReadAsInFull(changed);
-    }
+    ForEachChanged(lines, 88, 17, expectReadAsInFull);
     EXPECT_GT(taken, 0u);
     EXPECT_LT(taken, tried);
 }

@@ -462,6 +462,23 @@ size_t LeadingSpaces(const char* text, size_t count) {
     return i;
 }
 
+// A date YYYYMMDD that exists, of a year whose year column has two digits (2010 to
+// 2099), and that year column.
+bool NominalDate(const char* date, int64_t* yearColumn) {
+    static_assert(kDateWidth == 8);
+    const uint64_t word = Word(date);
+    if (!EightDigits(word)) return false;
+    const int64_t ymd = EightDigitsValue(word);
+    const int64_t year = ymd / 10000;
+    const int64_t month = ymd / 100 % 100;
+    const int64_t day = ymd % 100;
+    static const int kDaysInMonth[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year < 1 || month < 1 || month > 12 || day < 1) return false;
+    const int days = kDaysInMonth[month - 1] + (month == 2 && IsLeapYear(static_cast<int>(year)) ? 1 : 0);
+    *yearColumn = year - exportfile::kYearBase;
+    return day <= days && *yearColumn >= 10 && *yearColumn <= 99;
+}
+
 // Where every column of a sales line is at its nominal width (the line no longer than
 // the shortest one with a two-digit year column), the columns cannot split any other
 // way: the line is read at their fixed places.
@@ -482,18 +499,7 @@ bool ReadNominalSalesLine(const std::string& text, SalesLine* line) {
         yearColumn = line->year;
         if (yearColumn < 10 || yearColumn > 99) return false;
     } else {
-        static_assert(kDateWidth == 8);
-        const uint64_t dateWord = Word(date);
-        if (!EightDigits(dateWord)) return false;
-        const int64_t ymd = EightDigitsValue(dateWord);
-        const int64_t year = ymd / 10000;
-        const int64_t month = ymd / 100 % 100;
-        const int64_t day = ymd % 100;
-        static const int kDaysInMonth[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-        if (year < 1 || month < 1 || month > 12 || day < 1) return false;
-        const int days = kDaysInMonth[month - 1] + (month == 2 && IsLeapYear(static_cast<int>(year)) ? 1 : 0);
-        yearColumn = year - exportfile::kYearBase;
-        if (day > days || yearColumn < 10 || yearColumn > 99) return false;
+        if (!NominalDate(date, &yearColumn)) return false;
     }
     const char* document = date + kDateWidth;
     const char* ean = document + kDocumentWidth;
@@ -637,17 +643,8 @@ bool ReadNominalInventoryLine(const std::string& text, InventoryLine* line) {
     const char* number = yearText + 2;
     const char* jba = number + kLineNumberWidth;
     const char* date = jba + kInventoryJbaWidth;
-    const uint64_t dateWord = Word(date);
-    if (!EightDigits(dateWord)) return false;
-    const int64_t ymd = EightDigitsValue(dateWord);
-    const int64_t year = ymd / 10000;
-    const int64_t month = ymd / 100 % 100;
-    const int64_t day = ymd % 100;
-    static const int kDaysInMonth[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (year < 1 || month < 1 || month > 12 || day < 1) return false;
-    const int days = kDaysInMonth[month - 1] + (month == 2 && IsLeapYear(static_cast<int>(year)) ? 1 : 0);
-    const int64_t yearColumn = year - exportfile::kYearBase;
-    if (day > days || yearColumn < 10 || yearColumn > 99) return false;
+    int64_t yearColumn = 0;
+    if (!NominalDate(date, &yearColumn)) return false;
     int64_t stockValue = 0;
     int64_t numberValue = 0;
     if (!NominalColumn(stock, kStockWidth, &stockValue) ||

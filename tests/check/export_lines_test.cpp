@@ -538,6 +538,19 @@ const DamageRow kDamagedFilesRows[] = {
      .said = "problem: line 2: JBA number \"VF-0099\" differs from the \"JBA-4711\" of the lines before (1 "
              "line(s) in "
              "all)"},
+    {.label = "JBA number that changes within one document",
+     .damage =
+         [](Files& f) {
+             f.sales = kSales1 + kCrLf +
+                       SalesText("20261217", "00012", "5901234123457", '+', "00002", "0000000123", "VF-0099",
+                                 "26", "00000007") +
+                       kCrLf +
+                       SalesText("20261217", "00012", "5901234123457", '+', "00002", "0000000123", "JBA-4711",
+                                 "26", "00000008") +
+                       kCrLf + "END";
+         },
+     .said = "problem: line 2: JBA number \"VF-0099\" differs from the \"JBA-4711\" of the lines before (1 "
+             "line(s) in all)"},
 };
 
 TABLE_ROWS(ExportCheck, DamagedFiles, kDamagedFilesRows);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tools/check/delivery_check.h"
+#include "tools/check/shop_check.h"
 
 namespace exportcheck {
 
@@ -23,11 +24,18 @@ void PrintJson(const CheckResult& result, FILE* out);
 // Every finding as one CSV row under one header row.
 void PrintCsv(const CheckResult& result, FILE* out);
 
-// The CSV's columns, in order.
+// The same for a tree of shops: one line per shop, then each shop that is not
+// undamaged in full; the JSON and the CSV name every finding's shop.
+void PrintTreeText(const TreeResult& tree, FILE* out);
+void PrintTreeJson(const TreeResult& tree, FILE* out);
+void PrintTreeCsv(const TreeResult& tree, FILE* out);
+
+// The CSV's columns, in order; a tree's CSV has the column "shop" before them.
 extern const std::vector<std::string> kCsvColumns;
 
 // The whole command: velmora-check [--format text|json|csv] [--json] [--accept FILE]
-// FOLDER...; returns the exit status. Usage errors go to err.
+// [--jobs N] (FOLDER... | --shops ROOT); returns the exit status. Usage errors go to
+// err, and so does the progress of a long check where err is a terminal.
 int RunCheckCommand(const std::vector<std::string>& arguments, FILE* out, FILE* err);
 
 }  // namespace exportcheck

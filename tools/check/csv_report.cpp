@@ -50,23 +50,44 @@ void Row(const std::vector<std::string>& fields, FILE* out) {
     fprintf(out, "%s\r\n", row.c_str());
 }
 
-void FindingRow(const Finding& finding, const std::vector<std::string>& folders, FILE* out) {
+// One finding's row; a tree's rows begin with their shop.
+void FindingRow(const Finding& finding, const std::vector<std::string>& folders, const std::string* shop,
+                FILE* out) {
     const std::string folder = finding.delivery > 0 && static_cast<size_t>(finding.delivery) <= folders.size()
                                    ? folders[static_cast<size_t>(finding.delivery - 1)]
                                    : "";
-    Row({finding.code(), SeverityName(finding.severity()), NonZero(finding.delivery), folder, finding.file,
-         NonZero(finding.line), NonZero(finding.column), FieldsText(finding), Sentence(finding, folders)},
-        out);
+    std::vector<std::string> fields = {finding.code(),
+                                       SeverityName(finding.severity()),
+                                       NonZero(finding.delivery),
+                                       folder,
+                                       finding.file,
+                                       NonZero(finding.line),
+                                       NonZero(finding.column),
+                                       FieldsText(finding),
+                                       Sentence(finding, folders)};
+    if (shop != nullptr) fields.insert(fields.begin(), *shop);
+    Row(fields, out);
+}
+
+void Rows(const CheckResult& result, const std::string* shop, FILE* out) {
+    for (const DeliveryResult& delivery : result.deliveries) {
+        for (const Finding* finding : delivery.AllFindings()) FindingRow(*finding, result.folders, shop, out);
+    }
+    for (const Finding& finding : result.history) FindingRow(finding, result.folders, shop, out);
 }
 
 }  // namespace
 
 void PrintCsv(const CheckResult& result, FILE* out) {
     Row(kCsvColumns, out);
-    for (const DeliveryResult& delivery : result.deliveries) {
-        for (const Finding* finding : delivery.AllFindings()) FindingRow(*finding, result.folders, out);
-    }
-    for (const Finding& finding : result.history) FindingRow(finding, result.folders, out);
+    Rows(result, nullptr, out);
+}
+
+void PrintTreeCsv(const TreeResult& tree, FILE* out) {
+    std::vector<std::string> columns = {"shop"};
+    columns.insert(columns.end(), kCsvColumns.begin(), kCsvColumns.end());
+    Row(columns, out);
+    for (const ShopResult& shop : tree.shops) Rows(shop.check, &shop.name, out);
 }
 
 }  // namespace exportcheck

@@ -5,8 +5,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "contracts/export_columns.h"
 #include "contracts/report_options.h"
@@ -172,9 +175,9 @@ void Place(int delivery, const std::string& file, std::vector<Finding>* findings
     }
 }
 
-// Checks one folder; `earlier` are the deliveries before it.
-DeliveryResult CheckDelivery(int index, const std::string& folder,
-                             const std::vector<DeliveryResult>& earlier) {
+}  // namespace
+
+DeliveryResult CheckDelivery(int index, const std::string& folder) {
     DeliveryResult delivery;
     delivery.index = index;
     delivery.folder = folder;
@@ -188,12 +191,7 @@ DeliveryResult CheckDelivery(int index, const std::string& folder,
     const fs::file_status status = fs::status(path, error);
     if (!fs::exists(status)) return unreadable("no such folder");
     if (!fs::is_directory(status)) return unreadable("not a folder");
-    for (const DeliveryResult& other : earlier) {
-        if (!other.unreadable && fs::equivalent(path, fs::path(other.folder), error)) {
-            return unreadable("the same folder as " + DeliveryName(other.index, {}) + " (" + other.folder +
-                              "): a folder is given twice");
-        }
-    }
+    delivery.folderFound = true;
     const Layout layout = FindLayout(path);
     fs::path salesPath;
     fs::path inventoryPath;
@@ -246,17 +244,48 @@ DeliveryResult CheckDelivery(int index, const std::string& folder,
     return delivery;
 }
 
-}  // namespace
-
-CheckResult CheckDeliveries(const std::vector<std::string>& folders, const Acceptance& acceptance) {
-    CheckResult result;
-    result.folders = folders;
-    for (const std::string& folder : folders) {
-        result.deliveries.push_back(
-            CheckDelivery(static_cast<int>(result.deliveries.size()) + 1, folder, result.deliveries));
+void JudgeDeliveries(CheckResult* result, const Acceptance& acceptance) {
+    // A folder given twice is read once: the later one is named as the same folder.
+    std::vector<DeliveryResult>& deliveries = result->deliveries;
+    for (size_t i = 0; i < deliveries.size(); ++i) {
+        if (!deliveries[i].folderFound) continue;
+        for (size_t j = 0; j < i; ++j) {
+            const DeliveryResult& other = deliveries[j];
+            std::error_code error;
+            if (other.unreadable ||
+                !fs::equivalent(fs::path(deliveries[i].folder), fs::path(other.folder), error))
+                continue;
+            DeliveryResult twice;
+            twice.index = deliveries[i].index;
+            twice.folder = deliveries[i].folder;
+            twice.unreadable = "the same folder as " + DeliveryName(other.index, {}) + " (" + other.folder +
+                               "): a folder is given twice";
+            twice.findings.push_back(
+                At(Make(findingfields::unreadable{.reason = *twice.unreadable}), twice.index, ""));
+            deliveries[i] = std::move(twice);
+            break;
+        }
     }
-    CheckHistory(&result, acceptance);
-    return result;
+    CheckHistory(result, acceptance);
+}
+
+int ExportFilesIn(const std::string& folder) {
+    const Layout layout = FindLayout(fs::path(folder));
+    std::error_code error;
+    int files = 0;
+    for (const char* leaf : {exportfile::kSalesLeafName, exportfile::kInventoryLeafName})
+        files += fs::exists(layout.exports / leaf, error) ? 1 : 0;
+    return files;
+}
+
+void DropWhatWasJudged(CheckResult* result) {
+    for (DeliveryResult& delivery : result->deliveries) {
+        for (ExportFileResult* file : {&delivery.sales, &delivery.inventory}) {
+            std::vector<DocumentPlace>().swap(file->documents);
+            std::vector<std::pair<int64_t, int64_t>>().swap(file->runs);
+            std::map<std::string, EanTotal>().swap(file->byEan);
+        }
+    }
 }
 
 }  // namespace exportcheck

@@ -41,6 +41,7 @@ struct DeliveryResult {
     int index = 0;                          // 1-based, in the order given
     std::string folder;                     // as given
     std::optional<std::string> unreadable;  // the folder itself cannot be checked
+    bool folderFound = false;               // the folder is there and is a folder
     std::vector<Finding> findings;          // about the delivery as a whole
     OptionsResult options;
     ExportFileResult sales;
@@ -87,7 +88,24 @@ struct CheckResult {
     int Status() const;
 };
 
-// Checks the folders as deliveries in the order given.
-CheckResult CheckDeliveries(const std::vector<std::string>& folders, const Acceptance& acceptance = {});
+// Checks one folder as the delivery at `index` (from 1) on its own: a pure function of
+// its files, so that deliveries can be checked on any thread.
+DeliveryResult CheckDelivery(int index, const std::string& folder);
+
+// Judges a shop's deliveries, each checked on its own, in the order given: a folder
+// given twice, then the findings across the deliveries.
+void JudgeDeliveries(CheckResult* result, const Acceptance& acceptance);
+
+// The export files that a delivery's folder holds (0 to 2).
+int ExportFilesIn(const std::string& folder);
+
+// Frees what only the judging across deliveries needs (documents, number runs, stock
+// by EAN), once a shop is judged and only its report is left to print.
+void DropWhatWasJudged(CheckResult* result);
+
+// Checks the folders as deliveries in the order given, reading them on up to `jobs`
+// threads (0: one per core); the result is the same for every number of jobs.
+CheckResult CheckDeliveries(const std::vector<std::string>& folders, const Acceptance& acceptance = {},
+                            unsigned jobs = 1);
 
 }  // namespace exportcheck

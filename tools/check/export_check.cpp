@@ -397,9 +397,158 @@ bool ReadSalesColumns(const std::string& text, const std::string& date, const st
 
 }  // namespace
 
-// Parses a sales data line from its fixed prefix and suffix inwards.
+namespace {
+
+// Eight characters as one little-endian word.
+uint64_t Word(const char* text) {
+    uint64_t word = 0;
+    memcpy(&word, text, sizeof(word));
+    return word;
+}
+
+// Eight digits '0' to '9'.
+bool EightDigits(uint64_t word) {
+    constexpr uint64_t kHigh = 0xF0F0F0F0F0F0F0F0ull;
+    return ((word & kHigh) | (((word + 0x0606060606060606ull) & kHigh) >> 4)) == 0x3333333333333333ull;
+}
+
+// The value of eight digits, the first one the most significant.
+int64_t EightDigitsValue(uint64_t word) {
+    word -= 0x3030303030303030ull;
+    word = word * 10 + (word >> 8);
+    word = (((word & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+            (((word >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
+           32;
+    return static_cast<int64_t>(word);
+}
+
+// The value of the `count` (1 to 8) digits that end at `end`, where the line holds
+// the eight characters before `end`: they are read as one word whose first 8 - count
+// characters count as '0'.
+bool DigitsBefore(const char* end, size_t count, int64_t* value) {
+    const uint64_t zeros = count == 8 ? 0 : 0x3030303030303030ull >> (8 * count);
+    const uint64_t mask = count == 8 ? 0 : ~uint64_t{0} >> (8 * count);
+    const uint64_t word = (Word(end - 8) & ~mask) | zeros;
+    if (!EightDigits(word)) return false;
+    *value = EightDigitsValue(word);
+    return true;
+}
+
+// A column of "%0<width>d" at its nominal width of 2 to 10 characters, which the line
+// has at least 8 characters before: width digits, or the minus sign and width - 1
+// digits of a value that is not 0.
+bool NominalColumn(const char* text, size_t width, int64_t* value) {
+    const char* end = text + width;
+    const bool negative = text[0] == '-';
+    const size_t digits = width - (negative ? 1 : 0);
+    int64_t low = 0;
+    int64_t high = 0;
+    if (digits > 8) {
+        if (!DigitsBefore(end, 8, &low) || !DigitsBefore(end - 8, digits - 8, &high)) return false;
+        low += high * 100000000;
+    } else if (!DigitsBefore(end, digits, &low)) {
+        return false;
+    }
+    if (negative && low == 0) return false;
+    *value = negative ? -low : low;
+    return true;
+}
+
+// The spaces that `text` of `count` characters begins with.
+size_t LeadingSpaces(const char* text, size_t count) {
+    size_t i = 0;
+    while (i + 8 <= count && Word(text + i) == 0x2020202020202020ull) i += 8;
+    while (i < count && text[i] == ' ') ++i;
+    return i;
+}
+
+// A date YYYYMMDD that exists, of a year whose year column has two digits (2010 to
+// 2099), and that year column.
+bool NominalDate(const char* date, int64_t* yearColumn) {
+    static_assert(kDateWidth == 8);
+    const uint64_t word = Word(date);
+    if (!EightDigits(word)) return false;
+    const int64_t ymd = EightDigitsValue(word);
+    const int64_t year = ymd / 10000;
+    const int64_t month = ymd / 100 % 100;
+    const int64_t day = ymd % 100;
+    static const int kDaysInMonth[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year < 1 || month < 1 || month > 12 || day < 1) return false;
+    const int days = kDaysInMonth[month - 1] + (month == 2 && IsLeapYear(static_cast<int>(year)) ? 1 : 0);
+    *yearColumn = year - exportfile::kYearBase;
+    return day <= days && *yearColumn >= 10 && *yearColumn <= 99;
+}
+
+// Where every column of a sales line is at its nominal width (the line no longer than
+// the shortest one with a two-digit year column), the columns cannot split any other
+// way: the line is read at their fixed places.
+constexpr size_t kNominalSalesLength = kTypeWidth + kDateWidth + kDocumentWidth + kEanWidth + 1 +
+                                       kQuantityWidth + kAmountWidth + kSalesJbaWidth + 2 + kLineNumberWidth;
+static_assert(kNominalSalesLength == exportfile::kSalesLineLength);
+
+}  // namespace
+
+bool ReadNominalSalesLine(const std::string& text, SalesLine* line) {
+    if (text.size() != kNominalSalesLength) return false;
+    const char* c = text.data();
+    if (memcmp(c, "R   ", kTypeWidth) != 0) return false;
+    const char* date = c + kTypeWidth;
+    int64_t yearColumn = 0;
+    if (line->date.size() == kDateWidth && memcmp(line->date.data(), date, kDateWidth) == 0) {
+        // The date of the line read before (a valid one, with its year column).
+        yearColumn = line->year;
+        if (yearColumn < 10 || yearColumn > 99) return false;
+    } else {
+        if (!NominalDate(date, &yearColumn)) return false;
+    }
+    const char* document = date + kDateWidth;
+    const char* ean = document + kDocumentWidth;
+    const char* sign = ean + kEanWidth;
+    const char* quantity = sign + 1;
+    const char* amount = quantity + kQuantityWidth;
+    const char* jba = amount + kAmountWidth;
+    const char* yearText = jba + kSalesJbaWidth;
+    const char* number = yearText + 2;
+    int64_t ignored = 0;
+    int64_t quantityValue = 0;
+    int64_t amountValue = 0;
+    int64_t numberValue = 0;
+    static_assert(kDocumentWidth <= 8 && kTypeWidth + kDateWidth >= 8 && kLineNumberWidth == 8);
+    if (!DigitsBefore(document + kDocumentWidth, kDocumentWidth, &ignored) ||
+        (ean[0] != ' ' && memchr(ean, ' ', kEanWidth) != nullptr) || (*sign != '+' && *sign != '-') ||
+        !NominalColumn(quantity, kQuantityWidth, &quantityValue) ||
+        !NominalColumn(amount, kAmountWidth, &amountValue) || !SignMatches(*sign, quantityValue) ||
+        yearText[0] != static_cast<char>('0' + yearColumn / 10) ||
+        yearText[1] != static_cast<char>('0' + yearColumn % 10) ||
+        !DigitsBefore(number + kLineNumberWidth, kLineNumberWidth, &numberValue)) {
+        return false;
+    }
+    const size_t fill = LeadingSpaces(ean, kEanWidth);
+    if (line->date.size() != kDateWidth || memcmp(line->date.data(), date, kDateWidth) != 0)
+        line->date.assign(date, kDateWidth);
+    if (line->documentNumber.size() != kDocumentWidth ||
+        memcmp(line->documentNumber.data(), document, kDocumentWidth) != 0)
+        line->documentNumber.assign(document, kDocumentWidth);
+    line->ean.assign(ean + fill, kEanWidth - fill);
+    line->sign = *sign;
+    line->quantity = static_cast<int32_t>(quantityValue);
+    line->amount = amountValue;
+    if (line->jbaNumber.size() != kSalesJbaWidth || memcmp(line->jbaNumber.data(), jba, kSalesJbaWidth) != 0)
+        line->jbaNumber.assign(jba, kSalesJbaWidth);
+    line->year = static_cast<int32_t>(yearColumn);
+    line->lineNumber = static_cast<int32_t>(numberValue);
+    return true;
+}
+
 bool ParseSalesLine(const std::string& text, std::optional<int64_t> expectedNumber, SalesLine* line,
                     Finding* fault, std::vector<int64_t>* readings) {
+    if (readings == nullptr && ReadNominalSalesLine(text, line)) return true;
+    return ParseSalesLineInFull(text, expectedNumber, line, fault, readings);
+}
+
+// Parses a sales data line from its fixed prefix and suffix inwards.
+bool ParseSalesLineInFull(const std::string& text, std::optional<int64_t> expectedNumber, SalesLine* line,
+                          Finding* fault, std::vector<int64_t>* readings) {
     const std::string type = RecordTypeText();
     if (text.compare(0, type.size(), type) != 0) {
         *fault = FaultAt(Make(findingfields::recordType{}), 1);
@@ -475,10 +624,56 @@ bool ParseSalesLine(const std::string& text, std::optional<int64_t> expectedNumb
     return false;
 }
 
-// Parses an inventory data line from its fixed prefix and suffix inwards.
+namespace {
+
+// An inventory line of nominal widths (a two-digit year column) splits one way only.
+constexpr size_t kNominalInventoryLength =
+    kTypeWidth + kEanWidth + kStockWidth + 2 + kLineNumberWidth + kInventoryJbaWidth + kDateWidth;
+static_assert(kNominalInventoryLength == exportfile::kInventoryLineLength);
+
+}  // namespace
+
+bool ReadNominalInventoryLine(const std::string& text, InventoryLine* line) {
+    if (text.size() != kNominalInventoryLength) return false;
+    const char* c = text.data();
+    if (memcmp(c, "R   ", kTypeWidth) != 0) return false;
+    const char* ean = c + kTypeWidth;
+    const char* stock = ean + kEanWidth;
+    const char* yearText = stock + kStockWidth;
+    const char* number = yearText + 2;
+    const char* jba = number + kLineNumberWidth;
+    const char* date = jba + kInventoryJbaWidth;
+    int64_t yearColumn = 0;
+    if (!NominalDate(date, &yearColumn)) return false;
+    int64_t stockValue = 0;
+    int64_t numberValue = 0;
+    if (!NominalColumn(stock, kStockWidth, &stockValue) ||
+        yearText[0] != static_cast<char>('0' + yearColumn / 10) ||
+        yearText[1] != static_cast<char>('0' + yearColumn % 10) ||
+        !DigitsBefore(number + kLineNumberWidth, kLineNumberWidth, &numberValue)) {
+        return false;
+    }
+    const size_t fill = LeadingSpaces(ean, kEanWidth);
+    line->ean.assign(ean + fill, kEanWidth - fill);
+    line->stock = static_cast<int32_t>(stockValue);
+    line->year = static_cast<int32_t>(yearColumn);
+    line->lineNumber = static_cast<int32_t>(numberValue);
+    line->jbaNumber.assign(jba, kInventoryJbaWidth);
+    line->date.assign(date, kDateWidth);
+    return true;
+}
+
 bool ParseInventoryLine(const std::string& text, const std::string& preferredJba,
                         std::optional<int64_t> expectedNumber, InventoryLine* line, Finding* fault,
                         std::vector<int64_t>* readings) {
+    if (readings == nullptr && ReadNominalInventoryLine(text, line)) return true;
+    return ParseInventoryLineInFull(text, preferredJba, expectedNumber, line, fault, readings);
+}
+
+// Parses an inventory data line from its fixed prefix and suffix inwards.
+bool ParseInventoryLineInFull(const std::string& text, const std::string& preferredJba,
+                              std::optional<int64_t> expectedNumber, InventoryLine* line, Finding* fault,
+                              std::vector<int64_t>* readings) {
     const std::string type = RecordTypeText();
     if (text.compare(0, type.size(), type) != 0) {
         *fault = FaultAt(Make(findingfields::recordType{}), 1);

@@ -59,6 +59,14 @@ struct InventoryLine {
 // Parses a sales data line given without its line end.
 bool ParseSalesLine(const std::string& text, std::optional<int64_t> expectedNumber, SalesLine* line,
                     Finding* fault, std::vector<int64_t>* readings = nullptr);
+// The same, every split of the columns tried; and the common line of nominal widths
+// alone, read at fixed places (false for any other line: it is then read in full).
+// ParseSalesLine takes the second where it reads and reads the same as the first.
+bool ParseSalesLineInFull(const std::string& text, std::optional<int64_t> expectedNumber, SalesLine* line,
+                          Finding* fault, std::vector<int64_t>* readings = nullptr);
+// `line` is fresh or holds the last line that these parsers read into it: a line of
+// the same date takes its year column from there.
+bool ReadNominalSalesLine(const std::string& text, SalesLine* line);
 inline bool ParseSalesLine(const std::string& text, SalesLine* line, Finding* fault) {
     return ParseSalesLine(text, std::nullopt, line, fault);
 }
@@ -69,6 +77,12 @@ inline bool ParseSalesLine(const std::string& text, SalesLine* line, Finding* fa
 bool ParseInventoryLine(const std::string& text, const std::string& preferredJba,
                         std::optional<int64_t> expectedNumber, InventoryLine* line, Finding* fault,
                         std::vector<int64_t>* readings = nullptr);
+// The same, every split tried; and the common line of nominal widths alone, as with
+// the sales lines.
+bool ParseInventoryLineInFull(const std::string& text, const std::string& preferredJba,
+                              std::optional<int64_t> expectedNumber, InventoryLine* line, Finding* fault,
+                              std::vector<int64_t>* readings = nullptr);
+bool ReadNominalInventoryLine(const std::string& text, InventoryLine* line);
 inline bool ParseInventoryLine(const std::string& text, const std::string& preferredJba, InventoryLine* line,
                                Finding* fault) {
     return ParseInventoryLine(text, preferredJba, std::nullopt, line, fault);

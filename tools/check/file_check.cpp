@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "contracts/ean.h"
+#include "contracts/export_columns.h"
 #include "contracts/polish_letters.h"
 #include "tools/check/export_check.h"
 #include "tools/check/line_reader.h"
@@ -21,6 +22,40 @@ int64_t DamageCount(const std::vector<Finding>& findings) {
 }
 
 int64_t ExportFileResult::Problems() const { return DamageCount(findings); }
+
+bool EanPasses(const std::string& code) {
+    // A code of digits only, judged whole: after its leading zeros, 6 or more digits
+    // that do not begin with 2, the last the check digit of the others.
+    constexpr size_t kJudgedChars = 29;
+    constexpr size_t kFewest = 6;
+    const size_t size = code.size();
+    if (size == 0 || size > kJudgedChars) return IsValidEan(code.c_str(), kPlainTextServices);
+    // Weight 3 on the digit left of the check digit and every second one from there:
+    // from the right, the digits in pairs.
+    int triple = 0;
+    int single = 0;
+    unsigned notDigit = 0;
+    size_t at = size - 1;
+    for (; at >= 2; at -= 2) {
+        const unsigned left = static_cast<unsigned char>(code[at - 2]) - static_cast<unsigned>('0');
+        const unsigned right = static_cast<unsigned char>(code[at - 1]) - static_cast<unsigned>('0');
+        notDigit |= (left > 9 ? 1u : 0u) | (right > 9 ? 1u : 0u);
+        triple += static_cast<int>(right);
+        single += static_cast<int>(left);
+    }
+    if (at == 1) {
+        const unsigned digit = static_cast<unsigned char>(code[0]) - static_cast<unsigned>('0');
+        notDigit |= digit > 9 ? 1u : 0u;
+        triple += static_cast<int>(digit);
+    }
+    const unsigned check = static_cast<unsigned char>(code[size - 1]) - static_cast<unsigned>('0');
+    if (notDigit != 0 || check > 9) return IsValidEan(code.c_str(), kPlainTextServices);
+    size_t first = 0;
+    while (first < size && code[first] == '0') ++first;
+    if (size - first < kFewest || code[first] == '2') return false;
+    const int sum = 3 * triple + single;
+    return static_cast<int>(check) == (10 - sum % 10) % 10;
+}
 
 namespace {
 
@@ -92,7 +127,7 @@ class EanFailures {
     explicit EanFailures(std::optional<bool> eanOnly) : eanOnly_(eanOnly) {}
 
     void Check(int64_t index, const std::string& ean, std::vector<Finding>* findings) {
-        if (IsValidEan(ean.c_str(), kPlainTextServices)) return;
+        if (Valid(ean)) return;
         if (eanOnly_.value_or(false)) {
             findings->push_back(At(Make(findingfields::eanOnlyFails{.ean = ean}), 0, "", index));
             return;
@@ -112,6 +147,8 @@ class EanFailures {
     }
 
   private:
+    bool Valid(const std::string& ean) const { return EanPasses(ean); }
+
     std::optional<bool> eanOnly_;
     std::vector<int64_t> failed_;
     int64_t count_ = 0;
@@ -149,6 +186,35 @@ std::string Windows1250ToMazovia(std::string text) {
         if (letter != nullptr) c = static_cast<char>(letter->mazovia);
     }
     return text;
+}
+
+// What a line's bytes hold besides printable ASCII: a byte from 0x80 up (of a code
+// page's own) or a CR; read a word at a time.
+struct LineBytes {
+    bool high = false;
+    bool cr = false;
+};
+LineBytes Scan(const std::string& text) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kHighBits = 0x8080808080808080ull;
+    constexpr uint64_t kCrs = 0x0D0D0D0D0D0D0D0Dull;
+    const char* data = text.data();
+    const size_t size = text.size();
+    uint64_t high = 0;
+    uint64_t cr = 0;
+    size_t at = 0;
+    for (; at + 8 <= size; at += 8) {
+        uint64_t word = 0;
+        memcpy(&word, data + at, 8);
+        high |= word;
+        const uint64_t crs = word ^ kCrs;  // a zero byte where a CR is
+        cr |= (crs - kOnes) & ~crs & kHighBits;
+    }
+    for (; at < size; ++at) {
+        high |= static_cast<unsigned char>(data[at]);
+        cr |= data[at] == '\r' ? 1 : 0;
+    }
+    return {(high & kHighBits) != 0, cr != 0};
 }
 
 // The file's code page, judged over all its lines: UTF-8 sequences, and the Polish
@@ -208,11 +274,11 @@ class CodePage {
     std::pair<int64_t, int64_t> windowsFirst_;
 };
 
-// The JBA number column without its fill.
-std::string WithoutFill(const std::string& text) {
+// The JBA number column without its fill, into `out`.
+void WithoutFill(const std::string& text, std::string* out) {
     size_t end = text.size();
     while (end > 0 && text[end - 1] == ' ') --end;
-    return text.substr(0, end);
+    out->assign(text, 0, end);
 }
 
 // One JBA number on every line of the file.
@@ -312,8 +378,9 @@ class FileReading {
             Add(Make(findingfields::byteOrderMark{}), 1, 1);
             line.text.erase(0, 3);
         }
-        codePage_.Line(line.index, &line.text);
-        if (const size_t cr = line.text.find('\r'); cr != std::string::npos) {
+        const LineBytes bytes = Scan(line.text);
+        if (bytes.high) codePage_.Line(line.index, &line.text);
+        if (const size_t cr = bytes.cr ? line.text.find('\r') : std::string::npos; cr != std::string::npos) {
             Add(Make(findingfields::bareCr{}), line.index, static_cast<int64_t>(cr + 1));
             out->lines = 1 + static_cast<int64_t>(std::count(line.text.begin(), line.text.end(), '\r'));
             return true;
@@ -412,23 +479,66 @@ void CheckSalesFile(FILE* in, const FileContext& context, ExportFileResult* file
     JbaLines jbas;
     SalesLine sales;
     Finding fault;
+    std::string jba;
+    std::string jbaColumn(1, '\n');  // the column that jba is of; no column is a line end
+    std::string totalDate;
+    DateTotal* dateTotal = nullptr;
+    // The date and document number, and the JBA column, of the last nominal line.
+    using exportfile::kSalesColumns;
+    constexpr size_t kKeyAt = kSalesColumns[1].first - 1;
+    constexpr size_t kKeyChars = kSalesColumns[1].width + kSalesColumns[2].width;
+    constexpr size_t kJbaAt = kSalesColumns[7].first - 1;
+    constexpr size_t kJbaChars = kSalesColumns[7].width;
+    static_assert(kSalesColumns[2].first == kSalesColumns[1].first + kSalesColumns[1].width);
+    char documentKey[kKeyChars + kJbaChars] = {};
+    int64_t nominalLine = 0;
     auto readings = [&](const std::string& text, std::vector<int64_t>* numbers) {
         return ParseSalesLine(text, std::nullopt, &sales, &fault, numbers);
     };
     ReadLines(&reading, readings, [&](const DataLine& line, std::optional<int64_t> expected) {
-        if (!ParseSalesLine(line.text, expected, &sales, &fault)) {
+        const bool nominal = ReadNominalSalesLine(line.text, &sales);
+        if (!nominal && !ParseSalesLine(line.text, expected, &sales, &fault)) {
             file->findings.push_back(At(fault, 0, "", line.index, fault.column));
             reading.numbers().Line(line.index, std::nullopt);
+            nominalLine = 0;
             return;
         }
         reading.numbers().Line(line.index, sales.lineNumber);
         eans.Check(line.index, sales.ean, &file->findings);
-        const std::string jba = WithoutFill(sales.jbaNumber);
-        jbas.Line(line.index, jba, file);
-        AddDocumentLine(line.index, sales, jba, file);
-        if (!file->firstDate || sales.date < *file->firstDate) file->firstDate = sales.date;
-        if (!file->lastDate || sales.date > *file->lastDate) file->lastDate = sales.date;
-        for (DateTotal* total : {&file->byDate[sales.date], &file->allDates}) {
+        // A nominal line after one of the same date, document number and JBA column
+        // (the same bytes) goes on with its document.
+        const char* text = line.text.data();
+        const bool sameDocument = nominal && nominalLine == line.index - 1 &&
+                                  memcmp(documentKey, text + kKeyAt, kKeyChars) == 0 &&
+                                  memcmp(documentKey + kKeyChars, text + kJbaAt, kJbaChars) == 0;
+        if (nominal) {
+            nominalLine = line.index;
+            memcpy(documentKey, text + kKeyAt, kKeyChars);
+            memcpy(documentKey + kKeyChars, text + kJbaAt, kJbaChars);
+        } else {
+            nominalLine = 0;
+        }
+        if (sameDocument) {
+            jbas.Line(line.index, jba, file);
+            DocumentPlace& open = file->documents.back();
+            open.lastLine = line.index;
+            open.lastNumber = sales.lineNumber;
+        } else {
+            if (sales.jbaNumber != jbaColumn) {
+                jbaColumn = sales.jbaNumber;
+                WithoutFill(sales.jbaNumber, &jba);
+            }
+            jbas.Line(line.index, jba, file);
+            AddDocumentLine(line.index, sales, jba, file);
+            // Lines of one date come together: its totals are looked up once for them.
+            if (dateTotal == nullptr || sales.date != totalDate) {
+                if (!file->firstDate || sales.date < *file->firstDate) file->firstDate = sales.date;
+                if (!file->lastDate || sales.date > *file->lastDate) file->lastDate = sales.date;
+                totalDate = sales.date;
+                dateTotal = &file->byDate[sales.date];
+            }
+        }
+        for (DateTotal* total : {dateTotal, &file->allDates}) {
             ++total->lines;
             total->quantity += sales.quantity;
             total->amount += sales.amount;
@@ -445,6 +555,7 @@ void CheckInventoryFile(FILE* in, const FileContext& context, ExportFileResult* 
     JbaLines jbas;
     InventoryLine inventory;
     Finding fault;
+    std::string jba;
     auto readings = [&](const std::string& text, std::vector<int64_t>* numbers) {
         return ParseInventoryLine(text, context.jbaNumber, std::nullopt, &inventory, &fault, numbers);
     };
@@ -465,7 +576,8 @@ void CheckInventoryFile(FILE* in, const FileContext& context, ExportFileResult* 
                 Make(findingfields::inventoryDateChanges{.date = inventory.date, .first = *file->firstDate}),
                 0, "", line.index));
         }
-        jbas.Line(line.index, WithoutFill(inventory.jbaNumber), file);
+        WithoutFill(inventory.jbaNumber, &jba);
+        jbas.Line(line.index, jba, file);
         EanTotal& total = file->byEan[inventory.ean];
         ++total.lines;
         total.stock += inventory.stock;

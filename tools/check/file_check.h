@@ -76,6 +76,10 @@ struct FileContext {
 void CheckSalesFile(FILE* in, const FileContext& context, ExportFileResult* file);
 void CheckInventoryFile(FILE* in, const FileContext& context, ExportFileResult* file);
 
+// The EAN test (IsValidEan with the plain text services), quicker for a code of
+// digits, which most are; the same verdict for every code.
+bool EanPasses(const std::string& code);
+
 // The number of damage findings among these (what cannot be read is counted apart).
 int64_t DamageCount(const std::vector<Finding>& findings);
 

@@ -204,15 +204,40 @@ bool IsAccepted(const Acceptance& acceptance, const DocumentPlace& document, std
 // Sales documents (date and number, within one JBA number) that a later delivery
 // sends again: one finding per pair of deliveries. Returns the pairs.
 std::map<std::pair<int, int>, bool> CheckResent(CheckResult* result, const Acceptance& acceptance) {
+    // A document sent again has its date in the sales period of both deliveries: only
+    // the documents dated where another delivery's period lies are looked at.
+    std::vector<const DeliveryResult*> dated;
+    for (const DeliveryResult& delivery : result->deliveries) {
+        if (!delivery.sales.unreadable && delivery.sales.firstDate) dated.push_back(&delivery);
+    }
     std::unordered_map<std::string, std::pair<int, const DocumentPlace*>> seen;
     std::map<std::pair<int, int>, std::vector<ResentDocument>> pairs;
-    for (const DeliveryResult& delivery : result->deliveries) {
-        if (delivery.sales.unreadable) continue;
-        for (const DocumentPlace& document : delivery.sales.documents) {
-            const std::string key = document.jbaNumber + '\n' + document.date + '/' + document.number;
-            const auto [it, added] = seen.try_emplace(key, delivery.index, &document);
-            if (added || it->second.first == delivery.index) continue;
-            pairs[{it->second.first, delivery.index}].push_back({it->second.second, &document});
+    std::string key;
+    std::vector<std::pair<const std::string*, const std::string*>> others;  // periods that overlap
+    for (const DeliveryResult* delivery : dated) {
+        const ExportFileResult& sales = delivery->sales;
+        others.clear();
+        for (const DeliveryResult* other : dated) {
+            const ExportFileResult& periods = other->sales;
+            if (other == delivery || *periods.lastDate < *sales.firstDate ||
+                *sales.lastDate < *periods.firstDate)
+                continue;
+            others.push_back({&*periods.firstDate, &*periods.lastDate});
+        }
+        if (others.empty()) continue;
+        for (const DocumentPlace& document : sales.documents) {
+            const bool shared = std::any_of(others.begin(), others.end(), [&](const auto& period) {
+                return *period.first <= document.date && document.date <= *period.second;
+            });
+            if (!shared) continue;
+            key.assign(document.jbaNumber)
+                .append(1, '\n')
+                .append(document.date)
+                .append(1, '/')
+                .append(document.number);
+            const auto [it, added] = seen.try_emplace(key, delivery->index, &document);
+            if (added || it->second.first == delivery->index) continue;
+            pairs[{it->second.first, delivery->index}].push_back({it->second.second, &document});
         }
     }
     std::map<std::pair<int, int>, bool> found;

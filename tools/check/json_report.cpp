@@ -229,6 +229,43 @@ void Dump(const Json& j, int depth, std::string* out) {
 
 }  // namespace
 
+void PrintTreeJson(const TreeResult& tree, FILE* out) {
+    Json shops = Json::Array();
+    Json findings = Json::Array();
+    for (const ShopResult& shop : tree.shops) {
+        const CheckResult& check = shop.check;
+        Json deliveries = Json::Array();
+        auto add = [&](const Finding& finding) {
+            Json j = Json::Object();
+            j.Add("shop", Text(shop.name));
+            for (auto& member : FindingJson(finding, check.folders).members)
+                j.members.push_back(std::move(member));
+            findings.Push(std::move(j));
+        };
+        for (const DeliveryResult& delivery : check.deliveries) {
+            deliveries.Push(DeliveryJson(delivery));
+            for (const Finding* finding : delivery.AllFindings()) add(*finding);
+        }
+        for (const Finding& finding : check.history) add(finding);
+        const Finding* first = shop.FirstDamage();
+        Json j = Json::Object();
+        j.Add("shop", Text(shop.name)).Add("status", Text(StatusName(check.Status())));
+        j.Add("exitStatus", Json::Number(check.Status())).Add("problems", Json::Number(check.Problems()));
+        j.Add("warnings", Json::Number(check.Warnings())).Add("lines", Json::Number(shop.Lines()));
+        j.Add("firstDamage", first != nullptr ? Text(first->code()) : Json());
+        j.Add("deliveries", std::move(deliveries));
+        shops.Push(std::move(j));
+    }
+    Json top = Json::Object();
+    top.Add("tool", Text("velmora-check")).Add("format", Json::Number(2)).Add("root", Text(tree.root));
+    top.Add("status", Text(StatusName(tree.Status()))).Add("exitStatus", Json::Number(tree.Status()));
+    top.Add("problems", Json::Number(tree.Problems())).Add("warnings", Json::Number(tree.Warnings()));
+    top.Add("shops", std::move(shops)).Add("findings", std::move(findings));
+    std::string text;
+    Dump(top, 0, &text);
+    fprintf(out, "%s\n", text.c_str());
+}
+
 void PrintJson(const CheckResult& result, FILE* out) {
     Json deliveries = Json::Array();
     Json findings = Json::Array();

@@ -10,8 +10,9 @@ namespace exportcheck {
 
 namespace {
 
-// Bytes read from a file at a time.
-constexpr size_t kChunkBytes = 1 << 20;
+// Bytes read from a file at a time: few enough to stay in the processor's cache
+// between the copy from the system and the scan of its lines.
+constexpr size_t kChunkBytes = 1 << 16;
 constexpr size_t kEndChars = sizeof(exportfile::kEndLine) - 1;
 
 }  // namespace
@@ -95,7 +96,7 @@ bool LineReader::Next(DataLine* line) {
                 endLine_ = index_;
                 continue;
             }
-            EndNotLast();
+            if (endLine_ != 0) EndNotLast();
             Deliver(line, false);
             return true;
         }
@@ -119,20 +120,29 @@ bool LineReader::ReadRaw() {
                 return true;
             }
             bytes_ += filled_;
+            const void* nul = memchr(buffer_.get(), '\0', filled_);
+            nulAt_ =
+                nul != nullptr ? static_cast<size_t>(static_cast<const char*>(nul) - buffer_.get()) : filled_;
         }
         const char* from = buffer_.get() + at_;
         const size_t available = filled_ - at_;
         const void* lf = memchr(from, '\n', available);
         const size_t count =
             lf != nullptr ? static_cast<size_t>(static_cast<const char*>(lf) - from) : available;
-        if (const void* nul = memchr(from, '\0', count); nul != nullptr) {
-            const uint64_t column =
-                raw_.length + static_cast<uint64_t>(static_cast<const char*>(nul) - from) + 1;
+        if (nulAt_ < at_ + count) {
+            const uint64_t column = raw_.length + static_cast<uint64_t>(nulAt_ - at_) + 1;
             unreadable_ = "line " + std::to_string(index_ + 1) + ", column " + std::to_string(column) +
                           ": a NUL byte, which no export line holds (a binary file?)";
             return false;
         }
-        raw_.Append(from, count);
+        if (raw_.length == 0 && count >= sizeof(raw_.tail) && count <= kMaxLineChars) {
+            // The common line, whole in the chunk.
+            raw_.text.assign(from, count);
+            raw_.length = count;
+            memcpy(raw_.tail, from + count - sizeof(raw_.tail), sizeof(raw_.tail));
+        } else {
+            raw_.Append(from, count);
+        }
         at_ += count;
         if (lf != nullptr) {
             ++at_;
@@ -186,7 +196,7 @@ bool LineReader::Last(DataLine* line) {
 
 void LineReader::Deliver(DataLine* line, bool last) {
     line->index = index_;
-    line->text.assign(raw_.text);
+    line->text.swap(raw_.text);  // raw_ is cleared before the next line
     line->length = raw_.length;
     line->last = last;
 }

@@ -69,6 +69,7 @@ class LineReader {
     Raw raw_;
     size_t filled_ = 0;
     size_t at_ = 0;
+    size_t nulAt_ = 0;  // the chunk's first NUL byte; filled_ where it has none
     uint64_t bytes_ = 0;
     int64_t index_ = 0;
     int64_t endLine_ = 0;      // the last line that read END and had a line end after it

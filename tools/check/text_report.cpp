@@ -165,44 +165,95 @@ std::string DeliveryStatus(const DeliveryResult& delivery) {
     return text.empty() ? "undamaged" : text;
 }
 
-}  // namespace
-
-void PrintText(const CheckResult& result, FILE* out) {
+// One shop's or one command line's check; `depth` steps of indent. A single delivery
+// shows its totals where `totals`.
+void PrintCheck(const CheckResult& result, FILE* out, int depth, bool totals) {
+    const Printer p(out, depth);
     const bool history = result.deliveries.size() > 1;
-    if (history) {
-        fprintf(out, "velmora-check: %s\n",
-                Count(static_cast<int64_t>(result.deliveries.size()), "delivery", "deliveries").c_str());
+    // A shop of a tree is introduced by the tree's report.
+    if (depth > 0) {
+    } else if (history) {
+        p.Line(0, "velmora-check: " +
+                      Count(static_cast<int64_t>(result.deliveries.size()), "delivery", "deliveries"));
     } else if (!result.deliveries.empty()) {
-        fprintf(out, "velmora-check %s\n", result.deliveries[0].folder.c_str());
+        p.Line(0, "velmora-check " + result.deliveries[0].folder);
     }
     for (const DeliveryResult& delivery : result.deliveries) {
         if (!history) {
-            PrintDelivery(Printer(out, 0), delivery, true, result.folders);
+            PrintDelivery(p, delivery, totals, result.folders);
             continue;
         }
-        fprintf(out, "delivery %d: %s\n", delivery.index, delivery.folder.c_str());
-        PrintDelivery(Printer(out, 1), delivery, false, result.folders);
-        fprintf(out, "  delivery %d: %s\n", delivery.index, DeliveryStatus(delivery).c_str());
+        p.Line(0, "delivery " + std::to_string(delivery.index) + ": " + delivery.folder);
+        PrintDelivery(Printer(out, depth + 1), delivery, false, result.folders);
+        p.Line(1, "delivery " + std::to_string(delivery.index) + ": " + DeliveryStatus(delivery));
     }
     if (history || !result.history.empty()) {
-        fprintf(out, "across the deliveries:%s\n", result.history.empty() ? " nothing found" : "");
+        p.Line(0, std::string("across the deliveries:") + (result.history.empty() ? " nothing found" : ""));
         // Each kind listed up to the bound, the rest counted.
         std::map<std::string, int64_t> shown;
         for (const Finding& finding : result.history) {
             if (++shown[finding.code()] > static_cast<int64_t>(kMaxListedProblems)) continue;
             std::string where = finding.file;
             if (finding.delivery > 0) where += " of " + DeliveryName(finding.delivery, result.folders);
-            fprintf(out, "  %s%s%s\n", SeverityWord(finding.severity()),
-                    where.empty() ? "" : (where + ": ").c_str(), Sentence(finding, result.folders).c_str());
+            p.Line(1, SeverityWord(finding.severity()) + (where.empty() ? "" : where + ": ") +
+                          Sentence(finding, result.folders));
         }
         for (const auto& [code, count] : shown) {
             if (count > static_cast<int64_t>(kMaxListedProblems)) {
-                fprintf(out, "  ... and %" PRId64 " more findings %s (--format json or csv lists them all)\n",
-                        count - static_cast<int64_t>(kMaxListedProblems), code.c_str());
+                p.Line(1, "... and " + std::to_string(count - static_cast<int64_t>(kMaxListedProblems)) +
+                              " more findings " + code + " (--format json or csv lists them all)");
             }
         }
     }
-    fprintf(out, "%s\n", ResultText(result.Status(), result.Problems(), result.Warnings()).c_str());
+    p.Line(0, ResultText(result.Status(), result.Problems(), result.Warnings()));
+}
+
+// A shop's line of the overview: its deliveries, lines and state, with its first
+// damage where it has any.
+std::string ShopLine(const ShopResult& shop) {
+    const CheckResult& check = shop.check;
+    std::string line = "shop " + shop.name + ": " +
+                       Count(shop.noDeliveries ? 0 : static_cast<int64_t>(check.deliveries.size()),
+                             "delivery", "deliveries") +
+                       ", " + Count(shop.Lines(), "line") + ", ";
+    const int status = check.Status();
+    if (status == kCheckClean) {
+        const int64_t warnings = check.Warnings();
+        return line + "undamaged" + (warnings > 0 ? ", " + Count(warnings, "warning") : std::string());
+    }
+    line +=
+        status == kCheckUnreadable ? "cannot all be read" : "damaged, " + Count(check.Problems(), "problem");
+    if (const Finding* first = shop.FirstDamage(); first != nullptr) {
+        std::string where = first->file;
+        if (first->delivery > 0)
+            where += (where.empty() ? "" : " of ") + DeliveryName(first->delivery, check.folders);
+        if (first->line > 0) where += ", line " + std::to_string(first->line);
+        line += "; first: " + (where.empty() ? "" : where + ": ") + Sentence(*first, check.folders);
+    }
+    return line;
+}
+
+}  // namespace
+
+void PrintText(const CheckResult& result, FILE* out) { PrintCheck(result, out, 0, true); }
+
+void PrintTreeText(const TreeResult& tree, FILE* out) {
+    fprintf(out, "velmora-check: %s in %s\n", Count(static_cast<int64_t>(tree.shops.size()), "shop").c_str(),
+            tree.root.c_str());
+    for (const ShopResult& shop : tree.shops) fprintf(out, "%s\n", ShopLine(shop).c_str());
+    for (const ShopResult& shop : tree.shops) {
+        if (shop.check.Status() == kCheckClean) continue;
+        fprintf(out, "\nshop %s:\n", shop.name.c_str());
+        PrintCheck(shop.check, out, 1, false);
+    }
+    const int status = tree.Status();
+    std::string text = ResultText(status, tree.Problems(), tree.Warnings());
+    if (status != kCheckClean) {
+        text += "; shops: " + std::to_string(tree.ShopsWithStatus(kCheckDamaged)) + " damaged, " +
+                std::to_string(tree.ShopsWithStatus(kCheckUnreadable)) + " cannot all be read, " +
+                std::to_string(tree.ShopsWithStatus(kCheckClean)) + " undamaged";
+    }
+    fprintf(out, "%s\n", text.c_str());
 }
 
 }  // namespace exportcheck

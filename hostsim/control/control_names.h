@@ -51,6 +51,7 @@ TARNOK_CONTROL(TarnokShortWriteOfAt)
 TARNOK_CONTROL(TarnokFailCloseOfAt)
 TARNOK_CONTROL(TarnokFailPrintFOfAt)
 TARNOK_CONTROL(TarnokClearFileFaults)
+TARNOK_CONTROL(TarnokClosedFileNameAt)
 
 // tarnok_control_random.h: random tables
 TARNOK_CONTROL(TarnokInstallRandomHostData)

@@ -32,6 +32,11 @@ void TarnokFailCloseOfAt(const char* name, uint32_t nth);
 void TarnokFailPrintFOfAt(const char* name, uint32_t nth);
 // Drops every armed file fault.
 void TarnokClearFileFaults();
+
+// The name under which the file was opened that the HostFileClose at this place of the
+// call record closed, copied into buffer (NUL-terminated, cut to size); its length, or
+// 0 where that call is no close of a file the host had open.
+uint32_t TarnokClosedFileNameAt(uint32_t callIndex, char* buffer, uint32_t size);
 }
 
 // Arms file faults for the lifetime of the object; none survive it.

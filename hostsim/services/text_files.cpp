@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "hostsim/control/tarnok_control.h"
 #include "hostsim/control/tarnok_control_files.h"
 #include "hostsim/services/tarnok_services.h"
 
@@ -63,6 +64,23 @@ struct OpenFiles {
     std::map<void*, std::string> names;
 };
 OpenFiles g_open;
+
+// The file each HostFileClose closed, by the call's place in the call record, so that a
+// transcript can name the file where its close came. A place at or below one already
+// kept means the call record started again, and the old places are dropped.
+struct ClosedFile {
+    void* file;
+    std::string name;
+};
+std::map<uint32_t, ClosedFile> g_closedByCall;
+
+void NoteClose(void* file, const char* name) {
+    const uint32_t count = TarnokCallCount();
+    if (count == 0 || name == nullptr) return;
+    const uint32_t place = count - 1;
+    if (!g_closedByCall.empty() && g_closedByCall.rbegin()->first >= place) g_closedByCall.clear();
+    g_closedByCall[place] = {file, name};
+}
 
 // The name an open file was opened under, or null.
 const char* OpenFileName(void* file) {
@@ -183,6 +201,7 @@ int __attribute__((stdcall)) SimHostFileClose(void* file) {
     int result = 0;
     if (!tarnok::RecordOnly() && file != nullptr) {
         const bool namedFault = NamedFaultFires(g_faults.namedClose, file, nullptr);
+        NoteClose(file, OpenFileName(file));
         g_open.files.erase(file);
         g_open.names.erase(file);
         result = fclose(static_cast<FILE*>(file));
@@ -274,5 +293,22 @@ void TarnokFailCloseOfAt(const char* name, uint32_t nth) {
 }
 
 void TarnokClearFileFaults() { g_faults = {}; }
+
+uint32_t TarnokClosedFileNameAt(uint32_t callIndex, char* buffer, uint32_t size) {
+    const auto found = g_closedByCall.find(callIndex);
+    TarnokCall call = {};
+    if (found == g_closedByCall.end() || TarnokCallAt(callIndex, &call) != 1 ||
+        call.ordinal != tarnok::kHostFileClose || call.argc < 1 ||
+        call.args[0] != static_cast<uint32_t>(reinterpret_cast<uintptr_t>(found->second.file))) {
+        return 0;
+    }
+    const std::string& name = found->second.name;
+    if (buffer != nullptr && size > 0) {
+        const size_t copied = name.size() < size - 1 ? name.size() : size - 1;
+        memcpy(buffer, name.data(), copied);
+        buffer[copied] = '\0';
+    }
+    return static_cast<uint32_t>(name.size());
+}
 
 }  // extern "C"

@@ -160,8 +160,8 @@ constexpr char kOctober[] =
                                           "warehouses": [1, 2], "groups": [1, 2, 3]})";
 
 // Every line where it happened: the message about a failed print comes after the dialog
-// that the user closed with OK; Polish typed in the scenario reaches the export file
-// as the host's Mazovia bytes; F12, which no control of the dialog has, is accepted.
+// that the user closed with OK and after the close of the file it tells of; Polish typed in the scenario
+// reaches the export file as the host's Mazovia bytes; F12, which no control of the dialog has, is accepted.
 TEST(Hostsim, TranscriptIsInTheOrderItHappenedAndPolishIsTypedAsMazovia) {
     test::ScopedWorkDir work("Hostsim_Order");
     const Outcome run = PlayScenario(work, std::string(R"({"hostData": "data.json", )") + kOctober + R"(,
@@ -184,8 +184,8 @@ TEST(Hostsim, TranscriptIsInTheOrderItHappenedAndPolishIsTypedAsMazovia) {
         ASSERT_NE(place, std::string::npos) << run.output;
     EXPECT_LT(typed, key);
     EXPECT_LT(closed, picture);
-    EXPECT_LT(picture, failed) << "the failed print's message follows the dialog it came after";
-    EXPECT_LT(failed, files);
+    EXPECT_LT(picture, files) << "the file is written after the dialog";
+    EXPECT_LT(files, failed) << "the failed print's message follows the close of its file";
     EXPECT_EQ(At(run, "(answered 20483, Nie)", second), std::string::npos) << "a notice asks nothing";
     EXPECT_NE(At(run,
                  "host message \"B\xC5\x82\xC4\x85"
@@ -220,15 +220,15 @@ const FaultRow kFaultRows[] = {
                "Velmora.dat after: sales line counter 19, inventory line counter 46"}},
     {.label = "write of Velmora.dat fails",
      .runs = R"([{"dialog": ["close 20481"], "fail": [{"file": "Velmora.dat", "at": "write", "call": 1}]}])",
-     .shown = {"(run 1)", "host message \"UWAGA\":", "VELMORA\\SALES.TXT: 19 data lines, ends with END"}},
+     .shown = {"(run 1)", "VELMORA\\SALES.TXT: 19 data lines, ends with END", "host message \"UWAGA\":"}},
     {.label = "SALES.TXT loses its bytes at the close",
      .runs = R"([{"dialog": ["close 20481"], "fail": [{"file": "VELMORA\\SALES.TXT", "at": "lost"}]},
                  {"dialog": ["close 20481"]}])",
-     .shown = {"(run 1)",
+     .shown = {"(run 1)", "VELMORA\\SALES.TXT: 0 data lines, no END",
                "B\xC5\x82\xC4\x85"
                "d zapisu pliku VELMORA\\SALES.TXT!",
-               "VELMORA\\SALES.TXT: 0 data lines, no END", "Velmora.dat after: sales line counter 0,",
-               "(run 2)", "VELMORA\\SALES.TXT: 19 data lines, ends with END"}},
+               "Velmora.dat after: sales line counter 0,", "(run 2)",
+               "VELMORA\\SALES.TXT: 19 data lines, ends with END"}},
     {.label = "table 45 missing at the run",
      .runs = R"([{"dialog": ["close 20481"], "missingTablesAtRun": [45]},
                  {"dialog": ["close 20481"]}])",

@@ -856,6 +856,32 @@ void PrintFile(const char* name, uint64_t writtenBefore) {
     }
 }
 
+// Which export files a run has already shown at their close.
+struct ClosedExportFiles {
+    bool sales = false;
+    bool inventory = false;
+};
+
+// An export file at the host's close of it, as the disk holds it then (the module
+// judges the file by the disk right after the close); other files are not shown.
+void PrintClosedExportFile(uint32_t callIndex, ClosedExportFiles& closed) {
+    char name[MAX_PATH] = {};
+    if (TarnokClosedFileNameAt(callIndex, name, sizeof(name)) == 0) return;
+    bool* shown = nullptr;
+    const char* file = nullptr;
+    if (_stricmp(name, kSalesFile) == 0) {
+        shown = &closed.sales;
+        file = kSalesFile;
+    } else if (_stricmp(name, kInventoryFile) == 0) {
+        shown = &closed.inventory;
+        file = kInventoryFile;
+    }
+    if (shown == nullptr) return;
+    *shown = true;
+    printf("  host: closed %s\n", file);
+    PrintFile(file, 0);
+}
+
 // The dialog as the user left it: the scripted steps as the user's actions, then the
 // host's picture with the selection lists' outcome.
 void PrintDialog(const Run& run) {
@@ -942,6 +968,7 @@ bool PlayRun(tarnok::HostSession& session, const Run& run, const Host& host, siz
     size_t box = 0;
     size_t hostBoxes = 0;
     bool unanswered = false;
+    ClosedExportFiles closed;
     for (uint32_t i = firstCall; i < TarnokCallCount(); ++i) {
         TarnokCall call = {};
         TarnokCallAt(i, &call);
@@ -959,6 +986,7 @@ bool PlayRun(tarnok::HostSession& session, const Run& run, const Host& host, siz
             }
         }
         if (call.ordinal == tarnok::kHostRunDialog) PrintDialog(run);
+        if (call.ordinal == tarnok::kHostFileClose) PrintClosedExportFile(i, closed);
         if (run.thrown && end.raised != 0 && i == end.callIndex) {
             printf("  host: %s (%u) threw exception 0x%08X on its call %u\n",
                    ServiceName(run.thrown->service).c_str(), run.thrown->service, run.thrown->code,
@@ -968,8 +996,8 @@ bool PlayRun(tarnok::HostSession& session, const Run& run, const Host& host, siz
     for (; box < choice.boxes.size(); ++box) PrintBox(choice.boxes[box]);
     if (run.thrown) PrintCatch(*run.thrown, end, choice.result);
     printf("  on the disk after the run:\n");
-    PrintFile(kSalesFile, salesBefore);
-    PrintFile(kInventoryFile, inventoryBefore);
+    if (!closed.sales) PrintFile(kSalesFile, salesBefore);
+    if (!closed.inventory) PrintFile(kInventoryFile, inventoryBefore);
     PrintCounters("after", "    ");
     if (unanswered) {
         fprintf(stderr,

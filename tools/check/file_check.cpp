@@ -194,7 +194,7 @@ struct LineBytes {
     bool high = false;
     bool cr = false;
 };
-LineBytes Scan(const std::string& text) {
+LineBytes Scan(std::string_view text) {
     constexpr uint64_t kOnes = 0x0101010101010101ull;
     constexpr uint64_t kHighBits = 0x8080808080808080ull;
     constexpr uint64_t kCrs = 0x0D0D0D0D0D0D0D0Dull;
@@ -340,6 +340,7 @@ class FileReading {
         while (ahead_.size() < kLinesAhead) {
             Prepared line;
             if (!Pull(&line)) break;
+            line.line.Own();  // the reader reads on
             ahead_.push_back(std::move(line));
         }
         return ahead_;
@@ -374,15 +375,16 @@ class FileReading {
                 line.index);
             return true;
         }
-        if (line.index == 1 && line.text.compare(0, 3, kByteOrderMark) == 0) {
+        if (line.index == 1 && line.Text().substr(0, 3) == kByteOrderMark) {
             Add(Make(findingfields::byteOrderMark{}), 1, 1);
-            line.text.erase(0, 3);
+            line.Own().erase(0, 3);
         }
-        const LineBytes bytes = Scan(line.text);
-        if (bytes.high) codePage_.Line(line.index, &line.text);
-        if (const size_t cr = bytes.cr ? line.text.find('\r') : std::string::npos; cr != std::string::npos) {
+        const LineBytes bytes = Scan(line.Text());
+        if (bytes.high) codePage_.Line(line.index, &line.Own());
+        const std::string_view text = line.Text();
+        if (const size_t cr = bytes.cr ? text.find('\r') : std::string::npos; cr != std::string::npos) {
             Add(Make(findingfields::bareCr{}), line.index, static_cast<int64_t>(cr + 1));
-            out->lines = 1 + static_cast<int64_t>(std::count(line.text.begin(), line.text.end(), '\r'));
+            out->lines = 1 + static_cast<int64_t>(std::count(text.begin(), text.end(), '\r'));
             return true;
         }
         out->readable = true;
@@ -406,7 +408,7 @@ class FileReading {
 template <typename Readings>
 std::optional<int64_t> FirstNumber(const Prepared& first, FileReading* reading, Readings readings) {
     std::vector<int64_t> candidates;
-    if (!readings(first.line.text, &candidates) || candidates.size() < 2) return std::nullopt;
+    if (!readings(first.line.ownText, &candidates) || candidates.size() < 2) return std::nullopt;
     const std::vector<Prepared>& ahead = reading->Ahead();
     std::optional<int64_t> best;
     int bestScore = -1;
@@ -416,7 +418,7 @@ std::optional<int64_t> FirstNumber(const Prepared& first, FileReading* reading, 
         std::vector<int64_t> found;
         for (const Prepared& line : ahead) {
             found.clear();
-            if (line.readable && readings(line.line.text, &found)) {
+            if (line.readable && readings(line.line.ownText, &found)) {
                 if (std::find(found.begin(), found.end(), expected) == found.end()) break;
                 ++score;
             }
@@ -444,9 +446,10 @@ void ReadLines(FileReading* reading, Readings readings, Read read) {
         std::optional<int64_t> expected = reading->numbers().Expected();
         if (!expected && !lookedAhead) {
             lookedAhead = true;
+            line.line.Own();  // the reader reads on ahead of it
             expected = FirstNumber(line, reading, readings);
         }
-        read(line.line, expected);
+        read(&line.line, expected);
     }
     reading->Finish();
 }
@@ -495,9 +498,10 @@ void CheckSalesFile(FILE* in, const FileContext& context, ExportFileResult* file
     auto readings = [&](const std::string& text, std::vector<int64_t>* numbers) {
         return ParseSalesLine(text, std::nullopt, &sales, &fault, numbers);
     };
-    ReadLines(&reading, readings, [&](const DataLine& line, std::optional<int64_t> expected) {
-        const bool nominal = ReadNominalSalesLine(line.text, &sales);
-        if (!nominal && !ParseSalesLine(line.text, expected, &sales, &fault)) {
+    ReadLines(&reading, readings, [&](DataLine* data, std::optional<int64_t> expected) {
+        const DataLine& line = *data;
+        const bool nominal = ReadNominalSalesLine(line.Text(), &sales);
+        if (!nominal && !ParseSalesLineInFull(data->Own(), expected, &sales, &fault, nullptr)) {
             file->findings.push_back(At(fault, 0, "", line.index, fault.column));
             reading.numbers().Line(line.index, std::nullopt);
             nominalLine = 0;
@@ -507,7 +511,7 @@ void CheckSalesFile(FILE* in, const FileContext& context, ExportFileResult* file
         eans.Check(line.index, sales.ean, &file->findings);
         // A nominal line after one of the same date, document number and JBA column
         // (the same bytes) goes on with its document.
-        const char* text = line.text.data();
+        const char* text = line.Text().data();
         const bool sameDocument = nominal && nominalLine == line.index - 1 &&
                                   memcmp(documentKey, text + kKeyAt, kKeyChars) == 0 &&
                                   memcmp(documentKey + kKeyChars, text + kJbaAt, kJbaChars) == 0;
@@ -559,8 +563,11 @@ void CheckInventoryFile(FILE* in, const FileContext& context, ExportFileResult* 
     auto readings = [&](const std::string& text, std::vector<int64_t>* numbers) {
         return ParseInventoryLine(text, context.jbaNumber, std::nullopt, &inventory, &fault, numbers);
     };
-    ReadLines(&reading, readings, [&](const DataLine& line, std::optional<int64_t> expected) {
-        if (!ParseInventoryLine(line.text, context.jbaNumber, expected, &inventory, &fault)) {
+    ReadLines(&reading, readings, [&](DataLine* data, std::optional<int64_t> expected) {
+        const DataLine& line = *data;
+        if (!ReadNominalInventoryLine(line.Text(), &inventory) &&
+            !ParseInventoryLineInFull(data->Own(), context.jbaNumber, expected, &inventory, &fault,
+                                      nullptr)) {
             file->findings.push_back(At(fault, 0, "", line.index, fault.column));
             reading.numbers().Line(line.index, std::nullopt);
             return;

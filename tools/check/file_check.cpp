@@ -29,6 +29,33 @@ bool EanPasses(const std::string& code) {
     constexpr size_t kJudgedChars = 29;
     constexpr size_t kFewest = 6;
     const size_t size = code.size();
+    if (size == 13 && code[0] != '0' && code[0] != '2') {
+        // An EAN-13 without leading zeros, the most common code: its twelve digits
+        // before the check digit as the words of characters 0-7 and 5-12.
+        constexpr uint64_t kHigh = 0xF0F0F0F0F0F0F0F0ull;
+        constexpr uint64_t kZeros = 0x3030303030303030ull;
+        constexpr uint64_t kOdd = 0xFF00FF00FF00FF00ull;  // characters 1, 3, 5, 7 of a word
+        constexpr uint64_t kBytes = 0x0101010101010101ull;
+        uint64_t head = 0;
+        uint64_t tail = 0;
+        memcpy(&head, code.data(), 8);
+        memcpy(&tail, code.data() + 5, 8);
+        const auto digits = [&](uint64_t word) {
+            return ((word & kHigh) | (((word + 0x0606060606060606ull) & kHigh) >> 4)) ==
+                   0x3333333333333333ull;
+        };
+        if (digits(head) && digits(tail)) {
+            head -= kZeros;
+            tail -= kZeros;
+            // Weight 3 on characters 1, 3, ..., 11; the tail's characters 3 to 6 are 8 to 11.
+            const uint64_t tailMiddle = tail & 0x00FFFFFFFF000000ull;
+            // (the tail's character k is the code's 5 + k: odd where k is even).
+            const uint64_t triple = ((head & kOdd) + (tailMiddle & ~kOdd)) * kBytes >> 56;
+            const uint64_t single = ((head & ~kOdd) + (tailMiddle & kOdd)) * kBytes >> 56;
+            const uint64_t check = tail >> 56;
+            return check == (10 - (3 * triple + single) % 10) % 10;
+        }
+    }
     if (size == 0 || size > kJudgedChars) return IsValidEan(code.c_str(), kPlainTextServices);
     // Weight 3 on the digit left of the check digit and every second one from there:
     // from the right, the digits in pairs.

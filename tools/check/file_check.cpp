@@ -1,6 +1,8 @@
 // The check of one export file (see file_check.h).
 #include "tools/check/file_check.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -496,6 +498,27 @@ void AddDocumentLine(int64_t index, const SalesLine& line, const std::string& jb
         {line.date, line.documentNumber, jba, index, index, line.lineNumber, line.lineNumber});
 }
 
+// The size of the file that `in` reads, where it is a regular file; else 0.
+uint64_t FileSize(FILE* in) {
+#ifdef _WIN32
+    struct _stat64 status;
+    if (_fstat64(_fileno(in), &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG) return 0;
+#else
+    struct stat status;
+    if (fstat(fileno(in), &status) != 0 || !S_ISREG(status.st_mode)) return 0;
+#endif
+    return status.st_size > 0 ? static_cast<uint64_t>(status.st_size) : 0;
+}
+
+// Room for the documents of a sales file of `bytes`: one per line of nominal length at
+// most, up to a bound. Growing the list would copy it into fresh memory again and
+// again; room that is never filled is never touched.
+void ReserveDocuments(uint64_t bytes, ExportFileResult* file) {
+    constexpr uint64_t kMostReserved = 1 << 16;
+    const uint64_t lines = bytes / (exportfile::kSalesLineLength + 2);
+    file->documents.reserve(static_cast<size_t>(std::min(lines, kMostReserved)));
+}
+
 void SortByLine(std::vector<Finding>* findings) {
     std::stable_sort(findings->begin(), findings->end(),
                      [](const Finding& a, const Finding& b) { return a.line < b.line; });
@@ -504,6 +527,7 @@ void SortByLine(std::vector<Finding>* findings) {
 }  // namespace
 
 void CheckSalesFile(FILE* in, const FileContext& context, ExportFileResult* file) {
+    ReserveDocuments(FileSize(in), file);
     FileReading reading(in, file);
     EanFailures eans(context.eanOnly);
     JbaLines jbas;

@@ -549,7 +549,7 @@ void CheckSalesFile(FILE* in, const FileContext& context, ExportFileResult* file
     auto readings = [&](const std::string& text, std::vector<int64_t>* numbers) {
         return ParseSalesLine(text, std::nullopt, &sales, &fault, numbers);
     };
-    ReadLines(&reading, readings, [&](DataLine* data, std::optional<int64_t> expected) {
+    ReadLines(&reading, readings, [&](DataLine* data, const std::optional<int64_t>& expected) {
         const DataLine& line = *data;
         const bool nominal = ReadNominalSalesLine(line.Text(), &sales);
         if (!nominal && !ParseSalesLineInFull(data->Own(), expected, &sales, &fault, nullptr)) {
@@ -614,7 +614,7 @@ void CheckInventoryFile(FILE* in, const FileContext& context, ExportFileResult* 
     auto readings = [&](const std::string& text, std::vector<int64_t>* numbers) {
         return ParseInventoryLine(text, context.jbaNumber, std::nullopt, &inventory, &fault, numbers);
     };
-    ReadLines(&reading, readings, [&](DataLine* data, std::optional<int64_t> expected) {
+    ReadLines(&reading, readings, [&](DataLine* data, const std::optional<int64_t>& expected) {
         const DataLine& line = *data;
         if (!ReadNominalInventoryLine(line.Text(), &inventory) &&
             !ParseInventoryLineInFull(data->Own(), context.jbaNumber, expected, &inventory, &fault,

@@ -232,6 +232,21 @@ LineBytes Scan(std::string_view text) {
     uint64_t high = 0;
     uint64_t cr = 0;
     size_t at = 0;
+    // Sixteen bytes at a time (two words where the processor has no such registers).
+    using Bytes16 = unsigned char __attribute__((vector_size(16)));
+    Bytes16 high16 = {};
+    Bytes16 cr16 = {};  // 0xFF where a CR is
+    for (; at + 16 <= size; at += 16) {
+        Bytes16 bytes;
+        memcpy(&bytes, data + at, 16);
+        high16 |= bytes;
+        cr16 |= reinterpret_cast<Bytes16>(bytes == '\r');
+    }
+    uint64_t words[2];
+    memcpy(words, &high16, sizeof(words));
+    high |= words[0] | words[1];
+    memcpy(words, &cr16, sizeof(words));
+    cr |= (words[0] | words[1]) & kHighBits;
     for (; at + 8 <= size; at += 8) {
         uint64_t word = 0;
         memcpy(&word, data + at, 8);

@@ -89,11 +89,11 @@ bool LineReader::Next(DataLine* line) {
             ++index_;
             const bool crLf = raw_.length > 0 && raw_.tail[3] == '\r';
             if (crLf) raw_.DropLast(1);
-            const bool end = raw_.IsEnd();
+            const bool end = raw_.length == kEndChars && raw_.IsEnd();
             // An END with a line end after it is reported as such, whatever the line end.
             if (!end) {
                 if (crLf) {
-                    CrLfSeen();
+                    if (!crLfSeen_) CrLfSeen();
                 } else {
                     LineEndWithoutCr(index_);
                 }

@@ -7,7 +7,9 @@
 //    inventory files. A mawk scan that sums the line lengths of the same files and the
 //    checker (--shops over that one shop, on one thread and with the default jobs) run
 //    in turn, round after round; it prints each round, then the median ratios of
-//    processor time with their spread and the lines per second.
+//    processor time with their spread and the lines per second. Each round also runs
+//    one mawk per delivery, one after another and then all at once, to show what
+//    every core at work costs a program without threads of its own.
 // 2. A tree of 32 shops: wall time with the default jobs against --jobs 1, again in
 //    alternating pairs.
 //
@@ -134,6 +136,45 @@ Run RunProgram(const std::string& program, const std::vector<std::string>& argum
     return run;
 }
 
+// Several runs of a program, one child process each, all at once or one after another:
+// their processor time summed, and the wall time until the last one ends.
+Run RunMany(const std::string& program, const std::vector<std::vector<std::string>>& runs, bool atOnce) {
+    fflush(stdout);
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<pid_t> children;
+    Run all;
+    all.status = 0;
+    const auto wait = [&all](pid_t child) {
+        int raw = 0;
+        rusage usage{};
+        wait4(child, &raw, 0, &usage);
+        all.cpu += static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                   static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+        all.peakKiB = std::max(all.peakKiB, usage.ru_maxrss);
+        if (!WIFEXITED(raw) || WEXITSTATUS(raw) != 0) all.status = 1;
+    };
+    for (const std::vector<std::string>& arguments : runs) {
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(program.c_str()));
+        for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        const pid_t child = fork();
+        if (child == 0) {
+            if (freopen("/dev/null", "w", stdout) == nullptr) _exit(127);
+            execv(program.c_str(), argv.data());
+            _exit(127);
+        }
+        if (atOnce) {
+            children.push_back(child);
+        } else {
+            wait(child);
+        }
+    }
+    for (const pid_t child : children) wait(child);
+    all.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return all;
+}
+
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     const size_t n = values.size();
@@ -179,7 +220,13 @@ int main(int argc, char** argv) {
            static_cast<double>(bytes) / 1e6);
     std::vector<std::string> scan = {"{ n += length($0) } END { print n }"};
     scan.insert(scan.end(), files.begin(), files.end());
-    // Each round: mawk, the checker on one thread, the checker with the default jobs.
+    // The yardstick on every core as the checker's default jobs use them: one mawk per
+    // delivery, all at once against one after another (what the machine's shared
+    // caches, memory and cores cost a program without threads of its own).
+    std::vector<std::vector<std::string>> scanEach;
+    for (size_t f = 0; f + 1 < files.size(); f += 2) scanEach.push_back({scan[0], files[f], files[f + 1]});
+    // Each round: mawk, the checker on one thread, the checker with the default jobs,
+    // mawk once per delivery one after another and all at once.
     const std::vector<std::string> checkOne = {"--shops", (root / "year").string(), "--jobs", "1"};
     const std::vector<std::string> checkAll = {"--shops", (root / "year").string()};
     std::vector<double> oneCpu;
@@ -188,12 +235,21 @@ int main(int argc, char** argv) {
     std::vector<double> oneRatios;
     std::vector<double> allRatios;
     std::vector<double> allWall;
+    std::vector<double> mawkEachCpu;
+    std::vector<double> mawkSpreadRatios;   // mawk per delivery at once / one after another
+    std::vector<double> checkSpreadRatios;  // default jobs / --jobs 1
     long peakKiB = 0;
     for (int p = 0; p < pairs; ++p) {
         const Run reader = RunProgram(mawk, scan);
         const Run one = RunProgram(program, checkOne);
         const Run all = RunProgram(program, checkAll);
-        failures += (reader.status != 0 ? 1 : 0) + (one.status != 0 ? 1 : 0) + (all.status != 0 ? 1 : 0);
+        const Run inTurn = RunMany(mawk, scanEach, false);
+        const Run readers = RunMany(mawk, scanEach, true);
+        failures += (reader.status != 0 ? 1 : 0) + (one.status != 0 ? 1 : 0) + (all.status != 0 ? 1 : 0) +
+                    (readers.status != 0 ? 1 : 0) + (inTurn.status != 0 ? 1 : 0);
+        mawkEachCpu.push_back(readers.cpu);
+        mawkSpreadRatios.push_back(readers.cpu / inTurn.cpu);
+        checkSpreadRatios.push_back(all.cpu / one.cpu);
         mawkCpu.push_back(reader.cpu);
         oneCpu.push_back(one.cpu);
         allCpu.push_back(all.cpu);
@@ -203,16 +259,24 @@ int main(int argc, char** argv) {
         peakKiB = std::max({peakKiB, one.peakKiB, all.peakKiB});
         printf(
             "  round %d: mawk %.3f s; velmora-check --jobs 1 %.3f s (%.2f), default jobs %.3f s (%.2f; wall "
-            "%.3f s, peak %.1f MiB)\n",
+            "%.3f s, peak %.1f MiB); mawk per delivery in turn %.3f s, at once %.3f s\n",
             p + 1, reader.cpu, one.cpu, one.cpu / reader.cpu, all.cpu, all.cpu / reader.cpu, all.wall,
-            static_cast<double>(all.peakKiB) / 1024.0);
+            static_cast<double>(all.peakKiB) / 1024.0, inTurn.cpu, readers.cpu);
     }
-    printf("processor time, median: mawk %.3f s, velmora-check --jobs 1 %.3f s, default jobs %.3f s\n",
-           Median(mawkCpu), Median(oneCpu), Median(allCpu));
+    printf(
+        "processor time, median: mawk %.3f s, velmora-check --jobs 1 %.3f s, default jobs %.3f s; mawk per "
+        "delivery at once %.3f s\n",
+        Median(mawkCpu), Median(oneCpu), Median(allCpu), Median(mawkEachCpu));
     printf("ratio to mawk, --jobs 1: median %.2f (spread %.2f to %.2f over %d rounds; target at most 2)\n",
            Median(oneRatios), Min(oneRatios), Max(oneRatios), pairs);
     printf("ratio to mawk, default jobs: median %.2f (spread %.2f to %.2f)\n", Median(allRatios),
            Min(allRatios), Max(allRatios));
+    printf(
+        "on every core against one, processor time: mawk once per delivery, all at once / one after another: "
+        "median %.2f (spread %.2f to %.2f); velmora-check default jobs / --jobs 1: median %.2f (spread %.2f "
+        "to %.2f)\n",
+        Median(mawkSpreadRatios), Min(mawkSpreadRatios), Max(mawkSpreadRatios), Median(checkSpreadRatios),
+        Min(checkSpreadRatios), Max(checkSpreadRatios));
     printf(
         "rate: %.1f million lines per second of processor time (--jobs 1), %.1f million per second of wall "
         "time (default jobs); peak memory %.1f MiB\n",

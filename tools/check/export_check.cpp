@@ -400,20 +400,20 @@ bool ReadSalesColumns(const std::string& text, const std::string& date, const st
 namespace {
 
 // Eight characters as one little-endian word.
-uint64_t Word(const char* text) {
+[[gnu::always_inline]] inline uint64_t Word(const char* text) {
     uint64_t word = 0;
     memcpy(&word, text, sizeof(word));
     return word;
 }
 
 // Eight digits '0' to '9'.
-bool EightDigits(uint64_t word) {
+[[gnu::always_inline]] inline bool EightDigits(uint64_t word) {
     constexpr uint64_t kHigh = 0xF0F0F0F0F0F0F0F0ull;
     return ((word & kHigh) | (((word + 0x0606060606060606ull) & kHigh) >> 4)) == 0x3333333333333333ull;
 }
 
 // The value of eight digits, the first one the most significant.
-int64_t EightDigitsValue(uint64_t word) {
+[[gnu::always_inline]] inline int64_t EightDigitsValue(uint64_t word) {
     word -= 0x3030303030303030ull;
     word = word * 10 + (word >> 8);
     word = (((word & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
@@ -425,7 +425,7 @@ int64_t EightDigitsValue(uint64_t word) {
 // The value of the `count` (1 to 8) digits that end at `end`, where the line holds
 // the eight characters before `end`: they are read as one word whose first 8 - count
 // characters count as '0'.
-bool DigitsBefore(const char* end, size_t count, int64_t* value) {
+[[gnu::always_inline]] inline bool DigitsBefore(const char* end, size_t count, int64_t* value) {
     const uint64_t zeros = count == 8 ? 0 : 0x3030303030303030ull >> (8 * count);
     const uint64_t mask = count == 8 ? 0 : ~uint64_t{0} >> (8 * count);
     const uint64_t word = (Word(end - 8) & ~mask) | zeros;
@@ -437,7 +437,7 @@ bool DigitsBefore(const char* end, size_t count, int64_t* value) {
 // A column of "%0<width>d" at its nominal width of 2 to 10 characters, which the line
 // has at least 8 characters before: width digits, or the minus sign and width - 1
 // digits of a value that is not 0.
-bool NominalColumn(const char* text, size_t width, int64_t* value) {
+[[gnu::always_inline]] inline bool NominalColumn(const char* text, size_t width, int64_t* value) {
     const char* end = text + width;
     const bool negative = text[0] == '-';
     const size_t digits = width - (negative ? 1 : 0);
@@ -455,7 +455,7 @@ bool NominalColumn(const char* text, size_t width, int64_t* value) {
 }
 
 // The spaces that `text` of `count` characters begins with.
-size_t LeadingSpaces(const char* text, size_t count) {
+[[gnu::always_inline]] inline size_t LeadingSpaces(const char* text, size_t count) {
     size_t i = 0;
     while (i + 8 <= count && Word(text + i) == 0x2020202020202020ull) i += 8;
     while (i < count && text[i] == ' ') ++i;
@@ -464,7 +464,7 @@ size_t LeadingSpaces(const char* text, size_t count) {
 
 // A date YYYYMMDD that exists, of a year whose year column has two digits (2010 to
 // 2099), and that year column.
-bool NominalDate(const char* date, int64_t* yearColumn) {
+[[gnu::always_inline]] inline bool NominalDate(const char* date, int64_t* yearColumn) {
     static_assert(kDateWidth == 8);
     const uint64_t word = Word(date);
     if (!EightDigits(word)) return false;
@@ -488,7 +488,7 @@ static_assert(kNominalSalesLength == exportfile::kSalesLineLength);
 
 }  // namespace
 
-bool ReadNominalSalesLine(const std::string& text, SalesLine* line) {
+bool ReadNominalSalesLine(std::string_view text, SalesLine* line) {
     if (text.size() != kNominalSalesLength) return false;
     const char* c = text.data();
     if (memcmp(c, "R   ", kTypeWidth) != 0) return false;
@@ -633,7 +633,7 @@ static_assert(kNominalInventoryLength == exportfile::kInventoryLineLength);
 
 }  // namespace
 
-bool ReadNominalInventoryLine(const std::string& text, InventoryLine* line) {
+bool ReadNominalInventoryLine(std::string_view text, InventoryLine* line) {
     if (text.size() != kNominalInventoryLength) return false;
     const char* c = text.data();
     if (memcmp(c, "R   ", kTypeWidth) != 0) return false;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "contracts/ean.h"
@@ -66,7 +67,7 @@ bool ParseSalesLineInFull(const std::string& text, std::optional<int64_t> expect
                           Finding* fault, std::vector<int64_t>* readings = nullptr);
 // `line` is fresh or holds the last line that these parsers read into it: a line of
 // the same date takes its year column from there.
-bool ReadNominalSalesLine(const std::string& text, SalesLine* line);
+bool ReadNominalSalesLine(std::string_view text, SalesLine* line);
 inline bool ParseSalesLine(const std::string& text, SalesLine* line, Finding* fault) {
     return ParseSalesLine(text, std::nullopt, line, fault);
 }
@@ -82,7 +83,7 @@ bool ParseInventoryLine(const std::string& text, const std::string& preferredJba
 bool ParseInventoryLineInFull(const std::string& text, const std::string& preferredJba,
                               std::optional<int64_t> expectedNumber, InventoryLine* line, Finding* fault,
                               std::vector<int64_t>* readings = nullptr);
-bool ReadNominalInventoryLine(const std::string& text, InventoryLine* line);
+bool ReadNominalInventoryLine(std::string_view text, InventoryLine* line);
 inline bool ParseInventoryLine(const std::string& text, const std::string& preferredJba, InventoryLine* line,
                                Finding* fault) {
     return ParseInventoryLine(text, preferredJba, std::nullopt, line, fault);

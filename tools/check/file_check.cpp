@@ -1,6 +1,8 @@
 // The check of one export file (see file_check.h).
 #include "tools/check/file_check.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -29,6 +31,33 @@ bool EanPasses(const std::string& code) {
     constexpr size_t kJudgedChars = 29;
     constexpr size_t kFewest = 6;
     const size_t size = code.size();
+    if (size == 13 && code[0] != '0' && code[0] != '2') {
+        // An EAN-13 without leading zeros, the most common code: its twelve digits
+        // before the check digit as the words of characters 0-7 and 5-12.
+        constexpr uint64_t kHigh = 0xF0F0F0F0F0F0F0F0ull;
+        constexpr uint64_t kZeros = 0x3030303030303030ull;
+        constexpr uint64_t kOdd = 0xFF00FF00FF00FF00ull;  // characters 1, 3, 5, 7 of a word
+        constexpr uint64_t kBytes = 0x0101010101010101ull;
+        uint64_t head = 0;
+        uint64_t tail = 0;
+        memcpy(&head, code.data(), 8);
+        memcpy(&tail, code.data() + 5, 8);
+        const auto digits = [&](uint64_t word) {
+            return ((word & kHigh) | (((word + 0x0606060606060606ull) & kHigh) >> 4)) ==
+                   0x3333333333333333ull;
+        };
+        if (digits(head) && digits(tail)) {
+            head -= kZeros;
+            tail -= kZeros;
+            // Weight 3 on characters 1, 3, ..., 11; the tail's characters 3 to 6 are 8 to 11.
+            const uint64_t tailMiddle = tail & 0x00FFFFFFFF000000ull;
+            // (the tail's character k is the code's 5 + k: odd where k is even).
+            const uint64_t triple = ((head & kOdd) + (tailMiddle & ~kOdd)) * kBytes >> 56;
+            const uint64_t single = ((head & ~kOdd) + (tailMiddle & kOdd)) * kBytes >> 56;
+            const uint64_t check = tail >> 56;
+            return check == (10 - (3 * triple + single) % 10) % 10;
+        }
+    }
     if (size == 0 || size > kJudgedChars) return IsValidEan(code.c_str(), kPlainTextServices);
     // Weight 3 on the digit left of the check digit and every second one from there:
     // from the right, the digits in pairs.
@@ -194,7 +223,7 @@ struct LineBytes {
     bool high = false;
     bool cr = false;
 };
-LineBytes Scan(const std::string& text) {
+LineBytes Scan(std::string_view text) {
     constexpr uint64_t kOnes = 0x0101010101010101ull;
     constexpr uint64_t kHighBits = 0x8080808080808080ull;
     constexpr uint64_t kCrs = 0x0D0D0D0D0D0D0D0Dull;
@@ -203,6 +232,21 @@ LineBytes Scan(const std::string& text) {
     uint64_t high = 0;
     uint64_t cr = 0;
     size_t at = 0;
+    // Sixteen bytes at a time (two words where the processor has no such registers).
+    using Bytes16 = unsigned char __attribute__((vector_size(16)));
+    Bytes16 high16 = {};
+    Bytes16 cr16 = {};  // 0xFF where a CR is
+    for (; at + 16 <= size; at += 16) {
+        Bytes16 bytes;
+        memcpy(&bytes, data + at, 16);
+        high16 |= bytes;
+        cr16 |= reinterpret_cast<Bytes16>(bytes == '\r');
+    }
+    uint64_t words[2];
+    memcpy(words, &high16, sizeof(words));
+    high |= words[0] | words[1];
+    memcpy(words, &cr16, sizeof(words));
+    cr |= (words[0] | words[1]) & kHighBits;
     for (; at + 8 <= size; at += 8) {
         uint64_t word = 0;
         memcpy(&word, data + at, 8);
@@ -340,6 +384,7 @@ class FileReading {
         while (ahead_.size() < kLinesAhead) {
             Prepared line;
             if (!Pull(&line)) break;
+            line.line.Own();  // the reader reads on
             ahead_.push_back(std::move(line));
         }
         return ahead_;
@@ -374,15 +419,16 @@ class FileReading {
                 line.index);
             return true;
         }
-        if (line.index == 1 && line.text.compare(0, 3, kByteOrderMark) == 0) {
+        if (line.index == 1 && line.Text().substr(0, 3) == kByteOrderMark) {
             Add(Make(findingfields::byteOrderMark{}), 1, 1);
-            line.text.erase(0, 3);
+            line.Own().erase(0, 3);
         }
-        const LineBytes bytes = Scan(line.text);
-        if (bytes.high) codePage_.Line(line.index, &line.text);
-        if (const size_t cr = bytes.cr ? line.text.find('\r') : std::string::npos; cr != std::string::npos) {
+        const LineBytes bytes = Scan(line.Text());
+        if (bytes.high) codePage_.Line(line.index, &line.Own());
+        const std::string_view text = line.Text();
+        if (const size_t cr = bytes.cr ? text.find('\r') : std::string::npos; cr != std::string::npos) {
             Add(Make(findingfields::bareCr{}), line.index, static_cast<int64_t>(cr + 1));
-            out->lines = 1 + static_cast<int64_t>(std::count(line.text.begin(), line.text.end(), '\r'));
+            out->lines = 1 + static_cast<int64_t>(std::count(text.begin(), text.end(), '\r'));
             return true;
         }
         out->readable = true;
@@ -406,7 +452,7 @@ class FileReading {
 template <typename Readings>
 std::optional<int64_t> FirstNumber(const Prepared& first, FileReading* reading, Readings readings) {
     std::vector<int64_t> candidates;
-    if (!readings(first.line.text, &candidates) || candidates.size() < 2) return std::nullopt;
+    if (!readings(first.line.ownText, &candidates) || candidates.size() < 2) return std::nullopt;
     const std::vector<Prepared>& ahead = reading->Ahead();
     std::optional<int64_t> best;
     int bestScore = -1;
@@ -416,7 +462,7 @@ std::optional<int64_t> FirstNumber(const Prepared& first, FileReading* reading, 
         std::vector<int64_t> found;
         for (const Prepared& line : ahead) {
             found.clear();
-            if (line.readable && readings(line.line.text, &found)) {
+            if (line.readable && readings(line.line.ownText, &found)) {
                 if (std::find(found.begin(), found.end(), expected) == found.end()) break;
                 ++score;
             }
@@ -444,9 +490,10 @@ void ReadLines(FileReading* reading, Readings readings, Read read) {
         std::optional<int64_t> expected = reading->numbers().Expected();
         if (!expected && !lookedAhead) {
             lookedAhead = true;
+            line.line.Own();  // the reader reads on ahead of it
             expected = FirstNumber(line, reading, readings);
         }
-        read(line.line, expected);
+        read(&line.line, expected);
     }
     reading->Finish();
 }
@@ -466,6 +513,27 @@ void AddDocumentLine(int64_t index, const SalesLine& line, const std::string& jb
         {line.date, line.documentNumber, jba, index, index, line.lineNumber, line.lineNumber});
 }
 
+// The size of the file that `in` reads, where it is a regular file; else 0.
+uint64_t FileSize(FILE* in) {
+#ifdef _WIN32
+    struct _stat64 status;
+    if (_fstat64(_fileno(in), &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG) return 0;
+#else
+    struct stat status;
+    if (fstat(fileno(in), &status) != 0 || !S_ISREG(status.st_mode)) return 0;
+#endif
+    return status.st_size > 0 ? static_cast<uint64_t>(status.st_size) : 0;
+}
+
+// Room for the documents of a sales file of `bytes`: one per line of nominal length at
+// most, up to a bound. Growing the list would copy it into fresh memory again and
+// again; room that is never filled is never touched.
+void ReserveDocuments(uint64_t bytes, ExportFileResult* file) {
+    constexpr uint64_t kMostReserved = 1 << 16;
+    const uint64_t lines = bytes / (exportfile::kSalesLineLength + 2);
+    file->documents.reserve(static_cast<size_t>(std::min(lines, kMostReserved)));
+}
+
 void SortByLine(std::vector<Finding>* findings) {
     std::stable_sort(findings->begin(), findings->end(),
                      [](const Finding& a, const Finding& b) { return a.line < b.line; });
@@ -474,6 +542,7 @@ void SortByLine(std::vector<Finding>* findings) {
 }  // namespace
 
 void CheckSalesFile(FILE* in, const FileContext& context, ExportFileResult* file) {
+    ReserveDocuments(FileSize(in), file);
     FileReading reading(in, file);
     EanFailures eans(context.eanOnly);
     JbaLines jbas;
@@ -495,9 +564,10 @@ void CheckSalesFile(FILE* in, const FileContext& context, ExportFileResult* file
     auto readings = [&](const std::string& text, std::vector<int64_t>* numbers) {
         return ParseSalesLine(text, std::nullopt, &sales, &fault, numbers);
     };
-    ReadLines(&reading, readings, [&](const DataLine& line, std::optional<int64_t> expected) {
-        const bool nominal = ReadNominalSalesLine(line.text, &sales);
-        if (!nominal && !ParseSalesLine(line.text, expected, &sales, &fault)) {
+    ReadLines(&reading, readings, [&](DataLine* data, const std::optional<int64_t>& expected) {
+        const DataLine& line = *data;
+        const bool nominal = ReadNominalSalesLine(line.Text(), &sales);
+        if (!nominal && !ParseSalesLineInFull(data->Own(), expected, &sales, &fault, nullptr)) {
             file->findings.push_back(At(fault, 0, "", line.index, fault.column));
             reading.numbers().Line(line.index, std::nullopt);
             nominalLine = 0;
@@ -507,7 +577,7 @@ void CheckSalesFile(FILE* in, const FileContext& context, ExportFileResult* file
         eans.Check(line.index, sales.ean, &file->findings);
         // A nominal line after one of the same date, document number and JBA column
         // (the same bytes) goes on with its document.
-        const char* text = line.text.data();
+        const char* text = line.Text().data();
         const bool sameDocument = nominal && nominalLine == line.index - 1 &&
                                   memcmp(documentKey, text + kKeyAt, kKeyChars) == 0 &&
                                   memcmp(documentKey + kKeyChars, text + kJbaAt, kJbaChars) == 0;
@@ -559,8 +629,11 @@ void CheckInventoryFile(FILE* in, const FileContext& context, ExportFileResult* 
     auto readings = [&](const std::string& text, std::vector<int64_t>* numbers) {
         return ParseInventoryLine(text, context.jbaNumber, std::nullopt, &inventory, &fault, numbers);
     };
-    ReadLines(&reading, readings, [&](const DataLine& line, std::optional<int64_t> expected) {
-        if (!ParseInventoryLine(line.text, context.jbaNumber, expected, &inventory, &fault)) {
+    ReadLines(&reading, readings, [&](DataLine* data, const std::optional<int64_t>& expected) {
+        const DataLine& line = *data;
+        if (!ReadNominalInventoryLine(line.Text(), &inventory) &&
+            !ParseInventoryLineInFull(data->Own(), context.jbaNumber, expected, &inventory, &fault,
+                                      nullptr)) {
             file->findings.push_back(At(fault, 0, "", line.index, fault.column));
             reading.numbers().Line(line.index, std::nullopt);
             return;

@@ -19,6 +19,8 @@ constexpr size_t kEndChars = sizeof(exportfile::kEndLine) - 1;
 
 void LineReader::Raw::Clear() {
     text.clear();
+    view = {};
+    inChunk = false;
     length = 0;
     memset(tail, 0, sizeof(tail));
     lineEnd = false;
@@ -34,12 +36,16 @@ void LineReader::Raw::Append(const char* data, size_t count) {
 
 void LineReader::Raw::DropLast(size_t count) {
     length -= count;
-    if (text.size() > length) text.resize(static_cast<size_t>(length));
+    if (inChunk) {
+        view.remove_suffix(count);
+    } else if (text.size() > length) {
+        text.resize(static_cast<size_t>(length));
+    }
     memmove(tail + count, tail, sizeof(tail) - count);
     memset(tail, 0, count);
 }
 
-bool LineReader::Raw::IsEnd() const { return length == kEndChars && text == exportfile::kEndLine; }
+bool LineReader::Raw::IsEnd() const { return length == kEndChars && Text() == exportfile::kEndLine; }
 
 bool LineReader::Raw::EndsWithEnd() const {
     return length > kEndChars &&
@@ -83,11 +89,11 @@ bool LineReader::Next(DataLine* line) {
             ++index_;
             const bool crLf = raw_.length > 0 && raw_.tail[3] == '\r';
             if (crLf) raw_.DropLast(1);
-            const bool end = raw_.IsEnd();
+            const bool end = raw_.length == kEndChars && raw_.IsEnd();
             // An END with a line end after it is reported as such, whatever the line end.
             if (!end) {
                 if (crLf) {
-                    CrLfSeen();
+                    if (!crLfSeen_) CrLfSeen();
                 } else {
                     LineEndWithoutCr(index_);
                 }
@@ -135,9 +141,10 @@ bool LineReader::ReadRaw() {
                           ": a NUL byte, which no export line holds (a binary file?)";
             return false;
         }
-        if (raw_.length == 0 && count >= sizeof(raw_.tail) && count <= kMaxLineChars) {
-            // The common line, whole in the chunk.
-            raw_.text.assign(from, count);
+        if (lf != nullptr && raw_.length == 0 && count >= sizeof(raw_.tail) && count <= kMaxLineChars) {
+            // The common line, whole in the chunk: read where it is.
+            raw_.view = std::string_view(from, count);
+            raw_.inChunk = true;
             raw_.length = count;
             memcpy(raw_.tail, from + count - sizeof(raw_.tail), sizeof(raw_.tail));
         } else {
@@ -171,7 +178,8 @@ bool LineReader::Last(DataLine* line) {
         EndNotLast();
         return false;
     }
-    const bool endCr = raw_.length == kEndChars + 1 && raw_.text == std::string(exportfile::kEndLine) + "\r";
+    const bool endCr =
+        raw_.length == kEndChars + 1 && raw_.Text() == std::string(exportfile::kEndLine) + "\r";
     if (raw_.length == 0 || endCr) {
         if (endLine_ != 0 || endCr) {
             Add(Make(findingfields::endLineEnd{}), 0);
@@ -196,7 +204,12 @@ bool LineReader::Last(DataLine* line) {
 
 void LineReader::Deliver(DataLine* line, bool last) {
     line->index = index_;
-    line->text.swap(raw_.text);  // raw_ is cleared before the next line
+    line->owned = !raw_.inChunk;
+    if (raw_.inChunk) {
+        line->view = raw_.view;
+    } else {
+        line->ownText.swap(raw_.text);  // raw_ is cleared before the next line
+    }
     line->length = raw_.length;
     line->last = last;
 }

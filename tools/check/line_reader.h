@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tools/check/findings.h"
@@ -18,12 +19,27 @@ namespace exportcheck {
 // 255-digit document number and an EAN code of a whole record stay far below it).
 inline constexpr size_t kMaxLineChars = 4096;
 
-// A data line of an export file, its line end removed.
+// A data line of an export file, its line end removed. Its text is either a view of
+// the reader's chunk, valid until the reader reads on, or its own copy (Own()).
 struct DataLine {
     int64_t index = 0;    // 1-based, in the file
-    std::string text;     // at most kMaxLineChars characters
     uint64_t length = 0;  // of the whole line
     bool last = false;    // the file's last data line
+
+    // At most kMaxLineChars characters.
+    std::string_view Text() const { return owned ? std::string_view(ownText) : view; }
+    // The text as the line's own, to be changed or kept past the next line.
+    std::string& Own() {
+        if (!owned) {
+            ownText.assign(view);
+            owned = true;
+        }
+        return ownText;
+    }
+
+    std::string_view view;  // where !owned
+    std::string ownText;    // where owned
+    bool owned = false;
 };
 
 // Reads an export file's lines and checks its line ends and its END: every line ends
@@ -41,9 +57,12 @@ class LineReader {
     uint64_t bytes() const { return bytes_; }
 
   private:
-    // One line as read: its text up to the bound, its length and its last characters.
+    // One line as read: its text up to the bound (a view of the chunk where the line
+    // is whole in it), its length and its last characters.
     struct Raw {
         std::string text;
+        std::string_view view;
+        bool inChunk = false;  // its text is view
         uint64_t length = 0;
         char tail[4] = {0, 0, 0, 0};  // the last (up to) four characters, the last one at tail[3]
         bool lineEnd = false;
@@ -51,6 +70,7 @@ class LineReader {
         void Clear();
         void Append(const char* data, size_t count);
         void DropLast(size_t count);
+        std::string_view Text() const { return inChunk ? view : std::string_view(text); }
         bool IsEnd() const;
         bool EndsWithEnd() const;
     };

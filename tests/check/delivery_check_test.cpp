@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "../table_rows.h"
+#include "../support/table_rows.h"
 #include "check_fixture.h"
 #include "tools/check/check_report.h"
 #include "tools/check/export_check.h"

@@ -13,7 +13,7 @@
 #include <ostream>
 #include <string>
 
-#include "../table_rows.h"
+#include "../support/table_rows.h"
 #include "check_fixture.h"
 #include "contracts/export_columns.h"
 #include "contracts/polish_letters.h"

@@ -21,6 +21,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "contracts/export_columns.h"
 #include "contracts/host_codes.h"
 #include "contracts/polish_letters.h"
 #include "contracts/report_options.h"
@@ -39,8 +40,8 @@ using Json = nlohmann::json;
 constexpr char kModuleName[] = "velmora.dll";
 constexpr char kUsage[] = "usage: hostsim run SCENARIO.json [--workdir DIR]\n";
 constexpr char kOptionsFile[] = "Velmora.dat";
-constexpr char kSalesFile[] = "VELMORA\\SALES.TXT";
-constexpr char kInventoryFile[] = "VELMORA\\INVENTORY.TXT";
+constexpr const char* kSalesFile = exportfile::kSalesFileName;
+constexpr const char* kInventoryFile = exportfile::kInventoryFileName;
 // The most bytes read of a scenario, a host data file or an export file for the
 // transcript: far beyond any of them, and an end for a device that never ends.
 constexpr uint64_t kMostBytesRead = uint64_t{1} << 31;

@@ -22,6 +22,17 @@ namespace {
 using tarnok::HostSession;
 
 // A fresh host whose profile holds no install flag: the notice's own rows set it.
+// The registration after a refused handshake: flag 1, and the module's one box that
+// explains the refusal, with the host's caption and flags.
+void ExpectRefusalExplained(const tarnok::RegisterSeen& refusal, const std::string& text) {
+    EXPECT_EQ(refusal.flag, 1);
+    EXPECT_EQ(refusal.result, 0);
+    ASSERT_EQ(refusal.boxes.size(), 1u);
+    EXPECT_EQ(refusal.boxes[0].caption, texts::kRefusalCaption);
+    EXPECT_EQ(refusal.boxes[0].flags, 49153u);
+    EXPECT_EQ(refusal.boxes[0].text, text);
+}
+
 class Lifecycle : public test::HostTest {
   protected:
     void SetUp() override { ResetHost(); }
@@ -56,12 +67,7 @@ TEST_P(InterfaceVersion, OtherThan112IsRefusedAndExplained) {
     EXPECT_EQ(test::CallsOf(host::kHostTable).size(), row.handshake == 0 ? 3u : 0u);
     if (row.handshake == 0) return;
     const tarnok::RegisterSeen refusal = session_.Register();
-    EXPECT_EQ(refusal.flag, 1);
-    EXPECT_EQ(refusal.result, 0);
-    ASSERT_EQ(refusal.boxes.size(), 1u);
-    EXPECT_EQ(refusal.boxes[0].caption, texts::kRefusalCaption);
-    EXPECT_EQ(refusal.boxes[0].flags, 49153u);
-    EXPECT_EQ(refusal.boxes[0].text, texts::kVersionMessage);
+    ExpectRefusalExplained(refusal, texts::kVersionMessage);
     EXPECT_EQ(test::CallsOf(host::kHostMessageBoxF).size(), 1u);
 }
 
@@ -100,12 +106,7 @@ TEST_P(RecordSizes, DifferingOnesAreRefusedAndListedOnce) {
     // A second handshake in the same load finds the same tables and lists none twice.
     EXPECT_EQ(session_.CallExport30001(HostSession::HostValue(), nullptr), -1);
     const tarnok::RegisterSeen refusal = session_.Register();
-    EXPECT_EQ(refusal.flag, 1);
-    EXPECT_EQ(refusal.result, 0);
-    ASSERT_EQ(refusal.boxes.size(), 1u);
-    EXPECT_EQ(refusal.boxes[0].caption, texts::kRefusalCaption);
-    EXPECT_EQ(refusal.boxes[0].flags, 49153u);
-    EXPECT_EQ(refusal.boxes[0].text, texts::MismatchReport(row.lines, VELMORA_DLL));
+    ExpectRefusalExplained(refusal, texts::MismatchReport(row.lines, VELMORA_DLL));
     EXPECT_EQ(test::CallsOf(host::kHostMessageBox).size(), 1u);
     EXPECT_TRUE(test::CallsOf(host::kHostRegisterReport).empty());
 }

@@ -502,12 +502,30 @@ void WriteGoldenDeliveries() {
     checktest::WriteBytes("d1/VELMORA/SALES.TXT", bytes);
 }
 
-// The JSON and CSV reports against their golden files (VELMORA_CHECK_UPDATE_GOLDEN=1
-// writes them anew).
+// The same deliveries as a tree of shops: all three in one, the damaged first one alone
+// in another, and a third whose deliveries cannot be read: an empty folder, and one
+// whose SALES.TXT and Velmora.dat are folders.
+void WriteGoldenTree() {
+    namespace fs = std::filesystem;
+    WriteGoldenDeliveries();
+    for (const char* delivery : {"d1", "d2", "d3"}) {
+        fs::create_directories(fs::path("shops/north") / delivery);
+        fs::copy(delivery, fs::path("shops/north") / delivery, fs::copy_options::recursive);
+    }
+    fs::create_directories("shops/south/d1");
+    fs::copy("d1", "shops/south/d1", fs::copy_options::recursive);
+    fs::create_directories("shops/west/d1");
+    fs::create_directories("shops/west/d2/VELMORA/SALES.TXT");
+    fs::create_directories("shops/west/d2/Velmora.dat");
+}
+
+// Every report, of a shop's deliveries and of a tree of shops, against its golden file
+// (VELMORA_CHECK_UPDATE_GOLDEN=1 writes them anew).
 struct GoldenRow {
     const char* label{};
     std::vector<std::string> arguments{};
     const char* golden{};
+    int status = 1;
 };
 PRINTS_LABEL(GoldenRow)
 
@@ -516,9 +534,9 @@ class GoldenReports : public ::testing::TestWithParam<GoldenRow> {};
 TEST_P(GoldenReports, MatchTheGoldenFile) {
     const GoldenRow& row = GetParam();
     checktest::ScratchFolder scratch(test::TestNameOf(row.label));
-    WriteGoldenDeliveries();
+    WriteGoldenTree();
     const Outcome outcome = RunCommand(row.arguments);
-    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.status, row.status);
     const std::string golden = std::string(VELMORA_CHECK_GOLDEN_DIR) + "/" + row.golden;
     if (std::getenv("VELMORA_CHECK_UPDATE_GOLDEN") != nullptr) {
         std::ofstream(golden, std::ios::binary) << outcome.report;
@@ -534,6 +552,20 @@ const GoldenRow kGoldenRows[] = {
      .arguments = {"--format", "json", "d1", "d2", "d3"},
      .golden = "history.json"},
     {.label = "csv", .arguments = {"--format", "csv", "d1", "d2", "d3"}, .golden = "history.csv"},
+    {.label = "text", .arguments = {"d1", "d2", "d3"}, .golden = "history.txt"},
+    {.label = "text of a folder given twice",
+     .arguments = {"d1", "d2", "d3", "d1"},
+     .golden = "twice.txt",
+     .status = 2},
+    {.label = "tree text", .arguments = {"--shops", "shops"}, .golden = "tree.txt", .status = 2},
+    {.label = "tree json",
+     .arguments = {"--format", "json", "--shops", "shops"},
+     .golden = "tree.json",
+     .status = 2},
+    {.label = "tree csv",
+     .arguments = {"--format", "csv", "--shops", "shops"},
+     .golden = "tree.csv",
+     .status = 2},
 };
 TABLE_ROWS(Check, GoldenReports, kGoldenRows);
 

@@ -19,8 +19,11 @@
 
 #include "../support/table_rows.h"
 #include "check_fixture.h"
+#include "tools/check/check_command.h"
 #include "tools/check/check_report.h"
 #include "tools/check/export_check.h"
+#include "tools/check/history_check.h"
+#include "tools/check/shop_check.h"
 
 namespace {
 

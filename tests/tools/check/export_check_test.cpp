@@ -1,6 +1,8 @@
 // One delivery's export files: lines read back from their fixed ends whatever the
 // width of the columns between, damaged files named with their fault and line, and
 // the totals.
+#include "tools/check/export_check.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -17,9 +19,10 @@
 #include "check_fixture.h"
 #include "contracts/export_columns.h"
 #include "contracts/polish_letters.h"
+#include "tools/check/check_command.h"
 #include "tools/check/check_report.h"
-#include "tools/check/export_check.h"
 #include "tools/check/file_check.h"
+#include "tools/check/host_text.h"
 
 namespace {
 

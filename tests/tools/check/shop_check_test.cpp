@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "check_fixture.h"
+#include "tools/check/check_command.h"
 #include "tools/check/check_report.h"
 
 namespace {

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "../support/table_rows.h"
 #include "check_fixture.h"
+#include "tests/support/table_rows.h"
 #include "tools/check/check_command.h"
 #include "tools/check/check_report.h"
 #include "tools/check/export_check.h"

@@ -15,10 +15,10 @@
 #include <ostream>
 #include <string>
 
-#include "../support/table_rows.h"
 #include "check_fixture.h"
 #include "contracts/export_columns.h"
 #include "contracts/polish_letters.h"
+#include "tests/support/table_rows.h"
 #include "tools/check/check_command.h"
 #include "tools/check/check_report.h"
 #include "tools/check/file_check.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../support/table_rows.h"
+#include "tests/support/table_rows.h"
 #include "tools/check/check_report.h"
 #include "tools/check/findings.h"
 

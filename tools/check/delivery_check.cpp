@@ -67,8 +67,6 @@ int CheckResult::Status() const {
 
 namespace {
 
-constexpr char kOptionsFileName[] = "Velmora.dat";
-
 // An open file, closed on every way out.
 struct FileCloser {
     void operator()(FILE* file) const { fclose(file); }

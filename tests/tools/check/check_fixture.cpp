@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <random>
 
+#include "contracts/export_columns.h"
+
 namespace checktest {
 
 namespace fs = std::filesystem;
@@ -28,6 +30,27 @@ std::string SalesText(const std::string& date, const std::string& document, cons
 std::string InventoryText(const std::string& ean, const std::string& stock, const std::string& year,
                           const std::string& number, const std::string& jba, const std::string& date) {
     return "R   " + Right(50, ean) + stock + year + number + Left(11, jba) + date;
+}
+
+namespace {
+
+// A line printed with one of the module's formats, without its line end.
+template <typename... Args>
+std::string ModuleLine(const char* format, Args... args) {
+    char text[512];
+    const int n = snprintf(text, sizeof(text), format, args...);
+    return std::string(text, static_cast<size_t>(n) - 1);
+}
+
+}  // namespace
+
+std::string ModuleSales(const char* date, int year, const char* amount, const char* jba, int32_t number) {
+    return ModuleLine(exportfile::kSalesLineFormat, exportfile::kRecordType, date, "00012", "96385074", '+',
+                      2, amount, jba, year, number);
+}
+std::string ModuleInventory(const char* jba, int32_t number) {
+    return ModuleLine(exportfile::kInventoryLineFormat, exportfile::kRecordType, "96385074", 2, 26, number,
+                      jba, "20261218");
 }
 
 std::string OptionsBytes(const std::string& jba, uint16_t eanOnly, int32_t sales, int32_t inventory) {

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "contracts/export_columns.h"
+#include "tools/check/check_command.h"
 
 namespace checktest {
 
@@ -130,6 +131,42 @@ void WriteDelivery(const Delivery& delivery) {
     }
     if (delivery.optionsFile)
         WriteBytes(folder / "Velmora.dat", OptionsBytes(delivery.jba, 0, sales, inventory));
+}
+
+Delivery First() {
+    return {.folder = "d1",
+            .sales = {{"20261103", "00001", 2}, {"20261110", "00002", 3}},
+            .salesFrom = 1,
+            .inventoryDate = "20261110",
+            .inventoryFrom = 1};
+}
+Delivery Second() {
+    return {.folder = "d2",
+            .sales = {{"20261115", "00003", 2}, {"20261120", "00004", 1}},
+            .salesFrom = 6,
+            .inventoryDate = "20261120",
+            .inventoryFrom = 3};
+}
+Delivery Third() {
+    return {.folder = "d3",
+            .sales = {{"20261125", "00005", 2}},
+            .salesFrom = 9,
+            .inventoryDate = "20261130",
+            .inventoryFrom = 5};
+}
+
+Outcome RunCommand(const std::vector<std::string>& arguments) {
+    FILE* out = tmpfile();
+    FILE* err = tmpfile();
+    const int status = exportcheck::RunCheckCommand(arguments, out, err);
+    std::string report;
+    for (FILE* file : {out, err}) {
+        rewind(file);
+        char buffer[4096];
+        for (size_t n; (n = fread(buffer, 1, sizeof(buffer), file)) > 0;) report.append(buffer, n);
+        fclose(file);
+    }
+    return {status, report};
 }
 
 }  // namespace checktest

@@ -95,4 +95,19 @@ struct Delivery {
 // Writes the delivery's folder and files below the current directory.
 void WriteDelivery(const Delivery& delivery);
 
+// Three deliveries that follow each other, in d1, d2 and d3: November in three parts,
+// the inventory at the end of each part.
+Delivery First();
+Delivery Second();
+Delivery Third();
+
+// What a command line printed, standard output then standard error, and its status.
+struct Outcome {
+    int status{};
+    std::string report{};
+};
+
+// Runs velmora-check's command in this process.
+Outcome RunCommand(const std::vector<std::string>& arguments);
+
 }  // namespace checktest

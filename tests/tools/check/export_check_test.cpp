@@ -22,17 +22,10 @@
 namespace {
 
 using checktest::InventoryText;
-using checktest::kCrLf;
 using checktest::kSales1;
-using checktest::kSales2;
-using checktest::kSales3;
-using checktest::kStock1;
-using checktest::kStock2;
-using checktest::kStock3;
 using checktest::Left;
 using checktest::ModuleInventory;
 using checktest::ModuleSales;
-using checktest::OptionsBytes;
 using checktest::SalesText;
 using exportcheck::SalesLine;
 

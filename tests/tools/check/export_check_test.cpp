@@ -405,6 +405,11 @@ const FaultRow kBrokenLinesRows[] = {
      .sales = false,
      .text = InventoryText("96385074", "00002", "26", "00000001", "JBA", "2026121X"),
      .fault = "date \"2026121X\" is not a date YYYYMMDD"},
+    {.label = "inventory JBA number too long",
+     .sales = false,
+     .text = InventoryText("96385074", "00002", "26", "00000001", "JBA-4711-0000000000000", "20261218"),
+     .fault = "the JBA number column does not fit (22 characters between the line number and the date, 11 to "
+              "20 expected)"},
     {.label = "inventory year",
      .sales = false,
      .text = InventoryText("96385074", "00002", "25", "00000001", "JBA", "20261218"),

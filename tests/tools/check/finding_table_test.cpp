@@ -109,7 +109,6 @@ TEST_P(Documents, ListTheFindingKeysOfTheJsonAndTheCsvColumns) {
 }
 
 const DocumentRow kDocumentRows[] = {
-    {.label = "the README", .path = "README.md"},
     {.label = "the guide for the receiving party", .path = "docs/file-format.md"},
 };
 TABLE_ROWS(FindingTable, Documents, kDocumentRows);

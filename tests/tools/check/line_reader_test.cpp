@@ -24,6 +24,7 @@ struct ChunkEndRow {
     const char* label;
     size_t at;  // of the damaged line's bytes (its CR LF included), the first of a chunk
 };
+PRINTS_LABEL(ChunkEndRow)
 class ChunkEnds : public ::testing::TestWithParam<ChunkEndRow> {};
 
 TEST_P(ChunkEnds, SplitNoLine) {

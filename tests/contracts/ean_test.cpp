@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "contracts/ean.h"
+#include "tests/support/ean_fixture.h"
 #include "tests/support/table_rows.h"
 #include "tests/support/test_support.h"
 
@@ -28,17 +29,7 @@ char ReferenceCheckDigit(const std::string& digits) {
     return static_cast<char>('0' + (10 - sum % 10) % 10);
 }
 
-class Ean : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        test::BindCoreOnce();
-        TarnokReset();
-    }
-    void TearDown() override { TarnokReset(); }
-
-    // The writers' call: the test over the host's string services.
-    bool IsValid(const char* code) { return IsValidEan(code, kHostTextServices); }
-};
+using Ean = test::EanTest;
 
 struct EanCase {
     const char* label;

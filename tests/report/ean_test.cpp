@@ -8,21 +8,12 @@
 #include "contracts/ean.h"
 #include "framework/host_entries.h"
 #include "framework/host_interface.h"
+#include "tests/support/ean_fixture.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
-class HostTextServices : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        test::BindCoreOnce();
-        TarnokReset();
-    }
-    void TearDown() override { TarnokReset(); }
-
-    // The writers' call: the test over the host's string services.
-    bool IsValid(const char* code) { return IsValidEan(code, kHostTextServices); }
-};
+using HostTextServices = test::EanTest;
 
 TEST_F(HostTextServices, UsesTheHostsCopyOf29CharactersAndItsDeleteForEachLeadingZero) {
     EXPECT_TRUE(IsValid("0036000291452"));

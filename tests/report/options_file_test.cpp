@@ -1,6 +1,6 @@
 // The report options file: Velmora.dat loaded into and saved from the report object's
 // record, the damaged-file and unwritable-file notices, and the bounded text fields.
-#include "contracts/report_options.h"
+#include "report/options_file.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "contracts/report_options.h"
 #include "framework/host_interface.h"
 #include "hostsim/control/tarnok_control_files.h"
 #include "report/options_dialog.h"
-#include "report/options_file.h"
 #include "tests/support/host_texts.h"
 #include "tests/support/table_rows.h"
 #include "tests/support/test_support.h"

@@ -150,7 +150,7 @@ ReportOptions Options(bool eanOnly) {
 
 bool WriteOptionsFile(bool eanOnly) {
     const ReportOptions options = Options(eanOnly);
-    FILE* file = fopen("Velmora.dat", "wb");
+    FILE* file = fopen(kOptionsFileName, "wb");
     if (file == nullptr) return false;
     const bool ok = fwrite(&options, sizeof(options), 1, file) == 1;
     return fclose(file) == 0 && ok;

@@ -17,10 +17,46 @@ set(VELMORA_LAYER_RULES
   "framework/ : contracts/"
   "report/    : framework/ contracts/"
   "hostsim/   : contracts/"
-  # hostsim's control headers: the control interface, the session driver built on it,
-  # and the ordinals by name that the call record is read with.
-  "tools/     : contracts/ hostsim/control/ hostsim/session/host_session.h hostsim/services/service_ordinals.h"
+  # The export file checker reads what the module writes and nothing of the host.
+  "tools/check/  : contracts/"
+  # The runner drives the simulated host through what it exports: the control
+  # interface, the session driver built on it, and the ordinals by name that the call
+  # record is read with.
+  "tools/runner/ : contracts/ hostsim/control/ hostsim/session/host_session.h hostsim/services/service_ordinals.h"
 )
+
+# The rooms of velmora-check (tools/check/), lowest first: a file may include the
+# headers of its own room and of the rooms before it, never of one after it. A room is
+# named by its files' names without their extension.
+set(VELMORA_CHECK_ROOMS
+  "host_text"
+  "findings finding_list"
+  "export_check"
+  "line_reader"
+  "file_check"
+  "delivery_check"
+  "history_check"
+  "shop_check"
+  "check_report text_report json_report csv_report"
+  "check_command"
+  "main"
+)
+
+# The room of a checker's file, as its place in VELMORA_CHECK_ROOMS; -1 when it has none.
+function(velmora_check_room file out_var)
+  get_filename_component(name "${file}" NAME_WE)
+  set(place 0)
+  foreach(room IN LISTS VELMORA_CHECK_ROOMS)
+    separate_arguments(names UNIX_COMMAND "${room}")
+    list(FIND names "${name}" at)
+    if(at GREATER -1)
+      set(${out_var} ${place} PARENT_SCOPE)
+      return()
+    endif()
+    math(EXPR place "${place} + 1")
+  endforeach()
+  set(${out_var} -1 PARENT_SCOPE)
+endfunction()
 
 # Checks every C/C++ file under root's layer folders; the wrong includes, one a line,
 # in out_var (empty when the tree keeps the rules). The files looked at are appended
@@ -86,6 +122,13 @@ function(velmora_check_layers root out_var files_var)
         if(NOT ok)
           string(STRIP "${line}" line)
           list(APPEND wrong "${file}: ${line} (${layer} may include ${allowed_${layer}})")
+        elseif(layer STREQUAL "tools/check/" AND target MATCHES "^tools/check/")
+          velmora_check_room("${file}" from)
+          velmora_check_room("${target}" to)
+          if(from EQUAL -1 OR to EQUAL -1 OR to GREATER from)
+            string(STRIP "${line}" line)
+            list(APPEND wrong "${file}: ${line} (a room of tools/check/ includes only the rooms up to its own)")
+          endif()
         endif()
       endforeach()
     endforeach()

@@ -33,6 +33,10 @@ static_assert(offsetof(ReportOptions, GroupSelected) == 243 && sizeof(ReportOpti
 static_assert(offsetof(ReportOptions, SalesLineCounter) == 1145);
 static_assert(offsetof(ReportOptions, InventoryLineCounter) == 1149);
 
+// The options file, by its bare name: the host resolves it in its current directory.
+// It holds the record and nothing else.
+inline constexpr char kOptionsFileName[] = "Velmora.dat";
+
 // Highest warehouse and product group numbers that the selection arrays hold.
 inline constexpr int kLastWarehouseNumber = 100;
 inline constexpr int kLastGroupNumber = 450;

@@ -12,8 +12,6 @@
 
 namespace {
 
-// The options file, by its bare name: the host resolves it in its current directory.
-constexpr char kOptionsFileName[] = "Velmora.dat";
 constexpr char kReadMode[] = "rb";
 constexpr char kWriteMode[] = "wb";
 

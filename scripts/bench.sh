@@ -1,5 +1,5 @@
 #!/bin/sh
-# Builds and runs the benchmark of the two export writers (see the README's "Speed";
+# Builds and runs the benchmark of the two export writers (see the README's command table;
 # the figures measured so far are in docs/measurements.md).
 # Installs what is missing first. Arguments go to velmora_bench: [--repeat PAIRS] [LINES...].
 # Stops its own Wine server when it ends.

@@ -45,6 +45,7 @@
 #include "tests/support/host_texts.h"
 #include "tests/support/test_support.h"
 #include "tools/check/export_check.h"
+#include "tools/check/host_text.h"
 
 namespace {
 

@@ -1,4 +1,6 @@
-// velmora-check's command line (see check_report.h).
+// velmora-check's command line (see check_command.h).
+#include "tools/check/check_command.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>

@@ -1,6 +1,6 @@
 // velmora-check's reports of one check, each made from the findings' one table
 // (finding_list.h): text for a person, JSON and CSV for an import pipeline (their keys
-// and columns are listed in the README and in docs/file-format.md); and the command.
+// and columns are listed in docs/file-format.md).
 #pragma once
 
 #include <cstdint>
@@ -32,10 +32,5 @@ void PrintTreeCsv(const TreeResult& tree, FILE* out);
 
 // The CSV's columns, in order; a tree's CSV has the column "shop" before them.
 extern const std::vector<std::string> kCsvColumns;
-
-// The whole command: velmora-check [--format text|json|csv] [--json] [--accept FILE]
-// [--jobs N] (FOLDER... | --shops ROOT); returns the exit status. Usage errors go to
-// err, and so does the progress of a long check where err is a terminal.
-int RunCheckCommand(const std::vector<std::string>& arguments, FILE* out, FILE* err);
 
 }  // namespace exportcheck

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "tools/check/check_report.h"
-#include "tools/check/export_check.h"
+#include "tools/check/host_text.h"
 
 namespace exportcheck {
 

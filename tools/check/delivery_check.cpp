@@ -13,7 +13,6 @@
 
 #include "contracts/export_columns.h"
 #include "contracts/report_options.h"
-#include "tools/check/history_check.h"
 
 namespace exportcheck {
 
@@ -67,8 +66,6 @@ int CheckResult::Status() const {
 }
 
 namespace {
-
-constexpr char kOptionsFileName[] = "Velmora.dat";
 
 // An open file, closed on every way out.
 struct FileCloser {
@@ -242,31 +239,6 @@ DeliveryResult CheckDelivery(int index, const std::string& folder) {
     Place(index, delivery.sales.name, &delivery.sales.findings);
     Place(index, delivery.inventory.name, &delivery.inventory.findings);
     return delivery;
-}
-
-void JudgeDeliveries(CheckResult* result, const Acceptance& acceptance) {
-    // A folder given twice is read once: the later one is named as the same folder.
-    std::vector<DeliveryResult>& deliveries = result->deliveries;
-    for (size_t i = 0; i < deliveries.size(); ++i) {
-        if (!deliveries[i].folderFound) continue;
-        for (size_t j = 0; j < i; ++j) {
-            const DeliveryResult& other = deliveries[j];
-            std::error_code error;
-            if (other.unreadable ||
-                !fs::equivalent(fs::path(deliveries[i].folder), fs::path(other.folder), error))
-                continue;
-            DeliveryResult twice;
-            twice.index = deliveries[i].index;
-            twice.folder = deliveries[i].folder;
-            twice.unreadable = "the same folder as " + DeliveryName(other.index, {}) + " (" + other.folder +
-                               "): a folder is given twice";
-            twice.findings.push_back(
-                At(Make(findingfields::unreadable{.reason = *twice.unreadable}), twice.index, ""));
-            deliveries[i] = std::move(twice);
-            break;
-        }
-    }
-    CheckHistory(result, acceptance);
 }
 
 int ExportFilesIn(const std::string& folder) {

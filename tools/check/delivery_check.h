@@ -54,29 +54,6 @@ struct DeliveryResult {
     std::vector<const Finding*> AllFindings() const;
 };
 
-// What the shop announced: gaps and documents sent again that are no damage, per JBA
-// number (read from an --accept file, see the README).
-struct Acceptance {
-    struct Gap {
-        std::string jbaNumber;
-        std::string file;  // SALES.TXT or INVENTORY.TXT
-        int64_t first = 0;
-        int64_t last = 0;
-        std::string source;  // file:line
-    };
-    struct Resent {
-        std::string jbaNumber;
-        std::string date;
-        std::string document;
-        std::string source;
-    };
-    std::vector<Gap> gaps;
-    std::vector<Resent> resent;
-};
-
-// Reads an acceptance file; false with `error` (its line named) when it does not read.
-bool ReadAcceptance(const std::string& path, Acceptance* acceptance, std::string* error);
-
 // The whole check.
 struct CheckResult {
     std::vector<DeliveryResult> deliveries;
@@ -92,20 +69,11 @@ struct CheckResult {
 // its files, so that deliveries can be checked on any thread.
 DeliveryResult CheckDelivery(int index, const std::string& folder);
 
-// Judges a shop's deliveries, each checked on its own, in the order given: a folder
-// given twice, then the findings across the deliveries.
-void JudgeDeliveries(CheckResult* result, const Acceptance& acceptance);
-
 // The export files that a delivery's folder holds (0 to 2).
 int ExportFilesIn(const std::string& folder);
 
 // Frees what only the judging across deliveries needs (documents, number runs, stock
 // by EAN), once a shop is judged and only its report is left to print.
 void DropWhatWasJudged(CheckResult* result);
-
-// Checks the folders as deliveries in the order given, reading them on up to `jobs`
-// threads (0: one per core); the result is the same for every number of jobs.
-CheckResult CheckDeliveries(const std::vector<std::string>& folders, const Acceptance& acceptance = {},
-                            unsigned jobs = 1);
 
 }  // namespace exportcheck

@@ -1,4 +1,4 @@
-// velmora-check: the export line parsers and the texts the checker's reports share.
+// velmora-check: the export line parsers.
 //
 // A data line is read from the ends that never move: its fixed prefix ("R   " and,
 // in a sales line, the document date) and its fixed suffix (a sales line ends with
@@ -101,17 +101,5 @@ bool IsDate(const std::string& text);
 
 // A non-empty text of digits only ('0' to '9', whatever the code page).
 bool AllDigits(const std::string& text);
-// A value as "%0<width>d" prints it: the minus sign first, zeros after it.
-std::string Printed(int64_t value, size_t width);
-// A running number as the files print it: "%08d".
-std::string NumberText(int64_t number);
-// A Polish letter of the host's code page (Mazovia) in UTF-8; null for any other byte.
-const char* MazoviaLetter(unsigned char byte);
-// Host text as UTF-8: the Polish letters of the host's code page as their letters,
-// every other byte from 0x80 up as the character of the same code point.
-std::string HostUtf8(const std::string& text);
-// Text for a message: printable ASCII as it is, the Polish letters of the host's code
-// page as UTF-8, every other byte as \xNN; in quotes.
-std::string Quoted(const std::string& text);
 
 }  // namespace exportcheck

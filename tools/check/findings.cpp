@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "tools/check/export_check.h"
+#include "tools/check/host_text.h"
 
 namespace exportcheck {
 

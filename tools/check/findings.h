@@ -101,10 +101,21 @@ struct Finding {
     std::string Text(const char* name) const;
 };
 
+// Every finding is made here. The checker's tests build the check with
+// VELMORA_CHECK_RECORD_FINDINGS, so that their harness learns each kind that a test
+// makes (FindingMade, defined there); the program's build records nothing.
+#ifdef VELMORA_CHECK_RECORD_FINDINGS
+void FindingMade(Kind kind);
+#define VELMORA_FINDING_MADE(kind) FindingMade(kind)
+#else
+#define VELMORA_FINDING_MADE(kind)
+#endif
+
 // A finding of a kind from its typed fields.
 #define F(type, name) values.emplace_back(fields.name);
 #define FINDING(code, severity, fieldList, sentence)                          \
     inline Finding Make([[maybe_unused]] const findingfields::code& fields) { \
+        VELMORA_FINDING_MADE(Kind::code);                                     \
         Finding finding;                                                      \
         finding.kind = Kind::code;                                            \
         [[maybe_unused]] std::vector<FieldValue>& values = finding.values;    \

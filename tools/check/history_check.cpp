@@ -2,14 +2,17 @@
 #include "tools/check/history_check.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <system_error>
 #include <unordered_map>
 #include <utility>
 
 #include "contracts/export_columns.h"
 #include "tools/check/export_check.h"
+#include "tools/check/host_text.h"
 
 namespace exportcheck {
 
@@ -382,6 +385,33 @@ void CheckHistory(CheckResult* result, const Acceptance& acceptance) {
     CheckPeriods(resent, result);
     CheckInventoryDates(outOfOrder, result);
     CheckJbaNumbers(result);
+}
+
+namespace fs = std::filesystem;
+
+void JudgeDeliveries(CheckResult* result, const Acceptance& acceptance) {
+    // A folder given twice is read once: the later one is named as the same folder.
+    std::vector<DeliveryResult>& deliveries = result->deliveries;
+    for (size_t i = 0; i < deliveries.size(); ++i) {
+        if (!deliveries[i].folderFound) continue;
+        for (size_t j = 0; j < i; ++j) {
+            const DeliveryResult& other = deliveries[j];
+            std::error_code error;
+            if (other.unreadable ||
+                !fs::equivalent(fs::path(deliveries[i].folder), fs::path(other.folder), error))
+                continue;
+            DeliveryResult twice;
+            twice.index = deliveries[i].index;
+            twice.folder = deliveries[i].folder;
+            twice.unreadable = "the same folder as " + DeliveryName(other.index, {}) + " (" + other.folder +
+                               "): a folder is given twice";
+            twice.findings.push_back(
+                At(Make(findingfields::unreadable{.reason = *twice.unreadable}), twice.index, ""));
+            deliveries[i] = std::move(twice);
+            break;
+        }
+    }
+    CheckHistory(result, acceptance);
 }
 
 bool ReadAcceptance(const std::string& path, Acceptance* acceptance, std::string* error) {

@@ -5,8 +5,9 @@
 #include <utility>
 #include <vector>
 
+#include "contracts/report_options.h"
 #include "tools/check/check_report.h"
-#include "tools/check/export_check.h"
+#include "tools/check/host_text.h"
 
 namespace exportcheck {
 
@@ -129,7 +130,7 @@ Json FindingJson(const Finding& finding, const std::vector<std::string>& folders
 Json OptionsJson(const OptionsResult& options) {
     if (!options.present) return Json();
     Json j = Json::Object();
-    j.Add("file", Text("Velmora.dat")).Add("unreadable", OptionalText(options.unreadable));
+    j.Add("file", Text(kOptionsFileName)).Add("unreadable", OptionalText(options.unreadable));
     j.Add("bytes", Json::Number(static_cast<int64_t>(options.bytes)))
         .Add("complete", Json::Bool(options.complete));
     if (options.complete) {

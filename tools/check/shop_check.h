@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tools/check/delivery_check.h"
+#include "tools/check/history_check.h"
 
 namespace exportcheck {
 
@@ -53,6 +54,11 @@ struct TreeResult {
 
 // The number of threads for `jobs`: 0 is one per core.
 unsigned JobsFor(unsigned jobs);
+
+// Checks the folders as deliveries in the order given, reading them on up to `jobs`
+// threads (0: one per core); the result is the same for every number of jobs.
+CheckResult CheckDeliveries(const std::vector<std::string>& folders, const Acceptance& acceptance = {},
+                            unsigned jobs = 1);
 
 // Checks the tree below `root` on up to `jobs` threads. False, with `error`, where
 // the root cannot be listed or holds no shop's folder.

@@ -3,7 +3,7 @@
 #include <map>
 
 #include "tools/check/check_report.h"
-#include "tools/check/export_check.h"
+#include "tools/check/host_text.h"
 
 namespace exportcheck {
 

@@ -39,7 +39,7 @@ using Json = nlohmann::json;
 
 constexpr char kModuleName[] = "velmora.dll";
 constexpr char kUsage[] = "usage: hostsim run SCENARIO.json [--workdir DIR]\n";
-constexpr char kOptionsFile[] = "Velmora.dat";
+constexpr const char* kOptionsFile = kOptionsFileName;
 constexpr const char* kSalesFile = exportfile::kSalesFileName;
 constexpr const char* kInventoryFile = exportfile::kInventoryFileName;
 // The most bytes read of a scenario, a host data file or an export file for the

@@ -256,15 +256,14 @@ TEST_P(ScenarioFault, IsPlayedWhereTheScenarioAsksForIt) {
 
 TABLE_ROWS(Rows, ScenarioFault, kFaultRows);
 
-// Every scenario block of the README plays a whole session, beside the sample shop's
-// host data.
-TEST(Hostsim, EveryScenarioOfTheReadmePlays) {
-    const std::string readme = test::FileBytes(VELMORA_SOURCE_DIR "\\README.md");
+// Every scenario block of the runner's guide plays a whole session, beside the sample
+// shop's host data.
+TEST(Hostsim, EveryScenarioOfTheGuidePlays) {
+    const std::string guide = test::FileBytes(VELMORA_SOURCE_DIR "\\docs\\hostsim.md");
     int played = 0;
-    for (size_t at = readme.find("```json\n"); at != std::string::npos;
-         at = readme.find("```json\n", at + 1)) {
+    for (size_t at = guide.find("```json\n"); at != std::string::npos; at = guide.find("```json\n", at + 1)) {
         const size_t begin = at + 8;
-        const std::string block = readme.substr(begin, readme.find("```", begin) - begin);
+        const std::string block = guide.substr(begin, guide.find("```", begin) - begin);
         if (block.find("\"hostData\"") == std::string::npos) continue;  // not a scenario
         ++played;
         test::ScopedWorkDir work("Hostsim_Readme_" + std::to_string(played));
@@ -278,7 +277,7 @@ TEST(Hostsim, EveryScenarioOfTheReadmePlays) {
                                  "host: unloading the module", "reports left on the menu: 0"})
             EXPECT_NE(At(run, seen), std::string::npos) << seen << "\n" << block << run.output;
     }
-    EXPECT_GE(played, 3) << "the README's session and its two fault examples";
+    EXPECT_GE(played, 3) << "the guide's session and its two fault examples";
 }
 
 // An export file that is a link to a device that never ends (/dev/full reads zeros for

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "check_fixture.h"
+#include "tools/check/check_command.h"
 #include "tools/check/check_report.h"
 
 namespace {
@@ -62,7 +63,7 @@ size_t Occurrences(const std::string& text, const std::string& part) {
 }
 
 // Three shops, the second with a gap of two sales lines between its deliveries.
-TEST(Shops, AGapInTheSecondOfThreeShopsIsNamedWithItsShop) {
+TEST(ShopCheck, AGapInTheSecondOfThreeShopsIsNamedWithItsShop) {
     checktest::ScratchFolder scratch("shops_gap");
     WriteShop("tree/alpha");
     WriteShop("tree/beta", 8);
@@ -124,7 +125,7 @@ TEST(Shops, AGapInTheSecondOfThreeShopsIsNamedWithItsShop) {
 
 // The deliveries of a shop are taken in the order of their folders' names, whatever
 // order the file system lists them in; given the other way round, they are out of order.
-TEST(Shops, DeliveriesAreTakenInTheOrderOfTheirNames) {
+TEST(ShopCheck, DeliveriesAreTakenInTheOrderOfTheirNames) {
     checktest::ScratchFolder scratch("shops_order");
     WriteShop("tree/alpha");
     const Outcome tree = RunCommand({"--shops", "tree"});
@@ -138,7 +139,7 @@ TEST(Shops, DeliveriesAreTakenInTheOrderOfTheirNames) {
 
 // What cannot be a shop or a delivery: a shop's folder without delivery folders is
 // named and makes the tree unreadable; files beside the shops are not shops.
-TEST(Shops, AShopWithoutDeliveriesCannotBeReadAndFilesAreNoShops) {
+TEST(ShopCheck, AShopWithoutDeliveriesCannotBeReadAndFilesAreNoShops) {
     checktest::ScratchFolder scratch("shops_empty");
     WriteShop("tree/alpha");
     fs::create_directories("tree/beta");
@@ -158,7 +159,7 @@ TEST(Shops, AShopWithoutDeliveriesCannotBeReadAndFilesAreNoShops) {
 // The same tree on 1 to 16 threads and on one per core: the same bytes in every
 // format. The tree has shops of every state: undamaged, damaged, with notes and
 // warnings, one that cannot all be read, and more deliveries than threads.
-TEST(Shops, TheOutputIsTheSameBytesForEveryNumberOfJobs) {
+TEST(ShopCheck, TheOutputIsTheSameBytesForEveryNumberOfJobs) {
     checktest::ScratchFolder scratch("shops_jobs");
     for (int s = 0; s < 6; ++s) WriteShop("tree/shop" + std::to_string(s), s % 3 == 1 ? 9 : 6);
     WriteShop("tree/unordered");

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../support/table_rows.h"
+#include "tests/support/table_rows.h"
 #include "tools/check/check_report.h"
 #include "tools/check/findings.h"
 
@@ -109,7 +109,6 @@ TEST_P(Documents, ListTheFindingKeysOfTheJsonAndTheCsvColumns) {
 }
 
 const DocumentRow kDocumentRows[] = {
-    {.label = "the README", .path = "README.md"},
     {.label = "the guide for the receiving party", .path = "docs/file-format.md"},
 };
 TABLE_ROWS(FindingTable, Documents, kDocumentRows);

@@ -29,6 +29,28 @@ std::string InventoryText(const std::string& ean, const std::string& stock, cons
 // 1145 and 1149, little-endian.
 std::string OptionsBytes(const std::string& jba, uint16_t eanOnly, int32_t sales, int32_t inventory);
 
+// The lines of one run, without their line ends: sales lines 6 to 8 of 17 and 18
+// December 2026 (a return among them, and a document number of seven digits that moves
+// the later columns right), inventory lines 1 to 3 of 18 December (the last one with no
+// EAN), all of the JBA number "JBA-4711". Inline, so that they are made before the
+// tables of any test that includes this.
+inline const std::string kSales1 =
+    SalesText("20261217", "00012", "5901234123457", '+', "00002", "0000000123", "JBA-4711", "26", "00000006");
+inline const std::string kSales2 =
+    SalesText("20261217", "00013", "4006381333931", '-', "-0001", "-000000010", "JBA-4711", "26", "00000007");
+inline const std::string kSales3 =
+    SalesText("20261218", "1234567", "96385074", '+', "00003", "0000001000", "JBA-4711", "26", "00000008");
+inline const std::string kStock1 =
+    InventoryText("5901234123457", "00002", "26", "00000001", "JBA-4711", "20261218");
+inline const std::string kStock2 =
+    InventoryText("5901234123457", "00005", "26", "00000002", "JBA-4711", "20261218");
+inline const std::string kStock3 = InventoryText("", "-0001", "26", "00000003", "JBA-4711", "20261218");
+
+// Lines printed with the module's own formats, without their line ends: a sales line of
+// document 00012 and EAN 96385074, an inventory line of that EAN on 18 December 2026.
+std::string ModuleSales(const char* date, int year, const char* amount, const char* jba, int32_t number);
+std::string ModuleInventory(const char* jba, int32_t number);
+
 void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
 
 // A folder of its own below the system's temporary folder, removed afterwards; the
@@ -72,5 +94,20 @@ struct Delivery {
 
 // Writes the delivery's folder and files below the current directory.
 void WriteDelivery(const Delivery& delivery);
+
+// Three deliveries that follow each other, in d1, d2 and d3: November in three parts,
+// the inventory at the end of each part.
+Delivery First();
+Delivery Second();
+Delivery Third();
+
+// What a command line printed, standard output then standard error, and its status.
+struct Outcome {
+    int status{};
+    std::string report{};
+};
+
+// Runs velmora-check's command in this process.
+Outcome RunCommand(const std::vector<std::string>& arguments);
 
 }  // namespace checktest

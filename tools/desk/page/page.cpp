@@ -442,6 +442,12 @@ void AppendChart(std::string& out, std::string_view id, std::string_view caption
 
 void AppendHead(std::string& out, const PageModel& model, std::string_view title) {
     out += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
+    // The browser is told to run no script and to fetch nothing: the page needs neither,
+    // so that even a name that got into the markup could do nothing.
+    out +=
+        "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src "
+        "'unsafe-inline'; "
+        "base-uri 'none'; form-action 'none'\">\n";
     out += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
     out += "<meta name=\"color-scheme\" content=\"light\">\n<title>";
     AppendText(out, title);

@@ -319,13 +319,13 @@ p.lead{margin:0 0 14px;color:var(--muted)}
 .notsent.ok{border-left-color:#0f7a55;background:#e7f5ee}
 .legend{display:flex;flex-wrap:wrap;gap:8px 18px;margin:0 0 14px;padding:0;list-style:none;color:var(--muted);font-size:12px}
 .legend .cellmark{display:inline-block;min-width:76px;text-align:center;border-radius:4px;padding:2px 6px;margin-right:6px;font-weight:600}
-.scroll{overflow:auto;max-height:78vh;border:1px solid var(--line);border-radius:8px}
+.scroll{display:inline-block;max-width:100%;overflow:auto;max-height:78vh;border:1px solid var(--line);border-radius:8px;vertical-align:top}
 table{border-collapse:collapse}
 table.matrix{border-collapse:separate;border-spacing:3px;font-size:12px}
 .matrix thead th{position:sticky;top:0;z-index:2;background:#fff;padding:6px 4px;font-weight:650;color:var(--muted);font-variant-numeric:tabular-nums;white-space:nowrap}
 .matrix th[scope=row]{position:sticky;left:0;z-index:1;background:#fff;text-align:left;padding:4px 12px 4px 8px;font-weight:600;white-space:nowrap;max-width:260px;overflow:hidden;text-overflow:ellipsis}
 .matrix thead th:first-child{left:0;z-index:3;text-align:left;padding-left:8px}
-.matrix td{min-width:82px;height:30px;padding:3px 6px;text-align:center;border-radius:5px;font-weight:600;line-height:1.25}
+.matrix td{min-width:64px;height:28px;padding:3px 5px;text-align:center;border-radius:5px;font-weight:600;line-height:1.25}
 .matrix td a{color:inherit;text-decoration:underline;text-underline-offset:2px}
 .matrix tfoot th,.matrix tfoot td{background:#fff;color:var(--muted);font-weight:600;font-variant-numeric:tabular-nums}
 .matrix tfoot td{height:auto;border-top:2px solid var(--line);border-radius:0}
@@ -353,17 +353,22 @@ svg.chart .absent{fill:var(--muted);font-style:italic}
 details{margin:16px 0 0}
 summary{cursor:pointer;color:var(--accent);font-weight:600}
 table.plain{margin-top:10px;font-size:13px;font-variant-numeric:tabular-nums}
+table.findings{width:100%}
+table.findings th:nth-child(1){width:140px}
+table.findings th:nth-child(2){width:90px}
+table.findings th:nth-child(3){width:150px}
 table.plain th,table.plain td{padding:5px 14px 5px 8px;border-bottom:1px solid var(--line);text-align:left;vertical-align:top}
 table.plain thead th{color:var(--muted);font-size:12px;text-transform:uppercase;letter-spacing:.5px;border-bottom:2px solid var(--line)}
 table.plain .num{text-align:right}
 table.plain tbody tr:nth-child(even){background:#fafbfc}
 table.plain code{font-size:12px;background:#eef1f5;padding:1px 5px;border-radius:4px}
-section.delivery{border-top:1px solid var(--line);padding:16px 0 4px;margin-top:14px}
+section.delivery{border-top:1px solid var(--line);padding:14px 0 2px;margin-top:12px}
 section.delivery:first-of-type{border-top:none;margin-top:4px}
 section.delivery h3 .chip{margin-right:8px;vertical-align:1px}
 section.delivery p.meta{margin:3px 0 0;color:var(--muted)}
 em.none{color:var(--muted)}
 .quiet{color:var(--muted);margin:0}
+@media print{body{background:#fff}nav.jump{display:none}.scroll{max-height:none;overflow:visible}section.card{box-shadow:none;break-inside:avoid-page}}
 )css";
 
 // One chart: a horizontal bar per month, from a zero line that sits where the smallest

@@ -206,6 +206,10 @@ struct MonthTotal {
     Measure quantity;
     Measure amount;
     bool present = false;  // the model has a total for the month
+
+    std::string Label(Measure MonthTotal::*measure) const {
+        return present ? (this->*measure).Label() : std::string("no sales");
+    }
 };
 
 // The model laid out for drawing: every shop and month that anything names, each cell's
@@ -292,6 +296,25 @@ std::size_t LatestMonth(const Layout& layout) {
         if (IsMonth(layout.months[i - 1])) return i - 1;
     }
     return layout.months.size() - 1;
+}
+
+// Opens one of the page's cards: a section with its heading and, when there is one, a
+// line on what it shows; the caller closes it.
+void OpenCard(std::string& out, std::string_view id, std::string_view heading, std::string_view lead) {
+    out += "<section class=\"card\" id=\"";
+    out += id;
+    out += "\" aria-labelledby=\"";
+    out += id;
+    out += "-h\">\n<h2 id=\"";
+    out += id;
+    out += "-h\">";
+    out += heading;
+    out += "</h2>\n";
+    if (!lead.empty()) {
+        out += "<p class=\"lead\">";
+        out += lead;
+        out += "</p>\n";
+    }
 }
 
 constexpr std::string_view kStyle = R"css(
@@ -391,7 +414,7 @@ void AppendChart(std::string& out, std::string_view id, std::string_view caption
         const Measure& m = total.*measure;
         low = std::min(low, m.approx);
         high = std::max(high, m.approx);
-        labels.push_back(total.present ? m.Label() : std::string("no sales"));
+        labels.push_back(total.Label(measure));
         std::size_t& room = (m.approx < 0) ? negative_label : positive_label;
         room = std::max(room, CodePoints(labels.back()));
     }
@@ -479,9 +502,8 @@ void AppendSummary(std::string& out, const PageModel& model, const Layout& layou
         missing += static_cast<std::size_t>(
             std::count_if(row.begin(), row.end(), [](const auto& cell) { return cell.empty(); }));
     }
-    out +=
-        "<section class=\"card\" id=\"summary\" aria-labelledby=\"summary-h\">\n"
-        "<h2 id=\"summary-h\">Summary</h2>\n<dl class=\"summary\">";
+    OpenCard(out, "summary", "Summary", "");
+    out += "<dl class=\"summary\">";
     const auto figure = [&](std::string_view name, const std::string& value) {
         out += "<div><dt>";
         out += name;
@@ -597,11 +619,10 @@ void AppendCell(std::string& out, const PageModel& model, const Layout& layout,
 }
 
 void AppendMatrix(std::string& out, const PageModel& model, const Layout& layout) {
-    out +=
-        "<section class=\"card\" id=\"matrix\" aria-labelledby=\"matrix-h\">\n"
-        "<h2 id=\"matrix-h\">Deliveries by shop and month</h2>\n"
-        "<p class=\"lead\">One row per shop, one column per month. A cell names the status of each "
-        "delivery of the month; a status with findings links to them.</p>\n";
+    OpenCard(
+        out, "matrix", "Deliveries by shop and month",
+        "One row per shop, one column per month. A cell names the status of each delivery of the month; a "
+        "status with findings links to them.");
     if (layout.shops.empty() || layout.months.empty()) {
         out += "<p class=\"quiet\">No deliveries are loaded yet";
         if (!layout.shops.empty()) {
@@ -647,11 +668,10 @@ void AppendMatrix(std::string& out, const PageModel& model, const Layout& layout
 }
 
 void AppendTotals(std::string& out, const Layout& layout) {
-    out +=
-        "<section class=\"card\" id=\"totals\" aria-labelledby=\"totals-h\">\n"
-        "<h2 id=\"totals-h\">Monthly sales totals</h2>\n"
-        "<p class=\"lead\">The sales lines of every shop's clean and accepted deliveries, in the files' "
-        "whole units. Bars are drawn to the largest total; negative totals point left.</p>\n";
+    OpenCard(
+        out, "totals", "Monthly sales totals",
+        "The sales lines of every shop's clean and accepted deliveries, in the files' whole units. Bars are "
+        "drawn to the largest total; negative totals point left.");
     if (layout.months.empty()) {
         out += "<p class=\"quiet\">No sales are loaded yet.</p>\n</section>\n";
         return;
@@ -668,20 +688,15 @@ void AppendTotals(std::string& out, const Layout& layout) {
         const MonthTotal& total = layout.totals[m];
         out += "<tr><th scope=\"row\">";
         AppendName(out, layout.months[m]);
-        out += "</th><td class=\"num\">" +
-               (total.present ? total.quantity.Label() : std::string("no sales")) +
-               "</td><td class=\"num\">" + (total.present ? total.amount.Label() : std::string("no sales")) +
-               "</td></tr>\n";
+        out += "</th><td class=\"num\">" + total.Label(&MonthTotal::quantity) + "</td><td class=\"num\">" +
+               total.Label(&MonthTotal::amount) + "</td></tr>\n";
     }
     out += "</tbody></table></details>\n</section>\n";
 }
 
 void AppendFindings(std::string& out, const PageModel& model, const Layout& layout) {
-    out +=
-        "<section class=\"card\" id=\"findings\" aria-labelledby=\"findings-h\">\n"
-        "<h2 id=\"findings-h\">Findings of the damaged deliveries</h2>\n"
-        "<p class=\"lead\">A section per delivery that is damaged, unreadable or has findings, by shop and "
-        "month.</p>\n";
+    OpenCard(out, "findings", "Findings of the damaged deliveries",
+             "A section per delivery that is damaged, unreadable or has findings, by shop and month.");
     if (layout.sections.empty()) {
         out += "<p class=\"quiet\">No delivery has findings.</p>\n";
     }

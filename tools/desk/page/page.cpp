@@ -351,7 +351,7 @@ table.matrix{border-collapse:separate;border-spacing:3px;font-size:12px}
 .matrix td{min-width:64px;height:28px;padding:3px 5px;text-align:center;border-radius:5px;font-weight:600;line-height:1.25}
 .matrix td a{color:inherit;text-decoration:underline;text-underline-offset:2px}
 .matrix tfoot th,.matrix tfoot td{background:#fff;color:var(--muted);font-weight:600;font-variant-numeric:tabular-nums}
-.matrix tfoot td{height:auto;border-top:2px solid var(--line);border-radius:0}
+.matrix tfoot td{height:auto;padding-top:6px;border-radius:0}
 .st-clean{background:#d3efe2;color:#0b4a33}
 .st-accepted{background:#d4e6f7;color:#0b3a63}
 .st-warning{background:#fbe6ae;color:#5e4200}

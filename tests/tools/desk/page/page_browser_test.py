@@ -169,7 +169,8 @@ def check_dom(dom, expect):
     sections = dom.find_all("section", "delivery")
     for want in expect["sections"]:
         heading = "%s / %s" % (want["shop"], want["delivery"])
-        found = [s for s in sections if squeeze(s.find_all("h3")[0].text()).endswith(squeeze(heading))]
+        found = [s for s in sections if squeeze(only(s.find_all("h3"), "a section's heading").text()).endswith(
+            squeeze(heading))]
         section = only(found, "the section of " + heading)
         cells = [squeeze(td.text()) for td in section.find_all("td")]
         for code, text in zip(want["codes"], want["texts"]):

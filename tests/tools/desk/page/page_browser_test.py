@@ -40,6 +40,9 @@ CHROMIUM_FLAGS = [
     "--disable-component-update",
     "--disable-sync",
     "--hide-scrollbars",
+    # A container's /dev/shm is often too small for Chromium's shared memory; it then
+    # crashes mid-page. Temporary files instead.
+    "--disable-dev-shm-usage",
 ]
 WINDOW = (1280, 1800)
 RUN_SECONDS = 30  # one Chromium run; it takes under a second here

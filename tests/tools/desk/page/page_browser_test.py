@@ -6,6 +6,11 @@
     page_browser_test.py --page FILE --expect FILE
     options: --keep DIR   leaves the DOM and the screenshot in DIR
 
+expect.json: "shops" and "months", every row's and column's name in the page's order;
+optionally "title" (a part of the page's title), "cells" ({"shop", "month", "text"}:
+the cell's status words joined by "|", or "missing") and "sections" ({"shop",
+"delivery", "codes", "texts"}: a delivery's section and findings).
+
 The DOM (--dump-dom): the title, every shop's row and every month's column, each
 cell's status words, each expected delivery's findings and both charts' bars are
 there; no element or handler came from a name (no script, img, iframe, object, embed
@@ -146,7 +151,8 @@ def check_dom(dom, expect):
                 check((value or "").startswith("#"), "<%s> links out of the page: %r" % (element.tag, value))
 
     title = only(dom.find_all("title")[:1], "the title")
-    check(expect["title"] in title.text(), "the title %r does not name %r" % (title.text(), expect["title"]))
+    want_title = expect.get("title", "")
+    check(want_title in title.text(), "the title %r does not name %r" % (title.text(), want_title))
 
     matrix = only(dom.find_all("table", "matrix"), "the shop-by-month matrix")
     columns = [squeeze(th.text()) for th in only(matrix.find_all("thead"), "its head").find_all("th")]
@@ -160,7 +166,7 @@ def check_dom(dom, expect):
         for month, td in zip(expect["months"], row.find_all("td")):
             cells[(shop, month)] = td
     check(shops == expect["shops"], "the matrix's shops are %r, not %r" % (shops, expect["shops"]))
-    for cell in expect["cells"]:
+    for cell in expect.get("cells", []):
         td = cells.get((cell["shop"], cell["month"]))
         shown = squeeze(td.text()) if td else None
         check(shown == cell["text"], "%s %s shows %r, not %r" % (cell["shop"], cell["month"], shown, cell["text"]))
@@ -170,7 +176,7 @@ def check_dom(dom, expect):
               "%s %s is coloured as %r, not as %r" % (cell["shop"], cell["month"], td.classes(), words))
 
     sections = dom.find_all("section", "delivery")
-    for want in expect["sections"]:
+    for want in expect.get("sections", []):
         heading = "%s / %s" % (want["shop"], want["delivery"])
         found = [s for s in sections if squeeze(only(s.find_all("h3"), "a section's heading").text()).endswith(
             squeeze(heading))]
@@ -184,7 +190,7 @@ def check_dom(dom, expect):
     for chart in charts:
         bars = chart.find_all("rect", "bar")
         check(len(bars) == len(expect["months"]), "a chart has %d bars for %d months" % (len(bars), len(expect["months"])))
-    return len(shops), len(expect["months"]), len(expect["sections"])
+    return len(shops), len(expect["months"]), len(expect.get("sections", []))
 
 
 def read_png(path):

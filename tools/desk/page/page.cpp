@@ -251,9 +251,8 @@ Layout Lay(const PageModel& model) {
     for (const PageDelivery& delivery : model.deliveries) IndexOf(named, named_index, delivery.month);
     for (const PageMonthTotal& total : model.totals) IndexOf(named, named_index, total.month);
     for (std::size_t i = listed; i < named.size(); ++i) layout.unlisted_months.push_back(named[i]);
-    std::stable_partition(named.begin(), named.end(), [](const std::string& m) { return IsMonth(m); });
     const auto real_end =
-        std::find_if_not(named.begin(), named.end(), [](const std::string& m) { return IsMonth(m); });
+        std::stable_partition(named.begin(), named.end(), [](const std::string& m) { return IsMonth(m); });
     std::sort(named.begin(), real_end);
     layout.months = named;
     std::map<std::string, std::size_t> month_index;

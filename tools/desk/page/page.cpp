@@ -38,7 +38,8 @@ constexpr StatusStyle kOtherStatus = {"", "st-other", 4, ""};
 // A shop-by-month cell without any delivery.
 constexpr StatusStyle kMissing = {"missing", "st-missing", 0, "no delivery for the month"};
 
-// A delivery of these statuses gets a findings section even when it has no findings.
+// A delivery of this rank or above (damaged, unreadable) gets a findings section even
+// when it has no findings.
 constexpr int kReportedRank = 5;
 
 // Findings listed per delivery; the rest are counted, and the desk's findings export

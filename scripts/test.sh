@@ -17,6 +17,10 @@ sh scripts/lint.sh
 # velmora-check, built and tested natively (no Wine).
 cmake --build build-native
 ctest --test-dir build-native --output-on-failure -j8
+# The desk's page, natively: its unit tests and its check in headless Chromium.
+cmake -S tests/tools/desk/page -B build-desk-page -G Ninja >/dev/null
+cmake --build build-desk-page
+ctest --test-dir build-desk-page --output-on-failure -j8
 cmake --build --preset mingw
 say_before_new_wine_prefix build test
 build/wine-run.sh --init

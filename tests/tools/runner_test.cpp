@@ -1,5 +1,6 @@
 // hostsim as a tool: a whole scenario against the real module, the Windows build of
-// velmora-check on the files it wrote, and scenario files with errors.
+// velmora-check on the files it wrote, the faults a scenario asks for, and scenario
+// files with errors.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -9,69 +10,16 @@
 
 #include "tests/support/table_rows.h"
 #include "tests/support/test_support.h"
+#include "tests/tools/hostsim_run.h"
 
 namespace {
 
-struct Outcome {
-    DWORD exitCode = 0xFFFFFFFF;
-    std::string output;  // standard output and standard error together
-};
-
-// Runs a program beside this one with the arguments and waits for it.
-Outcome RunProgram(const char* name, const std::string& arguments) {
-    Outcome outcome;
-    char self[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, self, sizeof(self));
-    std::string program = self;
-    program = program.substr(0, program.find_last_of('\\') + 1) + name;
-    SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
-    HANDLE readEnd = nullptr;
-    HANDLE writeEnd = nullptr;
-    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return outcome;
-    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = writeEnd;
-    startup.hStdError = writeEnd;
-    PROCESS_INFORMATION process = {};
-    std::string commandLine = "\"" + program + "\" " + arguments;
-    if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                        &startup, &process)) {
-        CloseHandle(readEnd);
-        CloseHandle(writeEnd);
-        return outcome;
-    }
-    CloseHandle(writeEnd);
-    // Read until the program has ended and its output is drained, not until the pipe
-    // closes: a helper that Wine starts for the program's first window (the desktop
-    // process, for a message box) inherits the pipe and outlives the program.
-    char buffer[4096];
-    for (bool ended = false;;) {
-        DWORD available = 0;
-        if (!PeekNamedPipe(readEnd, nullptr, 0, nullptr, &available, nullptr)) break;
-        if (available > 0) {
-            DWORD got = 0;
-            if (!ReadFile(readEnd, buffer, std::min<DWORD>(available, sizeof(buffer)), &got, nullptr)) break;
-            outcome.output.append(buffer, got);
-            continue;
-        }
-        if (ended) break;
-        ended = WaitForSingleObject(process.hProcess, 20) == WAIT_OBJECT_0;
-    }
-    WaitForSingleObject(process.hProcess, INFINITE);
-    GetExitCodeProcess(process.hProcess, &outcome.exitCode);
-    CloseHandle(process.hProcess);
-    CloseHandle(process.hThread);
-    CloseHandle(readEnd);
-    return outcome;
-}
-
-Outcome RunHostsim(const std::string& arguments) { return RunProgram("hostsim.exe", arguments); }
-Outcome RunChecker(const std::string& arguments) { return RunProgram("velmora-check.exe", arguments); }
-
-std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
+using test::At;
+using test::Outcome;
+using test::PlayScenario;
+using test::Quoted;
+using test::RunChecker;
+using test::RunHostsim;
 
 TEST(Hostsim, SampleShopSessionWritesFilesThatTheCheckerFindsUndamaged) {
     test::ScopedWorkDir work("Hostsim_SampleShop");
@@ -137,21 +85,6 @@ TEST(Hostsim, ThrowInARunIsShownWithTheModulesCleanUp) {
          }) {
         EXPECT_NE(run.output.find(seen), std::string::npos) << seen << "\n" << run.output;
     }
-}
-
-// Plays a scenario beside the sample shop's host data (data.json) in a work folder;
-// the session's files go to its "out" folder.
-Outcome PlayScenario(const test::ScopedWorkDir& work, const std::string& scenario) {
-    test::WriteFileBytes(work.path() + "\\data.json",
-                         test::FileBytes(VELMORA_SOURCE_DIR "\\examples\\shop\\host_data.json"));
-    test::WriteFileBytes(work.path() + "\\scenario.json", scenario);
-    return RunHostsim("run " + Quoted(work.path() + "\\scenario.json") + " --workdir " +
-                      Quoted(work.path() + "\\out"));
-}
-
-// Where a text stands in the transcript; npos when it is not there.
-size_t At(const Outcome& run, const std::string& text, size_t from = 0) {
-    return run.output.find(text, from);
 }
 
 // The shop's options of the sample session, with the period of October.

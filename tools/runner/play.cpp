@@ -90,8 +90,9 @@ void PrintFaultsAt(uint32_t callIndex, const std::vector<ArmedFault>& armed) {
             continue;
         }
         std::string kept;
-        if (f.kind->keepsBytes) kept = ", all but its first " + std::to_string(f.keptBytes) + " bytes";
-        printf("  host: %s%s (%s)\n", WithFile(f.kind->fires, f.typed).c_str(), kept.c_str(), f.path.c_str());
+        if (f.kind->keepsBytes) kept = ", all but the first " + std::to_string(f.keptBytes);
+        printf("  host: %s%s, as %s asks\n", WithFile(f.kind->fires, f.typed).c_str(), kept.c_str(),
+               f.path.c_str());
     }
 }
 
@@ -241,19 +242,16 @@ int PlayRun(tarnok::HostSession& session, const Run& run, const Host& host, size
     return EveryFaultPlayed(run, armed, end, firstCall, number) ? 0 : kFaultNotPlayed;
 }
 
-// Velmora.dat as the scenario starts it: written from its options, or copied from a
-// shop's own file as it is; else the working folder's own, if any.
+// Velmora.dat as the scenario starts it: written from its options, or a shop's own file
+// as it is; else the working folder's own, if any.
 bool PrepareOptionsFile(const Scenario& s) {
-    if (s.options) {
-        FILE* file = fopen(kOptionsFile, "wb");
-        const bool written = file != nullptr && fwrite(&*s.options, sizeof(ReportOptions), 1, file) == 1;
-        if (file != nullptr && fclose(file) != 0) return false;
-        return written;
-    }
-    if (s.optionsFile.empty()) return true;
-    // The copy takes the shop file's attributes; a read-only one would refuse the save.
-    return CopyFileW(Wide(s.optionsFile).c_str(), Wide(kOptionsFile).c_str(), FALSE) &&
-           SetFileAttributesW(Wide(kOptionsFile).c_str(), FILE_ATTRIBUTE_NORMAL);
+    std::string bytes = s.optionsFileBytes;
+    if (s.options) bytes.assign(reinterpret_cast<const char*>(&*s.options), sizeof(ReportOptions));
+    if (!s.options && s.optionsFile.empty()) return true;
+    FILE* file = fopen(kOptionsFile, "wb");
+    if (file == nullptr) return false;
+    const bool written = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return fclose(file) == 0 && written;
 }
 
 int PlaySession(const Scenario& s, const std::string& modulePath) {

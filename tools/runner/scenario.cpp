@@ -225,7 +225,7 @@ constexpr FaultKind kFaultKinds[] = {
      .keepsBytes = false},
     {.word = "lost",
      .arm = [](const FileFault& f) { return TarnokLoseWritesAt(f.file.c_str(), f.call, f.keptBytes); },
-     .fires = "opens %s as a file whose bytes are lost at the close",
+     .fires = "opens %s as a file that loses its bytes at the close",
      .counts = "opens of %s",
      .keepsBytes = true},
 };
@@ -374,15 +374,31 @@ bool FailOnDuplicateKey(Reader& r, const std::string& text) {
     return twice.empty() || r.Fail(twice, "given twice");
 }
 
-// A file that the session is to start from: it must be there as a file on the disk.
-bool CheckOptionsFile(Reader& r, const std::string& path) {
+// The most bytes of a shop's Velmora.dat that a scenario can start from: far more than
+// its record.
+constexpr uint64_t kMostOptionsFileBytes = uint64_t{1} << 20;
+
+// A shop's Velmora.dat that the session is to start from: a file on the disk, read now,
+// while its path is still taken from the folder the user is in.
+bool ReadOptionsFile(Reader& r, Scenario* s) {
+    const std::string& path = s->optionsFile;
     const HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return r.Fail("/optionsFile", "cannot read " + path + ": " + LastErrorText());
-    const bool disk = GetFileType(file) == FILE_TYPE_DISK;
+    LARGE_INTEGER size{};
+    const bool disk = GetFileType(file) == FILE_TYPE_DISK && GetFileSizeEx(file, &size);
     CloseHandle(file);
-    return disk || r.Fail("/optionsFile", path + " is not a file on the disk");
+    if (!disk) return r.Fail("/optionsFile", path + " is not a file on the disk");
+    if (static_cast<uint64_t>(size.QuadPart) > kMostOptionsFileBytes)
+        return r.Fail("/optionsFile", path + " holds " + std::to_string(size.QuadPart) +
+                                          " bytes, more than the " + std::to_string(kMostOptionsFileBytes) +
+                                          " that are replayed");
+    std::string why;
+    const std::optional<std::string> bytes = ReadFileBytes(path, kMostOptionsFileBytes, &why);
+    if (!bytes) return r.Fail("/optionsFile", "cannot read " + path + ": " + why);
+    s->optionsFileBytes = *bytes;
+    return true;
 }
 
 }  // namespace
@@ -447,7 +463,7 @@ bool ReadScenario(const std::string& file, Scenario* s, std::string* hostDataFil
         return r.Fail("/optionsFile", "give the options or a Velmora.dat to start from, not both");
     if (!s->optionsFile.empty()) {
         s->optionsFile = BesideScenario(file, s->optionsFile);
-        if (!CheckOptionsFile(r, s->optionsFile)) return false;
+        if (!ReadOptionsFile(r, s)) return false;
     }
     *hostDataFile = BesideScenario(file, s->hostDataName);
     const std::optional<std::string> data = ReadFileBytes(*hostDataFile, kMostBytesRead, &why);

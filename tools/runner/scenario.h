@@ -110,7 +110,8 @@ struct Scenario {
     Host host;
     std::vector<int32_t> missingEntryAnswers;
     std::optional<ReportOptions> options;  // written to Velmora.dat before the session
-    std::string optionsFile;               // or a shop's own Velmora.dat, copied as it is
+    std::string optionsFile;               // or a shop's own Velmora.dat, copied as it is:
+    std::string optionsFileBytes;          // its bytes, read when the scenario is
     std::vector<Run> runs;
 };
 

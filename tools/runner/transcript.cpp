@@ -158,6 +158,7 @@ std::string StepAction(const std::string& step) {
 
 struct ExportCounts {
     long lines = -1;  // data lines; -1 when the file is missing
+    size_t bytes = 0;
     bool ended = false;
     bool device = false;  // not a file on the disk
 };
@@ -172,6 +173,7 @@ ExportCounts CountLines(const char* name) {
     const std::optional<std::string> text = ReadFileBytes(name, kMostBytesRead, nullptr);
     if (!text) return counts;
     counts.lines = 0;
+    counts.bytes = text->size();
     for (char c : *text) counts.lines += c == '\n';
     counts.ended = text->size() >= 3 && text->compare(text->size() - 3, 3, "END") == 0;
     return counts;
@@ -206,15 +208,16 @@ void PrintOptionsFile(const char* when, const char* indent) {
                size, sizeof(ReportOptions));
         return;
     }
-    std::string inner = std::string(indent) + "  ";
+    std::string outer = indent;
     if (size > sizeof(ReportOptions)) {
         printf(
             "%sVelmora.dat %s: %zu bytes, longer than the options record (%zu bytes); its first %zu hold:\n",
             indent, when, size, sizeof(ReportOptions), sizeof(ReportOptions));
-        indent = inner.c_str();
-        inner += "  ";
+        outer += "  ";
         when = "record";
     }
+    indent = outer.c_str();
+    const std::string inner = outer + "  ";
     ReportOptions options;
     memcpy(&options, bytes->data(), sizeof(options));
     printf("%sVelmora.dat %s: sales line counter %ld, inventory line counter %ld; warehouses %s; groups %s\n",
@@ -293,8 +296,8 @@ void PrintFile(const char* name, uint64_t writtenBefore) {
     } else if (WriteTime(name) == writtenBefore) {
         printf("    %s: not written in this run\n", name);
     } else {
-        printf("    %s: %ld data lines%s\n", name, counts.lines,
-               counts.ended ? ", ends with END" : ", no END");
+        printf("    %s: %ld data lines%s, %zu bytes\n", name, counts.lines,
+               counts.ended ? ", ends with END" : ", no END", counts.bytes);
     }
 }
 

@@ -149,8 +149,36 @@ const FaultRow kFaultRows[] = {
     // Every byte reached the disk although the close failed: the file is delivered.
     {.label = "close of INVENTORY.TXT fails with every byte on the disk",
      .runs = R"([{"dialog": ["close 20481"], "fail": [{"file": "VELMORA\\INVENTORY.TXT", "at": "close"}]}])",
-     .shown = {"(run 1)", "VELMORA\\INVENTORY.TXT: 46 data lines, ends with END",
+     .shown = {"(run 1)", "host: the close of VELMORA\\INVENTORY.TXT fails, as /runs/0/fail/0 asks",
+               "host: closed VELMORA\\INVENTORY.TXT", "VELMORA\\INVENTORY.TXT: 46 data lines, ends with END",
+               "module, after the failed close: goes on without a message",
                "Velmora.dat after: sales line counter 19, inventory line counter 46"}},
+    // The second open of Velmora.dat is the save after SALES.TXT.
+    {.label = "close of the saved Velmora.dat fails",
+     .runs = R"([{"dialog": ["close 20481"], "fail": [{"file": "Velmora.dat", "at": "close", "call": 2}]}])",
+     .shown = {"(run 1)", "VELMORA\\SALES.TXT: 19 data lines, ends with END",
+               "host: the close of Velmora.dat fails, as /runs/0/fail/0 asks",
+               "module, after the failed close: shows the message below",
+               "host message \"UWAGA\":", "Nie mo\xC5\xBCna otworzyc pliku z opcjami raportu!"}},
+    // A fault hits the file it names and no other: SALES.TXT, written first, is whole.
+    {.label = "print into INVENTORY.TXT fails and SALES.TXT is whole",
+     .runs = R"([{"dialog": ["close 20481"], "fail": [{"file": "VELMORA\\INVENTORY.TXT", "at": "print"}]}])",
+     .shown = {"(run 1)", "VELMORA\\SALES.TXT: 19 data lines, ends with END, 2188 bytes",
+               "host: a print into VELMORA\\INVENTORY.TXT writes nothing and fails, as /runs/0/fail/0 asks",
+               "VELMORA\\INVENTORY.TXT: 0 data lines, no END",
+               "B\xC5\x82\xC4\x85"
+               "d zapisu pliku VELMORA\\INVENTORY.TXT!",
+               "Velmora.dat after: sales line counter 19, inventory line counter 0"}},
+    {.label = "SALES.TXT keeps its first 300 bytes at the close",
+     .runs = R"([{"dialog": ["close 20481"],
+                  "fail": [{"file": "VELMORA\\SALES.TXT", "at": "lost", "keptBytes": 300}]}])",
+     .shown =
+         {"(run 1)",
+          "host: opens VELMORA\\SALES.TXT as a file that loses its bytes at the close, all but the first "
+          "300, as /runs/0/fail/0 asks",
+          "VELMORA\\SALES.TXT: 2 data lines, no END, 300 bytes",
+          "B\xC5\x82\xC4\x85"
+          "d zapisu pliku VELMORA\\SALES.TXT!"}},
     {.label = "write of Velmora.dat fails",
      .runs = R"([{"dialog": ["close 20481"], "fail": [{"file": "Velmora.dat", "at": "write", "call": 1}]}])",
      .shown = {"(run 1)", "VELMORA\\SALES.TXT: 19 data lines, ends with END", "host message \"UWAGA\":"}},
@@ -188,6 +216,62 @@ TEST_P(ScenarioFault, IsPlayedWhereTheScenarioAsksForIt) {
 }
 
 TABLE_ROWS(Rows, ScenarioFault, kFaultRows);
+
+// A fault that does not fire in its run, or cannot apply where its call comes, is a
+// scenario error that names it, its run and the calls that the run made: the session
+// ends after that run with a status of its own.
+struct UnplayedRow {
+    const char* label;
+    const char* run;       // the first run; a second, plain one follows
+    const char* expected;  // in the output
+};
+PRINTS_LABEL(UnplayedRow)
+
+const UnplayedRow kUnplayedRows[] = {
+    // The module writes the export files by prints alone.
+    {.label = "write into SALES.TXT",
+     .run = R"({"dialog": ["close 20481"], "fail": [{"file": "VELMORA\\SALES.TXT", "at": "write"}]})",
+     .expected =
+         "scenario: /runs/0/fail/0: run 1: the \"write\" fault did not fire: it waits for call 1, and "
+         "the run made 0 writes into VELMORA\\SALES.TXT"},
+    {.label = "print call beyond the run's prints",
+     .run = R"({"dialog": ["close 20481"],
+                "fail": [{"file": "VELMORA\\SALES.TXT", "at": "print", "call": 99999}]})",
+     .expected =
+         "scenario: /runs/0/fail/0: run 1: the \"print\" fault did not fire: it waits for call 99999, "
+         "and the run made 20 prints into VELMORA\\SALES.TXT"},
+    {.label = "file name with a typo",
+     .run = R"({"dialog": ["close 20481"], "fail": [{"file": "VELMORA\\SALSE.TXT", "at": "open"}]})",
+     .expected = "the \"open\" fault did not fire: it waits for call 1, and the run made 0 opens of "
+                 "VELMORA\\SALSE.TXT"},
+    // The first open of Velmora.dat is the module's reading of its options.
+    {.label = "lost on the read of Velmora.dat",
+     .run = R"({"dialog": ["close 20481"], "fail": [{"file": "Velmora.dat", "at": "lost"}]})",
+     .expected = "scenario: /runs/0/fail/0: run 1: \"lost\" met open 1 of Velmora.dat, which is for reading"},
+    {.label = "throw at a call beyond the run's calls",
+     .run =
+         R"({"dialog": ["close 20481"], "throw": {"service": 52541, "call": 99999, "code": "0xE06D7363"}})",
+     .expected =
+         "scenario: /runs/0/throw: run 1: nothing was thrown: it waits for call 99999 of HostFilePrintF "
+         "(52541), and the run made 67"},
+};
+
+class UnplayedFault : public ::testing::TestWithParam<UnplayedRow> {};
+
+TEST_P(UnplayedFault, IsAScenarioErrorThatEndsTheSession) {
+    const UnplayedRow& row = GetParam();
+    test::ScopedWorkDir work(std::string("Hostsim_Unplayed_") + row.label);
+    const Outcome run =
+        PlayScenario(work, std::string(R"({"hostData": "data.json", )") + kOctober + ", \"runs\": [" +
+                               row.run + R"(, {"dialog": ["close 20481"]}]})");
+    EXPECT_EQ(run.exitCode, 3u) << run.output;
+    EXPECT_NE(At(run, row.expected), std::string::npos) << run.output;
+    EXPECT_EQ(At(run, "(run 2)"), std::string::npos) << run.output;
+    EXPECT_NE(At(run, "reports left on the menu: 0"), std::string::npos) << "the module is unloaded\n"
+                                                                         << run.output;
+}
+
+TABLE_ROWS(Rows, UnplayedFault, kUnplayedRows);
 
 // Every scenario block of the README plays a whole session, beside the sample shop's
 // host data.
@@ -291,6 +375,17 @@ TEST(Hostsim, CommandLineEdges) {
     const Outcome help = RunHostsim("--help");
     EXPECT_EQ(help.exitCode, 0u);
     EXPECT_EQ(help.output, none.output);
+    const std::string scenario = Quoted(VELMORA_SOURCE_DIR "\\examples\\shop\\scenario.json");
+    for (const auto& [arguments, complaint] : {
+             std::pair<std::string, std::string>{"run " + scenario + " --workdir",
+                                                 "--workdir needs a folder"},
+             {"run " + scenario + " --workdir \"\"", "--workdir needs a folder"},
+             {"run " + scenario + " --work", "unexpected argument --work"},
+         }) {
+        const Outcome wrong = RunHostsim(arguments);
+        EXPECT_EQ(wrong.exitCode, 2u) << arguments;
+        EXPECT_EQ(wrong.output, "hostsim run: " + complaint + "\n" + none.output) << arguments;
+    }
 
     // Two calls without --workdir: each in a fresh folder that it names, and the second
     // starts from the scenario's options, not from the first one's Velmora.dat.
@@ -374,6 +469,42 @@ const ScenarioRow kScenarioRows[] = {
      .scenario = R"({"hostData": "data.json", "runs": [{"missingTablesAtRun": [46]}]})",
      .hostData = "{}",
      .expected = "scenario.json: /runs/0/missingTablesAtRun/0: not one of the host's tables"},
+    {.label = "fault at call 0",
+     .scenario =
+         R"({"hostData": "data.json", "runs": [{"fail": [{"file": "A.TXT", "at": "open", "call": 0}]}]})",
+     .hostData = "{}",
+     .expected = "scenario.json: /runs/0/fail/0/call: out of range 1..2147483647"},
+    {.label = "throw at call 0",
+     .scenario =
+         R"({"hostData": "data.json", "runs": [{"throw": {"service": 52541, "call": 0, "code": "0x1"}}]})",
+     .hostData = "{}",
+     .expected = "scenario.json: /runs/0/throw/call: out of range 1..2147483647"},
+    {.label = "kept bytes of a fault that keeps none",
+     .scenario = R"({"hostData": "data.json",
+                     "runs": [{"fail": [{"file": "A.TXT", "at": "print", "keptBytes": 10}]}]})",
+     .hostData = "{}",
+     .expected = "scenario.json: /runs/0/fail/0/keptBytes: only a \"lost\" fault keeps bytes"},
+    {.label = "top key given twice",
+     .scenario = R"({"hostData": "data.json", "runs": [{}], "runs": [{}, {}]})",
+     .hostData = "{}",
+     .expected = "scenario.json: /runs: given twice"},
+    {.label = "key given twice deep inside",
+     .scenario = R"({"hostData": "data.json",
+                     "runs": [{}, {"fail": [{"file": "A.TXT", "at": "open", "at": "lost"}]}]})",
+     .hostData = "{}",
+     .expected = "scenario.json: /runs/1/fail/0/at: given twice"},
+    {.label = "host data key given twice",
+     .scenario = R"({"hostData": "data.json"})",
+     .hostData = R"({"headers": [{"lines": [{"group": 1, "group": 2}]}]})",
+     .expected = "data.json: /headers/0/lines/0/group: given twice"},
+    {.label = "options and a Velmora.dat to start from",
+     .scenario = R"({"hostData": "data.json", "options": {}, "optionsFile": "data.json"})",
+     .hostData = "{}",
+     .expected = "scenario.json: /optionsFile: give the options or a Velmora.dat to start from, not both"},
+    {.label = "Velmora.dat to start from missing",
+     .scenario = R"({"hostData": "data.json", "optionsFile": "shop\\Velmora.dat"})",
+     .hostData = "{}",
+     .expected = "scenario.json: /optionsFile: cannot read "},
     {.label = "throw code not hexadecimal",
      .scenario = R"({"hostData": "data.json", "runs": [{"throw": {"service": 52541, "code": "E06D7363"}}]})",
      .hostData = "{}",

@@ -6,8 +6,10 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
+#include "contracts/report_options.h"
 #include "tests/support/test_support.h"
 
 namespace test {
@@ -81,6 +83,20 @@ inline size_t At(const Outcome& run, const std::string& text, size_t from = 0) {
 // The sample shop's host data, for a scenario's "hostData".
 inline std::string SampleHostData() {
     return FileBytes(VELMORA_SOURCE_DIR "\\examples\\shop\\host_data.json");
+}
+
+// A shop's Velmora.dat: counters 500 and 600, October, the JBA number "ŁÓDŹ-01" in
+// Mazovia, warehouses 1 and 2, groups 1 to 3.
+inline std::string ShopRecord() {
+    ReportOptions options = {};
+    memcpy(options.DateFrom, "01102026", 8);
+    memcpy(options.DateTo, "31102026", 8);
+    memcpy(options.JbaNumber, "\x9C\xA3\x44\xA0-01", 7);
+    options.WarehouseSelected[1] = options.WarehouseSelected[2] = 1;
+    options.GroupSelected[1] = options.GroupSelected[2] = options.GroupSelected[3] = 1;
+    options.SalesLineCounter = 500;
+    options.InventoryLineCounter = 600;
+    return test::RecordBytes(options);
 }
 
 // Plays a scenario beside the sample shop's host data (data.json) in a work folder;

@@ -95,20 +95,6 @@ TEST_P(TypedPath, WorksAndIsNamedAsTyped) {
 
 TABLE_ROWS(Rows, TypedPath, kPathRows);
 
-// A shop's Velmora.dat: counters 500 and 600, October, the JBA number "ŁÓDŹ-01" in
-// Mazovia, warehouses 1 and 2, groups 1 to 3.
-std::string ShopRecord() {
-    ReportOptions options = {};
-    memcpy(options.DateFrom, "01102026", 8);
-    memcpy(options.DateTo, "31102026", 8);
-    memcpy(options.JbaNumber, "\x9C\xA3\x44\xA0-01", 7);
-    options.WarehouseSelected[1] = options.WarehouseSelected[2] = 1;
-    options.GroupSelected[1] = options.GroupSelected[2] = options.GroupSelected[3] = 1;
-    options.SalesLineCounter = 500;
-    options.InventoryLineCounter = 600;
-    return test::RecordBytes(options);
-}
-
 // The shop's record as the transcript shows it, and the counters after the October run
 // continued from it (19 sales lines and 46 inventory lines).
 constexpr char kShopCounters[] =
@@ -130,13 +116,13 @@ PRINTS_LABEL(ReplayRow)
 
 const ReplayRow kReplayRows[] = {
     {.label = "the shop's record named by the scenario",
-     .bytes = ShopRecord(),
+     .bytes = test::ShopRecord(),
      .given = Given::kOptionsFile,
      .shown = {"Velmora.dat copied from ", "\\shop \xC4\x85\\Velmora.dat\n", "(run 1)",
                std::string("  Velmora.dat before: ") + kShopCounters + "\n    " + kShopFields + "\n",
                kContinued, kShopFields}},
     {.label = "the shop's record in the working folder",
-     .bytes = ShopRecord(),
+     .bytes = test::ShopRecord(),
      .given = Given::kInWorkdir,
      .shown = {"(run 1)", std::string("Velmora.dat before: ") + kShopCounters, kShopFields, kContinued}},
     // The module reads nothing of it, says so, and starts from empty options.
@@ -151,7 +137,7 @@ const ReplayRow kReplayRows[] = {
           "Velmora.dat after: sales line counter 0, inventory line counter 0; warehouses none; groups none"}},
     // The module reads the record's 1153 bytes and goes on from them.
     {.label = "a Velmora.dat of 2000 bytes",
-     .bytes = ShopRecord() + std::string(2000 - sizeof(ReportOptions), '\xFF'),
+     .bytes = test::ShopRecord() + std::string(2000 - sizeof(ReportOptions), '\xFF'),
      .given = Given::kOptionsFile,
      .shown =
          {"(run 1)",

@@ -273,29 +273,36 @@ TEST_P(UnplayedFault, IsAScenarioErrorThatEndsTheSession) {
 
 TABLE_ROWS(Rows, UnplayedFault, kUnplayedRows);
 
-// Every scenario block of the README plays a whole session, beside the sample shop's
-// host data.
-TEST(Hostsim, EveryScenarioOfTheReadmePlays) {
-    const std::string readme = test::FileBytes(VELMORA_SOURCE_DIR "\\README.md");
-    int played = 0;
-    for (size_t at = readme.find("```json\n"); at != std::string::npos;
-         at = readme.find("```json\n", at + 1)) {
-        const size_t begin = at + 8;
-        const std::string block = readme.substr(begin, readme.find("```", begin) - begin);
-        if (block.find("\"hostData\"") == std::string::npos) continue;  // not a scenario
-        ++played;
-        test::ScopedWorkDir work("Hostsim_Readme_" + std::to_string(played));
-        test::WriteFileBytes(work.path() + "\\host_data.json",
-                             test::FileBytes(VELMORA_SOURCE_DIR "\\examples\\shop\\host_data.json"));
-        test::WriteFileBytes(work.path() + "\\scenario.json", block);
-        const Outcome run = RunHostsim("run " + Quoted(work.path() + "\\scenario.json") + " --workdir " +
-                                       Quoted(work.path() + "\\out"));
-        EXPECT_EQ(run.exitCode, 0u) << block << run.output;
-        for (const char* seen : {"host: handshake: accepted", "registered", "(run 1)", "VELMORA\\SALES.TXT: ",
-                                 "host: unloading the module", "reports left on the menu: 0"})
-            EXPECT_NE(At(run, seen), std::string::npos) << seen << "\n" << block << run.output;
+// Every scenario block of the guides plays a whole session, beside the sample shop's
+// host data and a shop's Velmora.dat.
+TEST(Hostsim, EveryScenarioOfTheGuidesPlays) {
+    const struct {
+        const char* guide;
+        int least;  // the blocks it holds at least
+    } kGuides[] = {{"README.md", 3}, {"docs\\support.md", 2}};
+    for (const auto& [guide, least] : kGuides) {
+        const std::string text = test::FileBytes(std::string(VELMORA_SOURCE_DIR "\\") + guide);
+        int played = 0;
+        for (size_t at = text.find("```json\n"); at != std::string::npos;
+             at = text.find("```json\n", at + 1)) {
+            const size_t begin = at + 8;
+            const std::string block = text.substr(begin, text.find("```", begin) - begin);
+            if (block.find("\"hostData\"") == std::string::npos) continue;  // not a scenario
+            ++played;
+            test::ScopedWorkDir work("Hostsim_Guide_" + std::to_string(played) + "_" + guide);
+            test::WriteFileBytes(work.path() + "\\host_data.json", test::SampleHostData());
+            test::WriteFileBytes(work.path() + "\\Velmora.dat", test::ShopRecord());
+            test::WriteFileBytes(work.path() + "\\scenario.json", block);
+            const Outcome run = RunHostsim("run " + Quoted(work.path() + "\\scenario.json") + " --workdir " +
+                                           Quoted(work.path() + "\\out"));
+            EXPECT_EQ(run.exitCode, 0u) << guide << block << run.output;
+            for (const char* seen :
+                 {"host: handshake: accepted", "registered", "(run 1)",
+                  "VELMORA\\SALES.TXT: ", "host: unloading the module", "reports left on the menu: 0"})
+                EXPECT_NE(At(run, seen), std::string::npos) << seen << "\n" << guide << block << run.output;
+        }
+        EXPECT_GE(played, least) << guide;
     }
-    EXPECT_GE(played, 3) << "the README's session and its two fault examples";
 }
 
 // An export file that is a link to a device that never ends (/dev/full reads zeros for

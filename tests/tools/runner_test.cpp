@@ -247,7 +247,9 @@ const UnplayedRow kUnplayedRows[] = {
     // The first open of Velmora.dat is the module's reading of its options.
     {.label = "lost on the read of Velmora.dat",
      .run = R"({"dialog": ["close 20481"], "fail": [{"file": "Velmora.dat", "at": "lost"}]})",
-     .expected = "scenario: /runs/0/fail/0: run 1: \"lost\" met open 1 of Velmora.dat, which is for reading"},
+     .expected =
+         "scenario: /runs/0/fail/0: run 1: the \"lost\" fault cannot apply at its call 1: that open of "
+         "Velmora.dat is for reading, and a file opened only for reading has no bytes to lose"},
     {.label = "throw at a call beyond the run's calls",
      .run =
          R"({"dialog": ["close 20481"], "throw": {"service": 52541, "call": 99999, "code": "0xE06D7363"}})",

@@ -18,9 +18,11 @@ fail() {
 case "$kind" in
   hostsim)
     [ "$build" = "$top/build" ] || { echo "skipped: scripts/hostsim plays in $top/build, not $build"; exit 77; }
-    # The test run's Wine server is left to whoever started it.
+    # The test run's Wine server is left to whoever started it, and its build tree is
+    # not built again while its tests run.
     VELMORA_WINE_STOPPED_AT_EXIT=":$build/wineprefix"
-    export VELMORA_WINE_STOPPED_AT_EXIT
+    VELMORA_HOSTSIM_PREBUILT=1
+    export VELMORA_WINE_STOPPED_AT_EXIT VELMORA_HOSTSIM_PREBUILT
     work=$(mktemp -d "$build/scripts-test.XXXXXX")
     trap 'rm -rf "$work"' EXIT INT TERM
     folder="$work/wd ą ł"

@@ -86,7 +86,8 @@ void PrintFaultsAt(uint32_t callIndex, const std::vector<ArmedFault>& armed) {
         if (a.number == 0 || a.report.fate == kTarnokFaultWaiting || a.report.callIndex != callIndex)
             continue;
         if (a.report.fate == kTarnokFaultRefused) {
-            printf("  host: opens %s for reading; %s cannot apply there\n", f.typed.c_str(), f.path.c_str());
+            printf("  host: %s cannot apply here: %s\n", f.path.c_str(),
+                   WithFile(f.kind->refusal, f.typed).c_str());
             continue;
         }
         std::string kept;
@@ -96,25 +97,25 @@ void PrintFaultsAt(uint32_t callIndex, const std::vector<ArmedFault>& armed) {
     }
 }
 
-// What the module did after a failed close at this place: whether it showed a message
-// before it opened a file again or the run ended.
-void PrintAfterFailedClose(uint32_t callIndex, const std::vector<ArmedFault>& armed) {
-    bool failedClose = false;
+// What the module did after a fault at this place that it may let pass: whether it
+// showed a message before it opened a file again or the run ended.
+void PrintWhatFollowed(uint32_t callIndex, const std::vector<ArmedFault>& armed) {
+    const char* followed = nullptr;
     for (const ArmedFault& a : armed) {
-        failedClose = failedClose || (a.report.fate == kTarnokFaultFired && a.report.callIndex == callIndex &&
-                                      std::string(a.fault->kind->word) == "close");
+        if (a.report.fate == kTarnokFaultFired && a.report.callIndex == callIndex && a.fault->kind->followed)
+            followed = a.fault->kind->followed;
     }
-    if (!failedClose) return;
+    if (followed == nullptr) return;
     for (uint32_t i = callIndex + 1; i < TarnokCallCount(); ++i) {
         TarnokCall call = {};
         TarnokCallAt(i, &call);
         if (call.ordinal == tarnok::kHostFileOpen) break;
         if (call.ordinal == tarnok::kHostMessageBox || call.ordinal == tarnok::kHostMessageBoxF) {
-            printf("  module, after the failed close: shows the message below\n");
+            printf("  module, after %s: shows the message below\n", followed);
             return;
         }
     }
-    printf("  module, after the failed close: goes on without a message\n");
+    printf("  module, after %s: goes on without a message\n", followed);
 }
 
 // Scenario errors for the faults of a run that did not fire or could not apply; true
@@ -127,11 +128,8 @@ bool EveryFaultPlayed(const Run& run, const std::vector<ArmedFault>& armed, cons
         if (a.number == 0 || a.report.fate == kTarnokFaultFired) continue;
         played = false;
         if (a.report.fate == kTarnokFaultRefused) {
-            fprintf(
-                stderr,
-                "scenario: %s: run %zu: \"%s\" met open %u of %s, which is for reading: a file opened only "
-                "for reading has no bytes to lose (count the opens for writing too)\n",
-                f.path.c_str(), number, f.kind->word, f.call, f.typed.c_str());
+            fprintf(stderr, "scenario: %s: run %zu: the \"%s\" fault cannot apply at its call %u: %s\n",
+                    f.path.c_str(), number, f.kind->word, f.call, WithFile(f.kind->refusal, f.typed).c_str());
         } else {
             fprintf(stderr,
                     "scenario: %s: run %zu: the \"%s\" fault did not fire: it waits for call %u, and the run "
@@ -218,7 +216,7 @@ int PlayRun(tarnok::HostSession& session, const Run& run, const Host& host, size
         if (call.ordinal == tarnok::kHostRunDialog) PrintDialog(run);
         if (call.ordinal == tarnok::kHostFileClose) {
             PrintClosedExportFile(i, closed);
-            PrintAfterFailedClose(i, armed);
+            PrintWhatFollowed(i, armed);
         }
         if (run.thrown && end.raised != 0 && i == end.callIndex) {
             printf("  host: %s (%u) threw exception 0x%08X on its call %u\n",

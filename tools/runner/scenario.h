@@ -76,6 +76,13 @@ struct FaultKind {
     const char* counts;
     // Whether it takes "keptBytes".
     bool keepsBytes;
+    // Where the host can refuse it (kTarnokFaultRefused): why, with %s for the file;
+    // else null.
+    const char* refusal;
+    // For a fault that the module may let pass: the fault in words ("the failed close"),
+    // after which the transcript tells whether the module answered it with a message
+    // before it opened a file again; else null.
+    const char* followed;
 };
 
 // One step of the user in the options dialog: as written, and as the engine reads it.

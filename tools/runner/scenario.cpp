@@ -147,6 +147,7 @@ constexpr FaultKind kFaultKinds[] = {
      .arm = [](const FileFault& f) { return TarnokFailOpenAt(f.file.c_str(), f.call); },
      .fires = "the open of %s gives no file",
      .counts = "opens of %s",
+     .namesFile = true,
      .keepsBytes = false,
      .refusal = nullptr,
      .followed = nullptr},
@@ -154,6 +155,7 @@ constexpr FaultKind kFaultKinds[] = {
      .arm = [](const FileFault& f) { return TarnokFailPrintFOfAt(f.file.c_str(), f.call); },
      .fires = "a print into %s writes nothing and fails",
      .counts = "prints into %s",
+     .namesFile = true,
      .keepsBytes = false,
      .refusal = nullptr,
      .followed = nullptr},
@@ -161,6 +163,7 @@ constexpr FaultKind kFaultKinds[] = {
      .arm = [](const FileFault& f) { return TarnokShortWriteOfAt(f.file.c_str(), f.call, 0); },
      .fires = "a write into %s writes none of its items",
      .counts = "writes into %s",
+     .namesFile = true,
      .keepsBytes = false,
      .refusal = nullptr,
      .followed = nullptr},
@@ -168,6 +171,7 @@ constexpr FaultKind kFaultKinds[] = {
      .arm = [](const FileFault& f) { return TarnokFailCloseOfAt(f.file.c_str(), f.call); },
      .fires = "the close of %s fails",
      .counts = "closes of %s",
+     .namesFile = true,
      .keepsBytes = false,
      .refusal = nullptr,
      .followed = "the failed close"},
@@ -175,6 +179,7 @@ constexpr FaultKind kFaultKinds[] = {
      .arm = [](const FileFault& f) { return TarnokLoseWritesAt(f.file.c_str(), f.call, f.keptBytes); },
      .fires = "opens %s as a file that loses its bytes at the close",
      .counts = "opens of %s",
+     .namesFile = true,
      .keepsBytes = true,
      .refusal = "that open of %s is for reading, and a file opened only for reading has no bytes to lose",
      .followed = nullptr},
@@ -182,7 +187,7 @@ constexpr FaultKind kFaultKinds[] = {
 
 // "fail": [{"file": NAME, "at": WORD, "call": N, "keptBytes": N}].
 constexpr Key<FileFault> kFaultKeys[] = {
-    {"file", Kind::kText, 1, 260, true,
+    {"file", Kind::kText, 1, 260, false,
      [](FileFault& f, const Value& v, std::string*) {
          f.typed = v.text;
          std::string reason;
@@ -255,6 +260,10 @@ constexpr Key<Run> kRunKeys[] = {
              FileFault fault;
              fault.path = v.path + "/" + std::to_string(i);
              if (!v.reader->Walk<FileFault>(kFaultKeys, (*v.json)[i], fault.path, &fault)) break;
+             if (fault.kind->namesFile && fault.typed.empty()) {
+                 v.reader->Fail(fault.path + "/file", "missing");
+                 break;
+             }
              r.faults.push_back(fault);
          }
          return std::string();

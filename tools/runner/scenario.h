@@ -74,6 +74,8 @@ struct FaultKind {
     const char* fires;
     // The calls it counts, with %s for the file: "opens of %s".
     const char* counts;
+    // Whether it needs "file": the file whose calls it counts.
+    bool namesFile;
     // Whether it takes "keptBytes".
     bool keepsBytes;
     // Where the host can refuse it (kTarnokFaultRefused): why, with %s for the file;

@@ -52,6 +52,7 @@ TARNOK_CONTROL(TarnokFailCloseOfAt)
 TARNOK_CONTROL(TarnokFailPrintFOfAt)
 TARNOK_CONTROL(TarnokClearFileFaults)
 TARNOK_CONTROL(TarnokClosedFileNameAt)
+TARNOK_CONTROL(TarnokFileFaultReport)
 
 // tarnok_control_random.h: random tables
 TARNOK_CONTROL(TarnokInstallRandomHostData)

@@ -29,6 +29,7 @@ struct Fault {
     uint32_t remaining;
     int32_t value;     // short writes: the items that are written
     std::string name;  // opens: the file name it waits for
+    uint32_t number;   // what its arming answered
 };
 
 // The open files that lose their bytes at the close: each one's full path, taken at
@@ -51,10 +52,12 @@ struct FaultState {
     std::vector<Fault> namedWrite;
     std::vector<Fault> namedClose;
     std::map<void*, LosingFile> losingFiles;
+    // What became of each fault armed since the last clear, by its number (from 1).
+    std::vector<TarnokFaultReport> reports;
 };
 FaultState g_faults;
 
-bool FaultFires(std::vector<Fault>& faults, const char* name, int32_t* value);
+uint32_t FaultFires(std::vector<Fault>& faults, const char* name, int32_t* value);
 
 // The files that HostFileOpen opened and HostFileClose has not closed yet. They stay
 // known across a reset of the host: a reset closes none of the caller's files.
@@ -91,35 +94,43 @@ const char* OpenFileName(void* file) {
 // True when a fault armed for the file's name fires on this call.
 bool NamedFaultFires(std::vector<Fault>& faults, void* file, int32_t* value) {
     const char* name = OpenFileName(file);
-    return name != nullptr && !faults.empty() && FaultFires(faults, name, value);
+    return name != nullptr && !faults.empty() && FaultFires(faults, name, value) != 0;
 }
 
-// Counts one call against the armed faults (for opens, only those of this name); true
-// when one fires, which is then dropped and its value handed back.
-bool FaultFires(std::vector<Fault>& faults, const char* name, int32_t* value) {
-    bool fired = false;
+// Counts one call against the armed faults (for opens, only those of this name); the
+// number of the one that fires, which is then dropped and its value handed back, or 0.
+uint32_t FaultFires(std::vector<Fault>& faults, const char* name, int32_t* value) {
+    uint32_t fired = 0;
     for (size_t i = 0; i < faults.size();) {
         if (name != nullptr && strcasecmp(faults[i].name.c_str(), name) != 0) {
             ++i;
             continue;
         }
+        TarnokFaultReport& report = g_faults.reports[faults[i].number - 1];
+        ++report.counted;
         if (--faults[i].remaining == 0) {
-            if (!fired) {
-                fired = true;
+            if (fired == 0) {
+                fired = faults[i].number;
+                report.fate = kTarnokFaultFired;
+                report.callIndex = TarnokCallCount() - 1;
                 if (value != nullptr) *value = faults[i].value;
                 faults.erase(faults.begin() + static_cast<ptrdiff_t>(i));
                 continue;
             }
             faults[i].remaining = 1;  // two faults on one call: the later one fires next
+            --report.counted;         // and this call does not count towards it
         }
         ++i;
     }
     return fired;
 }
 
-void Arm(std::vector<Fault>& faults, uint32_t nth, int32_t value, const char* name) {
-    if (nth == 0) return;
-    faults.push_back({nth, value, name != nullptr ? name : ""});
+uint32_t Arm(std::vector<Fault>& faults, uint32_t nth, int32_t value, const char* name) {
+    if (nth == 0) return 0;
+    g_faults.reports.push_back({kTarnokFaultWaiting, 0, 0});
+    const auto number = static_cast<uint32_t>(g_faults.reports.size());
+    faults.push_back({nth, value, name != nullptr ? name : "", number});
+    return number;
 }
 
 // Whether an open's mode lets the file be written.
@@ -182,16 +193,17 @@ char* __attribute__((stdcall)) SimHostCopyString(char* dst, const char* src, int
 void* __attribute__((stdcall)) SimHostFileOpen(const char* name, const char* mode, int share, int b, int c) {
     tarnok::RecordCall(tarnok::kHostFileOpen, 0, name, mode, share, b, c);
     if (tarnok::RecordOnly() || name == nullptr || mode == nullptr) return nullptr;
-    if (FaultFires(g_faults.open, name, nullptr)) return nullptr;
+    if (FaultFires(g_faults.open, name, nullptr) != 0) return nullptr;
     int32_t keptBytes = 0;
-    const bool loses = FaultFires(g_faults.lost, name, &keptBytes);
+    const uint32_t loses = FaultFires(g_faults.lost, name, &keptBytes);
+    // A file opened only for reading has no bytes of its own to lose.
+    if (loses != 0 && !OpensForWriting(mode)) g_faults.reports[loses - 1].fate = kTarnokFaultRefused;
     if (WritesToReadOnlyFile(name, mode)) return nullptr;
     FILE* file = _fsopen(name, mode, share);
     if (file != nullptr) {
         g_open.files.insert(file);
         g_open.names[file] = name;
-        // A file opened only for reading has no bytes of its own to lose.
-        if (loses && OpensForWriting(mode)) g_faults.losingFiles[file] = {FullPath(name), keptBytes};
+        if (loses != 0 && OpensForWriting(mode)) g_faults.losingFiles[file] = {FullPath(name), keptBytes};
     }
     return file;
 }
@@ -211,7 +223,7 @@ int __attribute__((stdcall)) SimHostFileClose(void* file) {
             g_faults.losingFiles.erase(losing);
             result = 0;
         }
-        if (FaultFires(g_faults.close, nullptr, nullptr) || namedFault) result = kFailedCloseResult;
+        if (FaultFires(g_faults.close, nullptr, nullptr) != 0 || namedFault) result = kFailedCloseResult;
     }
     tarnok::RaisePendingThrow();
     return result;
@@ -228,7 +240,8 @@ int __attribute__((stdcall)) SimHostFileWrite(const void* buffer, int size, int 
     tarnok::RecordCall(tarnok::kHostFileWrite, 0, buffer, size, count, file);
     if (tarnok::RecordOnly() || file == nullptr) return 0;
     int32_t items = 0;
-    if (FaultFires(g_faults.write, nullptr, &items) || NamedFaultFires(g_faults.namedWrite, file, &items)) {
+    if (FaultFires(g_faults.write, nullptr, &items) != 0 ||
+        NamedFaultFires(g_faults.namedWrite, file, &items)) {
         if (items > count - 1) items = count - 1;
         if (items <= 0) return 0;
         count = items;
@@ -240,7 +253,8 @@ int __attribute__((stdcall)) SimHostFileWrite(const void* buffer, int size, int 
 int __attribute__((cdecl)) SimHostFilePrintF(void* file, const char* format, ...) {
     tarnok::RecordCall(tarnok::kHostFilePrintF, 0, file, format);
     if (tarnok::RecordOnly() || file == nullptr || format == nullptr) return kFailedPrintFResult;
-    if (FaultFires(g_faults.print, nullptr, nullptr) || NamedFaultFires(g_faults.namedPrint, file, nullptr)) {
+    if (FaultFires(g_faults.print, nullptr, nullptr) != 0 ||
+        NamedFaultFires(g_faults.namedPrint, file, nullptr)) {
         return kFailedPrintFResult;
     }
     // Formatted in memory and handed to the stream in one write: the C runtime's own
@@ -268,31 +282,41 @@ int __attribute__((cdecl)) SimHostFilePrintF(void* file, const char* format, ...
     return written == static_cast<size_t>(length) ? length : kFailedPrintFResult;
 }
 
-void TarnokFailOpenAt(const char* name, uint32_t nth) { Arm(g_faults.open, nth, 0, name); }
-
-void TarnokShortWriteAt(uint32_t callIndex, int32_t items) { Arm(g_faults.write, callIndex, items, nullptr); }
-
-void TarnokFailCloseAt(uint32_t callIndex) { Arm(g_faults.close, callIndex, 0, nullptr); }
-
-void TarnokFailPrintFAt(uint32_t callIndex) { Arm(g_faults.print, callIndex, 0, nullptr); }
-
-void TarnokLoseWritesAt(const char* name, uint32_t nth, int32_t keptBytes) {
-    if (name != nullptr) Arm(g_faults.lost, nth, keptBytes, name);
+uint32_t TarnokFailOpenAt(const char* name, uint32_t nth) {
+    return name != nullptr ? Arm(g_faults.open, nth, 0, name) : 0;
 }
 
-void TarnokFailPrintFOfAt(const char* name, uint32_t nth) {
-    if (name != nullptr) Arm(g_faults.namedPrint, nth, 0, name);
+uint32_t TarnokShortWriteAt(uint32_t callIndex, int32_t items) {
+    return Arm(g_faults.write, callIndex, items, nullptr);
 }
 
-void TarnokShortWriteOfAt(const char* name, uint32_t nth, int32_t items) {
-    if (name != nullptr) Arm(g_faults.namedWrite, nth, items, name);
+uint32_t TarnokFailCloseAt(uint32_t callIndex) { return Arm(g_faults.close, callIndex, 0, nullptr); }
+
+uint32_t TarnokFailPrintFAt(uint32_t callIndex) { return Arm(g_faults.print, callIndex, 0, nullptr); }
+
+uint32_t TarnokLoseWritesAt(const char* name, uint32_t nth, int32_t keptBytes) {
+    return name != nullptr ? Arm(g_faults.lost, nth, keptBytes, name) : 0;
 }
 
-void TarnokFailCloseOfAt(const char* name, uint32_t nth) {
-    if (name != nullptr) Arm(g_faults.namedClose, nth, 0, name);
+uint32_t TarnokFailPrintFOfAt(const char* name, uint32_t nth) {
+    return name != nullptr ? Arm(g_faults.namedPrint, nth, 0, name) : 0;
+}
+
+uint32_t TarnokShortWriteOfAt(const char* name, uint32_t nth, int32_t items) {
+    return name != nullptr ? Arm(g_faults.namedWrite, nth, items, name) : 0;
+}
+
+uint32_t TarnokFailCloseOfAt(const char* name, uint32_t nth) {
+    return name != nullptr ? Arm(g_faults.namedClose, nth, 0, name) : 0;
 }
 
 void TarnokClearFileFaults() { g_faults = {}; }
+
+int TarnokFileFaultReport(uint32_t fault, TarnokFaultReport* out) {
+    if (fault == 0 || fault > g_faults.reports.size() || out == nullptr) return 0;
+    *out = g_faults.reports[fault - 1];
+    return 1;
+}
 
 uint32_t TarnokClosedFileNameAt(uint32_t callIndex, char* buffer, uint32_t size) {
     const auto found = g_closedByCall.find(callIndex);

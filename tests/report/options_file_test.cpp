@@ -391,4 +391,47 @@ TEST_F(OptionsFile, FileFaultsFireOnTheChosenCallOnly) {
     DeleteFileA("other.txt");
 }
 
+// What became of each armed fault, by the number its arming answered: fired at its
+// call, still waiting with the calls it counted so far, or refused where it cannot
+// apply: a "lost" fault that meets an open for reading, whose file keeps every byte.
+TEST_F(OptionsFile, FileFaultsReportWhatBecameOfThem) {
+    test::WriteFileBytes("shop.dat", "0123456789");
+    const uint32_t onRead = TarnokLoseWritesAt("SHOP.DAT", 1, 0);
+    const uint32_t onWrite = TarnokLoseWritesAt("shop.dat", 2, 4);
+    const uint32_t waiting = TarnokFailPrintFOfAt("shop.dat", 5);
+    EXPECT_EQ(TarnokFailPrintFOfAt("shop.dat", 0), 0u) << "a fault at call 0 is none";
+    ASSERT_TRUE(onRead != 0 && onWrite != 0 && waiting != 0);
+    ASSERT_TRUE(onRead != onWrite && onWrite != waiting && waiting != onRead);
+
+    void* read = HostFileOpen("shop.dat", "rb", 64, 0, -1);
+    ASSERT_NE(read, nullptr);
+    const uint32_t readOpen = TarnokCallCount() - 1;
+    char bytes[16] = {};
+    EXPECT_EQ(HostFileRead(bytes, 1, sizeof(bytes), read), 10);
+    EXPECT_EQ(HostFileClose(read), 0);
+    EXPECT_EQ(test::FileBytes("shop.dat"), "0123456789") << "a file opened for reading loses nothing";
+    void* written = HostFileOpen("shop.dat", "wb", 64, 0, -1);
+    ASSERT_NE(written, nullptr);
+    const uint32_t writeOpen = TarnokCallCount() - 1;
+    EXPECT_EQ(HostFilePrintF(written, "%s", "abcdefgh"), 8);
+    EXPECT_EQ(HostFileClose(written), 0);
+    EXPECT_EQ(test::FileBytes("shop.dat"), "abcd");
+
+    TarnokFaultReport report = {};
+    ASSERT_EQ(TarnokFileFaultReport(onRead, &report), 1);
+    EXPECT_EQ(report.fate, kTarnokFaultRefused);
+    EXPECT_EQ(report.callIndex, readOpen);
+    ASSERT_EQ(TarnokFileFaultReport(onWrite, &report), 1);
+    EXPECT_EQ(report.fate, kTarnokFaultFired);
+    EXPECT_EQ(report.callIndex, writeOpen);
+    EXPECT_EQ(report.counted, 2u);
+    ASSERT_EQ(TarnokFileFaultReport(waiting, &report), 1);
+    EXPECT_EQ(report.fate, kTarnokFaultWaiting);
+    EXPECT_EQ(report.counted, 1u) << "the one print into the file of that name";
+    EXPECT_EQ(TarnokFileFaultReport(0, &report), 0);
+    TarnokClearFileFaults();
+    EXPECT_EQ(TarnokFileFaultReport(onRead, &report), 0) << "a clear forgets them";
+    DeleteFileA("shop.dat");
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <initializer_list>
@@ -100,42 +101,63 @@ inline std::string RecordBytes(const ReportOptions& options) {
 // What FileBytes gives for a file that is not there.
 inline constexpr char kMissingFile[] = "<missing>";
 
+// A path in UTF-8 as the platform's wide file API takes it: the paths below may hold
+// any letter.
+inline std::wstring WidePath(const std::string& utf8) {
+    std::wstring wide(utf8.size() + 1, L'\0');
+    const int length =
+        MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, wide.data(), static_cast<int>(wide.size()));
+    wide.resize(length > 0 ? static_cast<size_t>(length) - 1 : 0);
+    return wide;
+}
+
 // A file's bytes, or kMissingFile when there is no such file.
 inline std::string FileBytes(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return kMissingFile;
-    return std::string(std::istreambuf_iterator<char>(file), {});
+    FILE* file = _wfopen(WidePath(path).c_str(), L"rb");
+    if (file == nullptr) return kMissingFile;
+    std::string bytes;
+    char buffer[65536];
+    for (size_t got; (got = fread(buffer, 1, sizeof(buffer), file)) > 0;) bytes.append(buffer, got);
+    fclose(file);
+    return bytes;
 }
 
 // Writes the bytes as the whole file.
 inline void WriteFileBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    FILE* file = _wfopen(WidePath(path).c_str(), L"wb");
+    if (file == nullptr) return;
+    fwrite(bytes.data(), 1, bytes.size(), file);
+    fclose(file);
 }
 
 inline bool FileExists(const std::string& path) {
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    return GetFileAttributesW(WidePath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 // Removes a folder with everything in it; nothing when it is not there.
 inline void RemoveTree(const std::string& path) {
-    WIN32_FIND_DATAA entry;
-    HANDLE find = FindFirstFileA((path + "\\*").c_str(), &entry);
+    const std::wstring wide = WidePath(path);
+    WIN32_FIND_DATAW entry;
+    HANDLE find = FindFirstFileW((wide + L"\\*").c_str(), &entry);
     if (find != INVALID_HANDLE_VALUE) {
         do {
-            const std::string name = entry.cFileName;
-            if (name == "." || name == "..") continue;
-            const std::string child = path + "\\" + name;
+            const std::wstring name = entry.cFileName;
+            if (name == L"." || name == L"..") continue;
+            const std::wstring child = wide + L"\\" + name;
             if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                RemoveTree(child);
+                std::string utf8(child.size() * 3 + 1, '\0');
+                const int length = WideCharToMultiByte(CP_UTF8, 0, child.c_str(), -1, utf8.data(),
+                                                       static_cast<int>(utf8.size()), nullptr, nullptr);
+                utf8.resize(length > 0 ? static_cast<size_t>(length) - 1 : 0);
+                RemoveTree(utf8);
             } else {
-                SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
-                DeleteFileA(child.c_str());
+                SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+                DeleteFileW(child.c_str());
             }
-        } while (FindNextFileA(find, &entry));
+        } while (FindNextFileW(find, &entry));
         FindClose(find);
     }
-    RemoveDirectoryA(path.c_str());
+    RemoveDirectoryW(wide.c_str());
 }
 
 // Runs a test in an empty directory of its own (files such as Velmora.dat stay apart

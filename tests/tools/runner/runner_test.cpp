@@ -1,5 +1,6 @@
 // hostsim as a tool: a whole scenario against the real module, the Windows build of
-// velmora-check on the files it wrote, and scenario files with errors.
+// velmora-check on the files it wrote, the faults a scenario asks for, and scenario
+// files with errors.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -9,69 +10,16 @@
 
 #include "tests/support/table_rows.h"
 #include "tests/support/test_support.h"
+#include "tests/tools/runner/hostsim_run.h"
 
 namespace {
 
-struct Outcome {
-    DWORD exitCode = 0xFFFFFFFF;
-    std::string output;  // standard output and standard error together
-};
-
-// Runs a program beside this one with the arguments and waits for it.
-Outcome RunProgram(const char* name, const std::string& arguments) {
-    Outcome outcome;
-    char self[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, self, sizeof(self));
-    std::string program = self;
-    program = program.substr(0, program.find_last_of('\\') + 1) + name;
-    SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
-    HANDLE readEnd = nullptr;
-    HANDLE writeEnd = nullptr;
-    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return outcome;
-    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = writeEnd;
-    startup.hStdError = writeEnd;
-    PROCESS_INFORMATION process = {};
-    std::string commandLine = "\"" + program + "\" " + arguments;
-    if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                        &startup, &process)) {
-        CloseHandle(readEnd);
-        CloseHandle(writeEnd);
-        return outcome;
-    }
-    CloseHandle(writeEnd);
-    // Read until the program has ended and its output is drained, not until the pipe
-    // closes: a helper that Wine starts for the program's first window (the desktop
-    // process, for a message box) inherits the pipe and outlives the program.
-    char buffer[4096];
-    for (bool ended = false;;) {
-        DWORD available = 0;
-        if (!PeekNamedPipe(readEnd, nullptr, 0, nullptr, &available, nullptr)) break;
-        if (available > 0) {
-            DWORD got = 0;
-            if (!ReadFile(readEnd, buffer, std::min<DWORD>(available, sizeof(buffer)), &got, nullptr)) break;
-            outcome.output.append(buffer, got);
-            continue;
-        }
-        if (ended) break;
-        ended = WaitForSingleObject(process.hProcess, 20) == WAIT_OBJECT_0;
-    }
-    WaitForSingleObject(process.hProcess, INFINITE);
-    GetExitCodeProcess(process.hProcess, &outcome.exitCode);
-    CloseHandle(process.hProcess);
-    CloseHandle(process.hThread);
-    CloseHandle(readEnd);
-    return outcome;
-}
-
-Outcome RunHostsim(const std::string& arguments) { return RunProgram("hostsim.exe", arguments); }
-Outcome RunChecker(const std::string& arguments) { return RunProgram("velmora-check.exe", arguments); }
-
-std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
+using test::At;
+using test::Outcome;
+using test::PlayScenario;
+using test::Quoted;
+using test::RunChecker;
+using test::RunHostsim;
 
 TEST(Hostsim, SampleShopSessionWritesFilesThatTheCheckerFindsUndamaged) {
     test::ScopedWorkDir work("Hostsim_SampleShop");
@@ -139,21 +87,6 @@ TEST(Hostsim, ThrowInARunIsShownWithTheModulesCleanUp) {
     }
 }
 
-// Plays a scenario beside the sample shop's host data (data.json) in a work folder;
-// the session's files go to its "out" folder.
-Outcome PlayScenario(const test::ScopedWorkDir& work, const std::string& scenario) {
-    test::WriteFileBytes(work.path() + "\\data.json",
-                         test::FileBytes(VELMORA_SOURCE_DIR "\\examples\\shop\\host_data.json"));
-    test::WriteFileBytes(work.path() + "\\scenario.json", scenario);
-    return RunHostsim("run " + Quoted(work.path() + "\\scenario.json") + " --workdir " +
-                      Quoted(work.path() + "\\out"));
-}
-
-// Where a text stands in the transcript; npos when it is not there.
-size_t At(const Outcome& run, const std::string& text, size_t from = 0) {
-    return run.output.find(text, from);
-}
-
 // The shop's options of the sample session, with the period of October.
 constexpr char kOctober[] =
     R"("options": {"dateFrom": "01102026", "dateTo": "31102026", "jbaNumber": "VF-0042",
@@ -216,8 +149,36 @@ const FaultRow kFaultRows[] = {
     // Every byte reached the disk although the close failed: the file is delivered.
     {.label = "close of INVENTORY.TXT fails with every byte on the disk",
      .runs = R"([{"dialog": ["close 20481"], "fail": [{"file": "VELMORA\\INVENTORY.TXT", "at": "close"}]}])",
-     .shown = {"(run 1)", "VELMORA\\INVENTORY.TXT: 46 data lines, ends with END",
+     .shown = {"(run 1)", "host: the close of VELMORA\\INVENTORY.TXT fails, as /runs/0/fail/0 asks",
+               "host: closed VELMORA\\INVENTORY.TXT", "VELMORA\\INVENTORY.TXT: 46 data lines, ends with END",
+               "module, after the failed close: goes on without a message",
                "Velmora.dat after: sales line counter 19, inventory line counter 46"}},
+    // The second open of Velmora.dat is the save after SALES.TXT.
+    {.label = "close of the saved Velmora.dat fails",
+     .runs = R"([{"dialog": ["close 20481"], "fail": [{"file": "Velmora.dat", "at": "close", "call": 2}]}])",
+     .shown = {"(run 1)", "VELMORA\\SALES.TXT: 19 data lines, ends with END",
+               "host: the close of Velmora.dat fails, as /runs/0/fail/0 asks",
+               "module, after the failed close: shows the message below",
+               "host message \"UWAGA\":", "Nie mo\xC5\xBCna otworzyc pliku z opcjami raportu!"}},
+    // A fault hits the file it names and no other: SALES.TXT, written first, is whole.
+    {.label = "print into INVENTORY.TXT fails and SALES.TXT is whole",
+     .runs = R"([{"dialog": ["close 20481"], "fail": [{"file": "VELMORA\\INVENTORY.TXT", "at": "print"}]}])",
+     .shown = {"(run 1)", "VELMORA\\SALES.TXT: 19 data lines, ends with END, 2188 bytes",
+               "host: a print into VELMORA\\INVENTORY.TXT writes nothing and fails, as /runs/0/fail/0 asks",
+               "VELMORA\\INVENTORY.TXT: 0 data lines, no END",
+               "B\xC5\x82\xC4\x85"
+               "d zapisu pliku VELMORA\\INVENTORY.TXT!",
+               "Velmora.dat after: sales line counter 19, inventory line counter 0"}},
+    {.label = "SALES.TXT keeps its first 300 bytes at the close",
+     .runs = R"([{"dialog": ["close 20481"],
+                  "fail": [{"file": "VELMORA\\SALES.TXT", "at": "lost", "keptBytes": 300}]}])",
+     .shown =
+         {"(run 1)",
+          "host: opens VELMORA\\SALES.TXT as a file that loses its bytes at the close, all but the first "
+          "300, as /runs/0/fail/0 asks",
+          "VELMORA\\SALES.TXT: 2 data lines, no END, 300 bytes",
+          "B\xC5\x82\xC4\x85"
+          "d zapisu pliku VELMORA\\SALES.TXT!"}},
     {.label = "write of Velmora.dat fails",
      .runs = R"([{"dialog": ["close 20481"], "fail": [{"file": "Velmora.dat", "at": "write", "call": 1}]}])",
      .shown = {"(run 1)", "VELMORA\\SALES.TXT: 19 data lines, ends with END", "host message \"UWAGA\":"}},
@@ -256,28 +217,96 @@ TEST_P(ScenarioFault, IsPlayedWhereTheScenarioAsksForIt) {
 
 TABLE_ROWS(Rows, ScenarioFault, kFaultRows);
 
-// Every scenario block of the runner's guide plays a whole session, beside the sample
-// shop's host data.
-TEST(Hostsim, EveryScenarioOfTheGuidePlays) {
-    const std::string guide = test::FileBytes(VELMORA_SOURCE_DIR "\\docs\\hostsim.md");
-    int played = 0;
-    for (size_t at = guide.find("```json\n"); at != std::string::npos; at = guide.find("```json\n", at + 1)) {
-        const size_t begin = at + 8;
-        const std::string block = guide.substr(begin, guide.find("```", begin) - begin);
-        if (block.find("\"hostData\"") == std::string::npos) continue;  // not a scenario
-        ++played;
-        test::ScopedWorkDir work("Hostsim_Readme_" + std::to_string(played));
-        test::WriteFileBytes(work.path() + "\\host_data.json",
-                             test::FileBytes(VELMORA_SOURCE_DIR "\\examples\\shop\\host_data.json"));
-        test::WriteFileBytes(work.path() + "\\scenario.json", block);
-        const Outcome run = RunHostsim("run " + Quoted(work.path() + "\\scenario.json") + " --workdir " +
-                                       Quoted(work.path() + "\\out"));
-        EXPECT_EQ(run.exitCode, 0u) << block << run.output;
-        for (const char* seen : {"host: handshake: accepted", "registered", "(run 1)", "VELMORA\\SALES.TXT: ",
-                                 "host: unloading the module", "reports left on the menu: 0"})
-            EXPECT_NE(At(run, seen), std::string::npos) << seen << "\n" << block << run.output;
+// A fault that does not fire in its run, or cannot apply where its call comes, is a
+// scenario error that names it, its run and the calls that the run made: the session
+// ends after that run with a status of its own.
+struct UnplayedRow {
+    const char* label;
+    const char* run;       // the first run; a second, plain one follows
+    const char* expected;  // in the output
+};
+PRINTS_LABEL(UnplayedRow)
+
+const UnplayedRow kUnplayedRows[] = {
+    // The module writes the export files by prints alone.
+    {.label = "write into SALES.TXT",
+     .run = R"({"dialog": ["close 20481"], "fail": [{"file": "VELMORA\\SALES.TXT", "at": "write"}]})",
+     .expected =
+         "scenario: /runs/0/fail/0: run 1: the \"write\" fault did not fire: it waits for call 1, and "
+         "the run made 0 writes into VELMORA\\SALES.TXT"},
+    {.label = "print call beyond the run's prints",
+     .run = R"({"dialog": ["close 20481"],
+                "fail": [{"file": "VELMORA\\SALES.TXT", "at": "print", "call": 99999}]})",
+     .expected =
+         "scenario: /runs/0/fail/0: run 1: the \"print\" fault did not fire: it waits for call 99999, "
+         "and the run made 20 prints into VELMORA\\SALES.TXT"},
+    {.label = "file name with a typo",
+     .run = R"({"dialog": ["close 20481"], "fail": [{"file": "VELMORA\\SALSE.TXT", "at": "open"}]})",
+     .expected = "the \"open\" fault did not fire: it waits for call 1, and the run made 0 opens of "
+                 "VELMORA\\SALSE.TXT"},
+    // The first open of Velmora.dat is the module's reading of its options.
+    {.label = "lost on the read of Velmora.dat",
+     .run = R"({"dialog": ["close 20481"], "fail": [{"file": "Velmora.dat", "at": "lost"}]})",
+     .expected =
+         "scenario: /runs/0/fail/0: run 1: the \"lost\" fault cannot apply at its call 1: that open of "
+         "Velmora.dat is for reading, and a file opened only for reading has no bytes to lose"},
+    {.label = "throw at a call beyond the run's calls",
+     .run =
+         R"({"dialog": ["close 20481"], "throw": {"service": 52541, "call": 99999, "code": "0xE06D7363"}})",
+     .expected =
+         "scenario: /runs/0/throw: run 1: nothing was thrown: it waits for call 99999 of HostFilePrintF "
+         "(52541), and the run made 67"},
+};
+
+class UnplayedFault : public ::testing::TestWithParam<UnplayedRow> {};
+
+TEST_P(UnplayedFault, IsAScenarioErrorThatEndsTheSession) {
+    const UnplayedRow& row = GetParam();
+    test::ScopedWorkDir work(std::string("Hostsim_Unplayed_") + row.label);
+    const Outcome run =
+        PlayScenario(work, std::string(R"({"hostData": "data.json", )") + kOctober + ", \"runs\": [" +
+                               row.run + R"(, {"dialog": ["close 20481"]}]})");
+    EXPECT_EQ(run.exitCode, 3u) << run.output;
+    EXPECT_NE(At(run, row.expected), std::string::npos) << run.output;
+    EXPECT_EQ(At(run, "(run 2)"), std::string::npos) << run.output;
+    EXPECT_NE(At(run, "reports left on the menu: 0"), std::string::npos) << "the module is unloaded\n"
+                                                                         << run.output;
+}
+
+TABLE_ROWS(Rows, UnplayedFault, kUnplayedRows);
+
+// Every scenario block of the guides plays a whole session, beside the sample shop's
+// host data and a shop's Velmora.dat.
+TEST(Hostsim, EveryScenarioOfTheGuidesPlays) {
+    const struct {
+        const char* guide;
+        int least;  // the blocks it holds at least
+    } kGuides[] = {{"docs\\hostsim.md", 3}, {"docs\\support.md", 2}};
+    for (const auto& [guide, least] : kGuides) {
+        const std::string text = test::FileBytes(std::string(VELMORA_SOURCE_DIR "\\") + guide);
+        int played = 0;
+        for (size_t at = text.find("```json\n"); at != std::string::npos;
+             at = text.find("```json\n", at + 1)) {
+            const size_t begin = at + 8;
+            const std::string block = text.substr(begin, text.find("```", begin) - begin);
+            if (block.find("\"hostData\"") == std::string::npos) continue;  // not a scenario
+            ++played;
+            std::string place = std::string(guide) + "_" + std::to_string(played);
+            std::replace(place.begin(), place.end(), '\\', '_');
+            test::ScopedWorkDir work("Hostsim_Guide_" + place);
+            test::WriteFileBytes(work.path() + "\\host_data.json", test::SampleHostData());
+            test::WriteFileBytes(work.path() + "\\Velmora.dat", test::ShopRecord());
+            test::WriteFileBytes(work.path() + "\\scenario.json", block);
+            const Outcome run = RunHostsim("run " + Quoted(work.path() + "\\scenario.json") + " --workdir " +
+                                           Quoted(work.path() + "\\out"));
+            EXPECT_EQ(run.exitCode, 0u) << guide << block << run.output;
+            for (const char* seen :
+                 {"host: handshake: accepted", "registered", "(run 1)",
+                  "VELMORA\\SALES.TXT: ", "host: unloading the module", "reports left on the menu: 0"})
+                EXPECT_NE(At(run, seen), std::string::npos) << seen << "\n" << guide << block << run.output;
+        }
+        EXPECT_GE(played, least) << guide;
     }
-    EXPECT_GE(played, 3) << "the guide's session and its two fault examples";
 }
 
 // An export file that is a link to a device that never ends (/dev/full reads zeros for
@@ -357,6 +386,17 @@ TEST(Hostsim, CommandLineEdges) {
     const Outcome help = RunHostsim("--help");
     EXPECT_EQ(help.exitCode, 0u);
     EXPECT_EQ(help.output, none.output);
+    const std::string scenario = Quoted(VELMORA_SOURCE_DIR "\\examples\\shop\\scenario.json");
+    for (const auto& [arguments, complaint] : {
+             std::pair<std::string, std::string>{"run " + scenario + " --workdir",
+                                                 "--workdir needs a folder"},
+             {"run " + scenario + " --workdir \"\"", "--workdir needs a folder"},
+             {"run " + scenario + " --work", "unexpected argument --work"},
+         }) {
+        const Outcome wrong = RunHostsim(arguments);
+        EXPECT_EQ(wrong.exitCode, 2u) << arguments;
+        EXPECT_EQ(wrong.output, "hostsim run: " + complaint + "\n" + none.output) << arguments;
+    }
 
     // Two calls without --workdir: each in a fresh folder that it names, and the second
     // starts from the scenario's options, not from the first one's Velmora.dat.
@@ -440,6 +480,46 @@ const ScenarioRow kScenarioRows[] = {
      .scenario = R"({"hostData": "data.json", "runs": [{"missingTablesAtRun": [46]}]})",
      .hostData = "{}",
      .expected = "scenario.json: /runs/0/missingTablesAtRun/0: not one of the host's tables"},
+    {.label = "fault at call 0",
+     .scenario =
+         R"({"hostData": "data.json", "runs": [{"fail": [{"file": "A.TXT", "at": "open", "call": 0}]}]})",
+     .hostData = "{}",
+     .expected = "scenario.json: /runs/0/fail/0/call: out of range 1..2147483647"},
+    {.label = "throw at call 0",
+     .scenario =
+         R"({"hostData": "data.json", "runs": [{"throw": {"service": 52541, "call": 0, "code": "0x1"}}]})",
+     .hostData = "{}",
+     .expected = "scenario.json: /runs/0/throw/call: out of range 1..2147483647"},
+    {.label = "file fault without its file",
+     .scenario = R"({"hostData": "data.json", "runs": [{"fail": [{"at": "close"}]}]})",
+     .hostData = "{}",
+     .expected = "scenario.json: /runs/0/fail/0/file: missing"},
+    {.label = "kept bytes of a fault that keeps none",
+     .scenario = R"({"hostData": "data.json",
+                     "runs": [{"fail": [{"file": "A.TXT", "at": "print", "keptBytes": 10}]}]})",
+     .hostData = "{}",
+     .expected = "scenario.json: /runs/0/fail/0/keptBytes: only a \"lost\" fault keeps bytes"},
+    {.label = "top key given twice",
+     .scenario = R"({"hostData": "data.json", "runs": [{}], "runs": [{}, {}]})",
+     .hostData = "{}",
+     .expected = "scenario.json: /runs: given twice"},
+    {.label = "key given twice deep inside",
+     .scenario = R"({"hostData": "data.json",
+                     "runs": [{}, {"fail": [{"file": "A.TXT", "at": "open", "at": "lost"}]}]})",
+     .hostData = "{}",
+     .expected = "scenario.json: /runs/1/fail/0/at: given twice"},
+    {.label = "host data key given twice",
+     .scenario = R"({"hostData": "data.json"})",
+     .hostData = R"({"headers": [{"lines": [{"group": 1, "group": 2}]}]})",
+     .expected = "data.json: /headers/0/lines/0/group: given twice"},
+    {.label = "options and a Velmora.dat to start from",
+     .scenario = R"({"hostData": "data.json", "options": {}, "optionsFile": "data.json"})",
+     .hostData = "{}",
+     .expected = "scenario.json: /optionsFile: give the options or a Velmora.dat to start from, not both"},
+    {.label = "Velmora.dat to start from missing",
+     .scenario = R"({"hostData": "data.json", "optionsFile": "shop\\Velmora.dat"})",
+     .hostData = "{}",
+     .expected = "scenario.json: /optionsFile: cannot read "},
     {.label = "throw code not hexadecimal",
      .scenario = R"({"hostData": "data.json", "runs": [{"throw": {"service": 52541, "code": "E06D7363"}}]})",
      .hostData = "{}",

@@ -112,6 +112,16 @@ std::string AsWindows1250(const std::string& text) {
     return out;
 }
 
+// Text of Windows-1250 with its Polish letters as Mazovia's.
+std::string AsMazovia(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        const codepage::PolishLetter* letter = codepage::FromWindows1250(static_cast<unsigned char>(c));
+        out += letter != nullptr ? static_cast<char>(letter->mazovia) : c;
+    }
+    return out;
+}
+
 // Every CR LF of a text as LF.
 std::string AllLf(std::string text) {
     for (size_t at; (at = text.find(kCrLf)) != std::string::npos;) text.erase(at, 1);
@@ -268,6 +278,56 @@ TEST(ExportCheck, NumbersContinueFrom99999999To100000000) {
         EXPECT_NE(result.report.find(expected), std::string::npos) << expected << result.report;
     }
 }
+
+// A delivery whose first lines read with more than one width of their number: the
+// files present (an empty text: no such file), and what the report says of them. The
+// reading that the lines after it continue wins; where two readings continue, the one
+// that keeps one JBA number on the file's lines, then the other file's, then
+// Velmora.dat's JBA number.
+struct FirstReadingRow {
+    const char* label{};
+    std::string sales{};
+    std::string inventory{};
+    std::string options{};
+    std::vector<std::string> said{};
+};
+PRINTS_LABEL(FirstReadingRow)
+
+class FirstReadings : public ::testing::TestWithParam<FirstReadingRow> {};
+
+TEST_P(FirstReadings, TakeTheNumberTheFileShows) {
+    const FirstReadingRow& row = GetParam();
+    checktest::ScratchFolder scratch(test::TestNameOf(row.label));
+    std::filesystem::create_directories("shop/VELMORA");
+    if (!row.sales.empty()) checktest::WriteBytes("shop/VELMORA/SALES.TXT", row.sales);
+    if (!row.inventory.empty()) checktest::WriteBytes("shop/VELMORA/INVENTORY.TXT", row.inventory);
+    if (!row.options.empty()) checktest::WriteBytes("shop/Velmora.dat", row.options);
+    const CheckResult result = RunCheck("shop");
+    EXPECT_EQ(result.status, exportcheck::kCheckClean) << result.report;
+    for (const std::string& said : row.said) EXPECT_NE(result.report.find(said), std::string::npos) << said << "\n" << result.report;
+}
+
+const FirstReadingRow kFirstReadingRows[] = {
+    // 99999999 then 100000000, with the JBA number's first character a digit, continues
+    // as well as 999999999 then 1000000000: only the JBA number tells them apart.
+    {.label = "inventory 999999999 and 1000000000 without Velmora.dat",
+     .inventory = ModuleInventory("VF-0042", 999999999) + kCrLf + ModuleInventory("VF-0042", 1000000000) + kCrLf +
+                  "END",
+     .said = {"INVENTORY.TXT: 2 data lines, numbers 999999999 to 1000000000\n"}},
+    {.label = "sales 999999999 and 1000000000 of 2099 without Velmora.dat",
+     .sales = ModuleSales("20990105", 99, "-12345678901", "1VF-0042", 999999999) + kCrLf +
+              ModuleSales("20990105", 99, "-12345678901", "1VF-0042", 1000000000) + kCrLf + "END",
+     .said = {"SALES.TXT: 2 data lines, numbers 999999999 to 1000000000\n"}},
+    {.label = "a one-line inventory file and the sales file's JBA number",
+     .sales = ModuleSales("20261218", 26, "0000000123", "VF-0042", 7) + kCrLf + "END",
+     .inventory = ModuleInventory("VF-0042", 100000002) + kCrLf + "END",
+     .said = {"INVENTORY.TXT: 1 data line, numbers 100000002 to 100000002\n"}},
+    {.label = "a one-line inventory file and Velmora.dat's JBA number",
+     .inventory = ModuleInventory("VF-0042", 100000002) + kCrLf + "END",
+     .options = OptionsBytes("VF-0042", 0, 0, 100000002),
+     .said = {"INVENTORY.TXT: 1 data line, numbers 100000002 to 100000002\n"}},
+};
+TABLE_ROWS(ExportCheck, FirstReadings, kFirstReadingRows);
 
 // One changed file: what is changed in the clean files, the one line of the report
 // that names it, and the check's status and problems.
@@ -481,11 +541,12 @@ const DamageRow kDamagedFilesRows[] = {
      .said =
          "problem: line 1: document number \"000012\" is widened with a leading zero, which the module never "
          "prints"},
+    // Before a negative amount the extra zero cannot be the amount's: no other reading.
     {.label = "quantity widened with a leading zero",
      .damage =
          [](Files& f) {
              f.sales.replace(0, kSales1.size(),
-                             SalesText("20261217", "00012", "5901234123457", '+', "000002", "0000000123",
+                             SalesText("20261217", "00012", "5901234123457", '+', "000002", "-000000123",
                                        "JBA-4711", "26", "00000006"));
          },
      .said = "problem: line 1: quantity \"000002\" is widened with a leading zero, which the module never "
@@ -552,6 +613,75 @@ const DamageRow kDamagedFilesRows[] = {
          },
      .said = "problem: line 2: JBA number \"VF-0099\" differs from the \"JBA-4711\" of the lines before (1 "
              "line(s) in all)"},
+    {.label = "a CR at the end of a line's text is one line",
+     .damage = [](Files& f) { f.sales = kSales1 + kCrLf + kSales2 + "\r" + kCrLf + kSales3 + kCrLf + "END"; },
+     .said = "problem: line 2: a CR inside the line at column 114: two lines joined into one, or one broken"},
+    {.label = "a last line that ends with a lone CR is one line",
+     .damage = [](Files& f) { f.sales = kSales1 + kCrLf + kSales2 + kCrLf + kSales3 + "\r"; },
+     .said = "problem: line 3: has no line end, and END is missing after it"},
+    {.label = "END cut short after the last line is no data line",
+     .damage = [](Files& f) { f.inventory = kStock1 + kCrLf + kStock2 + kCrLf + kStock3 + kCrLf + "EN"; },
+     .said = "problem: END missing: the file ends after the line end of line 3"},
+    {.label = "END cut to one letter after a single line is no data line",
+     .damage =
+         [](Files& f) {
+             f.inventory = kStock1 + kCrLf + "E";
+             f.options = OptionsBytes("JBA-4711", 0, 8, 1);
+         },
+     .said = "problem: END missing: the file ends after the line end of line 1"},
+    {.label = "END followed by two empty lines",
+     .damage = [](Files& f) { f.sales += std::string(kCrLf) + kCrLf; },
+     .said = "warning: END is followed by a line end: the data is complete, but the module ends the file "
+             "with the bytes E N D",
+     .status = exportcheck::kCheckClean,
+     .problems = 0},
+    {.label = "END followed by a lone CR",
+     .damage = [](Files& f) { f.sales += "\r"; },
+     .said = "warning: END is followed by a line end: the data is complete, but the module ends the file "
+             "with the bytes E N D",
+     .status = exportcheck::kCheckClean,
+     .problems = 0},
+    {.label = "an overlong first line carries the number before the second",
+     .damage =
+         [](Files& f) { f.sales = std::string(5000, '7') + kCrLf + kSales2 + kCrLf + kSales3 + kCrLf + "END"; },
+     .said = "note: the first number, 00000006, continues from 00000005, the counter of an earlier run, "
+             "which this file alone cannot confirm"},
+    {.label = "Windows-1250 letters that look like a UTF-8 pair",
+     .damage =
+         [](Files& f) {
+             // "łódÓŚ-01" in Windows-1250: D3 8C would be one UTF-8 character.
+             const std::string jba = "\xB3\xF3" "d\xD3\x8C-01";
+             f = CleanFiles();
+             f.sales.clear();
+             for (const std::string& line : {kSales1, kSales2, kSales3}) {
+                 std::string text = line;
+                 text.replace(text.find(Left(20, "JBA-4711")), 20, Left(20, jba));
+                 f.sales += text + kCrLf;
+             }
+             f.sales += "END";
+             f.inventory = kStock1 + kCrLf + kStock2 + kCrLf + kStock3 + kCrLf + "END";
+             for (const std::string& from : {kStock1, kStock2, kStock3}) {
+                 std::string to = from;
+                 to.replace(to.find(Left(11, "JBA-4711")), 11, Left(11, jba));
+                 f.inventory.replace(f.inventory.find(from), from.size(), to);
+             }
+             f.options = OptionsBytes(AsMazovia(jba), 0, 8, 3);
+         },
+     .said = "problem: line 1: Polish letters of Windows-1250 at column 84, in 3 line(s) of the file, not of the "
+             "host's code page (Mazovia): the file was converted on its way",
+     .problems = 2},
+    {.label = "an inventory number widened with a leading zero",
+     .damage =
+         [](Files& f) {
+             f.inventory.replace(0, kStock1.size(),
+                                 InventoryText("5901234123457", "00002", "26", "000000001", "JBA-4711", "20261218"));
+         },
+     .said = "problem: line 1: line number \"000000001\" is widened with a leading zero, which the module never "
+             "prints"},
+    {.label = "a sales number widened with a leading zero",
+     .damage = [](Files& f) { f.sales.replace(f.sales.find("2600000007"), 10, "26000000007"); },
+     .said = "problem: line 2: line number \"000000007\" is widened with a leading zero, which the module never "
+             "prints"},
 };
 
 TABLE_ROWS(ExportCheck, DamagedFiles, kDamagedFilesRows);
@@ -650,6 +780,20 @@ const SalesRow kSalesLinesRows[] = {
      .text = SalesText("20261218", "00012", "96385074", '-', "-0030", "9223372036854775", "JBA-4711", "26",
                        "00000005"),
      .expected = {"20261218", "00012", "96385074", '-', -30, 9223372036854775LL, kJba20, 26, 5}},
+    // A quantity under one unit and an amount of more than ten digits: the amount's
+    // digits are not taken for a widened quantity.
+    {.label = "zero quantity before an amount of twelve digits",
+     .text = SalesText("20261218", "00012", "96385074", '+', "00000", "123456789012", "JBA-4711", "26",
+                       "00000005"),
+     .expected = {"20261218", "00012", "96385074", '+', 0, 123456789012LL, kJba20, 26, 5}},
+    {.label = "zero quantity before an amount of eleven digits",
+     .text = SalesText("20261218", "00012", "96385074", '-', "00000", "20000000123", "JBA-4711", "26",
+                       "00000005"),
+     .expected = {"20261218", "00012", "96385074", '-', 0, 20000000123LL, kJba20, 26, 5}},
+    {.label = "zero quantity before the widest amount",
+     .text = SalesText("20261218", "00012", "96385074", '+', "00000", "92233720368547758", "JBA-4711", "26",
+                       "00000005"),
+     .expected = {"20261218", "00012", "96385074", '+', 0, 92233720368547758LL, kJba20, 26, 5}},
     // 2000 is divisible by 400: a leap year, though divisible by 100.
     {.label = "leap day of a year divisible by 400",
      .text =
@@ -742,6 +886,7 @@ struct AmbiguousRow {
     std::optional<int64_t> expectedNumber{};
     int32_t lineNumber{};
     std::string jbaNumber{};
+    const char* fault{};  // where the line is refused
 };
 
 PRINTS_LABEL(AmbiguousRow)
@@ -757,6 +902,10 @@ TEST_P(AmbiguousLines, ReadTheNumberThatContinues) {
             << exportcheck::Sentence(fault, {});
         EXPECT_EQ(line.lineNumber, c.lineNumber);
         EXPECT_EQ(line.jbaNumber, c.jbaNumber);
+    } else if (c.fault != nullptr) {
+        exportcheck::InventoryLine line;
+        EXPECT_FALSE(exportcheck::ParseInventoryLine(c.text, c.preferredJba, c.expectedNumber, &line, &fault));
+        EXPECT_EQ(exportcheck::Sentence(fault, {}), c.fault);
     } else {
         exportcheck::InventoryLine line;
         ASSERT_TRUE(exportcheck::ParseInventoryLine(c.text, c.preferredJba, c.expectedNumber, &line, &fault))
@@ -824,13 +973,26 @@ const AmbiguousRow kAmbiguousLinesRows[] = {
      .expectedNumber = 7,
      .lineNumber = 100000000,
      .jbaNumber = "12345678901"},
-    // Beyond eight digits a number has no leading zero: not 12345678 in nine digits,
-    // but 1234567 and a JBA number that begins with the 8.
+    // Beyond eight digits a number has no leading zero. Where nine digits with one
+    // continue the line before, the zero is named; where nothing says so, the line
+    // reads as 1234567 and a JBA number that begins with the 8.
     {.label = "inventory no leading zero beyond eight digits",
      .sales = false,
      .text = checktest::InventoryText("96385074", "00002", "26", "012345678", "JBA", "20261218"),
      .preferredJba = "",
      .expectedNumber = 12345678,
+     .fault = "line number \"012345678\" is widened with a leading zero, which the module never prints"},
+    {.label = "inventory leading zero named by the preferred jba",
+     .sales = false,
+     .text = checktest::InventoryText("96385074", "00002", "26", "012345678", "JBA", "20261218"),
+     .preferredJba = "JBA",
+     .expectedNumber = std::nullopt,
+     .fault = "line number \"012345678\" is widened with a leading zero, which the module never prints"},
+    {.label = "inventory nine digits with a zero and nothing against the narrow reading",
+     .sales = false,
+     .text = checktest::InventoryText("96385074", "00002", "26", "012345678", "JBA", "20261218"),
+     .preferredJba = "",
+     .expectedNumber = 1234567,
      .lineNumber = 1234567,
      .jbaNumber = "8JBA        "}};
 TABLE_ROWS(ExportCheck, AmbiguousLines, kAmbiguousLinesRows);
@@ -905,12 +1067,12 @@ const FaultRow kBrokenLinesRows[] = {
     {.label = "line number leading zero nine digits",
      .sales = true,
      .text = SalesText("20261218", "00012", "96385074", '+', "00002", "0000000123", "JBA", "26", "012345678"),
-     .fault = "year column \"60\" is not \"26\", the year of the line's date"},
+     .fault = "line number \"012345678\" is widened with a leading zero, which the module never prints"},
     {.label = "line number leading zero ten digits",
      .sales = true,
      .text =
          SalesText("20261218", "00012", "96385074", '+', "00002", "0000000123", "JBA", "26", "0123456789"),
-     .fault = "year column \"01\" is not \"26\", the year of the line's date"},
+     .fault = "line number \"0123456789\" is widened with a leading zero, which the module never prints"},
     {.label = "line number past 2147483647",
      .sales = true,
      .text =

@@ -215,7 +215,23 @@ DeliveryResult CheckDelivery(int index, const std::string& folder) {
     }
     if (hasInventory) {
         if (File in = OpenExport(inventoryPath, &delivery.inventory)) {
-            CheckInventoryFile(in.get(), context, &delivery.inventory);
+            FileContext inventoryContext = context;
+            if (delivery.sales.jbaNumber && !delivery.sales.unreadable)
+                inventoryContext.otherJbaNumber = *delivery.sales.jbaNumber;
+            CheckInventoryFile(in.get(), inventoryContext, &delivery.inventory);
+        }
+    }
+    // A sales file whose first line only the inventory file's JBA number can read is
+    // read again with it.
+    if (delivery.sales.firstReadingOpen && delivery.inventory.jbaNumber && !delivery.inventory.unreadable) {
+        if (File in = OpenForReading(salesPath)) {
+            ExportFileResult again;
+            again.present = true;
+            again.name = delivery.sales.name;
+            FileContext salesContext = context;
+            salesContext.otherJbaNumber = *delivery.inventory.jbaNumber;
+            CheckSalesFile(in.get(), salesContext, &again);
+            delivery.sales = std::move(again);
         }
     }
     CompareCounter(delivery.options, delivery.options.salesLineCounter, "SalesLineCounter", &delivery.sales);
@@ -231,8 +247,8 @@ DeliveryResult CheckDelivery(int index, const std::string& folder) {
             Make(findingfields::unreadable{.reason = *delivery.options.unreadable}));
     }
     // Both files of one run carry the shop's one JBA number.
-    if (delivery.sales.jbaNumber && delivery.inventory.jbaNumber &&
-        *delivery.sales.jbaNumber != *delivery.inventory.jbaNumber) {
+    if (delivery.sales.jbaNumber && delivery.inventory.jbaNumber && !delivery.sales.unreadable &&
+        !delivery.inventory.unreadable && *delivery.sales.jbaNumber != *delivery.inventory.jbaNumber) {
         delivery.findings.push_back(
             Make(findingfields::jbaFiles{.salesJbaNumber = *delivery.sales.jbaNumber,
                                          .inventoryJbaNumber = *delivery.inventory.jbaNumber}));

@@ -105,13 +105,25 @@ class NumberRun {
         if (!number) {
             if (previous_) {
                 *previous_ += lines;
+                previousIndex_ = index;
                 file_->lastNumber = *previous_;
                 if (!file_->runs.empty()) file_->runs.back().second = *previous_;
+            } else {
+                unnumbered_ += lines;
             }
             return;
         }
         const int64_t n = *number;
-        if (!file_->firstNumber) file_->firstNumber = n;
+        if (!file_->firstNumber) {
+            // The lines before the first number that reads carry the numbers before it.
+            const int64_t first = n - unnumbered_ >= 1 ? n - unnumbered_ : n;
+            file_->firstNumber = first;
+            file_->runs.push_back({first, n});
+            previous_ = n;
+            previousIndex_ = index;
+            file_->lastNumber = n;
+            return;
+        }
         if (previous_) {
             const int64_t p = *previous_;
             if (n == p) {
@@ -146,7 +158,8 @@ class NumberRun {
 
     ExportFileResult* file_;
     std::optional<int64_t> previous_;
-    int64_t previousIndex_ = 0;
+    int64_t previousIndex_ = 0;  // the line that holds previous_
+    int64_t unnumbered_ = 0;     // lines before the first number
 };
 
 // Records an EAN that fails the test: damage when EanOnly is set (the module writes
@@ -428,7 +441,21 @@ class FileReading {
         const std::string_view text = line.Text();
         if (const size_t cr = bytes.cr ? text.find('\r') : std::string::npos; cr != std::string::npos) {
             Add(Make(findingfields::bareCr{}), line.index, static_cast<int64_t>(cr + 1));
-            out->lines = 1 + static_cast<int64_t>(std::count(text.begin(), text.end(), '\r'));
+            // CRs at the end of the text belong to its line end: the line is whole. CRs
+            // inside join lines, as many as there are pieces of text between them.
+            const size_t end = text.find_last_not_of('\r');
+            if (end == std::string::npos || text.find('\r') > end) {
+                line.Own().resize(end == std::string::npos ? 0 : end + 1);
+                out->readable = true;
+                return true;
+            }
+            int64_t pieces = 0;
+            for (size_t at = 0; at <= end;) {
+                const size_t next = std::min(text.find('\r', at), end + 1);
+                pieces += next > at ? 1 : 0;
+                at = next + 1;
+            }
+            out->lines = pieces;
             return true;
         }
         out->readable = true;
@@ -447,39 +474,75 @@ class FileReading {
     size_t next_ = 0;
 };
 
+// A reading of a line at a number: its JBA number without the fill, where the line
+// reads with that number.
+using JbaAt = std::optional<std::string>;
+
+// What tells the readings of a file's first line apart, in this order: the lines
+// after it that continue it, those of them with its JBA number, and its JBA number
+// against the other file's and then Velmora.dat's.
+struct FirstScore {
+    int continuing = 0;
+    int sameJba = 0;
+    bool otherFile = false;
+    bool options = false;
+
+    auto operator<=>(const FirstScore&) const = default;
+};
+
 // The number that a file's first line carries where it reads with more than one: the
-// one that the most lines after it continue, the narrowest of those that tie.
-template <typename Readings>
-std::optional<int64_t> FirstNumber(const Prepared& first, FileReading* reading, Readings readings) {
+// one whose reading scores best, the narrowest of those that tie. `readings` gives
+// the numbers a line reads with, `jbaAt` its JBA number at one of them. Sets
+// `open` where the other file's JBA number was not known and could have decided.
+template <typename Readings, typename JbaAtNumber>
+std::optional<int64_t> FirstNumber(const Prepared& first, FileReading* reading, const FileContext& context,
+                                   Readings readings, JbaAtNumber jbaAt, bool* open) {
     std::vector<int64_t> candidates;
     if (!readings(first.line.ownText, &candidates) || candidates.size() < 2) return std::nullopt;
     const std::vector<Prepared>& ahead = reading->Ahead();
     std::optional<int64_t> best;
-    int bestScore = -1;
+    std::vector<FirstScore> scores;
+    FirstScore bestScore{-1, -1, false, false};
     for (int64_t candidate : candidates) {
-        int score = 0;
+        FirstScore score;
+        const JbaAt jba = jbaAt(first.line.ownText, candidate);
         int64_t expected = candidate + first.lines;
         std::vector<int64_t> found;
         for (const Prepared& line : ahead) {
             found.clear();
             if (line.readable && readings(line.line.ownText, &found)) {
                 if (std::find(found.begin(), found.end(), expected) == found.end()) break;
-                ++score;
+                ++score.continuing;
+                if (jba && jbaAt(line.line.ownText, expected) == jba) ++score.sameJba;
             }
             expected += line.lines;
         }
+        score.otherFile = jba && !context.otherJbaNumber.empty() && *jba == context.otherJbaNumber;
+        score.options = jba && !context.jbaNumber.empty() && *jba == context.jbaNumber;
+        scores.push_back(score);
         if (score > bestScore) {
             best = candidate;
             bestScore = score;
         }
     }
+    // Where the other file's JBA number is not known yet, readings that tie before it
+    // leave the choice open.
+    if (context.otherJbaNumber.empty()) {
+        int tied = 0;
+        for (const FirstScore& score : scores) {
+            tied += score.continuing == bestScore.continuing && score.sameJba == bestScore.sameJba ? 1 : 0;
+        }
+        *open = tied > 1;
+    }
     return best;
 }
 
-// Reads the file's lines: `readings` gives every number a line reads with, `read`
-// reads one line with the number expected for it.
-template <typename Readings, typename Read>
-void ReadLines(FileReading* reading, Readings readings, Read read) {
+// Reads the file's lines: `readings` gives every number a line reads with, `jbaAt`
+// the JBA number a line reads with at a number, `read` reads one line with the
+// number expected for it.
+template <typename Readings, typename JbaAtNumber, typename Read>
+void ReadLines(FileReading* reading, const FileContext& context, Readings readings, JbaAtNumber jbaAt,
+               Read read, ExportFileResult* file) {
     Prepared line;
     bool lookedAhead = false;
     while (reading->Next(&line)) {
@@ -491,7 +554,7 @@ void ReadLines(FileReading* reading, Readings readings, Read read) {
         if (!expected && !lookedAhead) {
             lookedAhead = true;
             line.line.Own();  // the reader reads on ahead of it
-            expected = FirstNumber(line, reading, readings);
+            expected = FirstNumber(line, reading, context, readings, jbaAt, &file->firstReadingOpen);
         }
         read(&line.line, expected);
     }
@@ -564,7 +627,15 @@ void CheckSalesFile(FILE* in, const FileContext& context, ExportFileResult* file
     auto readings = [&](const std::string& text, std::vector<int64_t>* numbers) {
         return ParseSalesLine(text, std::nullopt, &sales, &fault, numbers);
     };
-    ReadLines(&reading, readings, [&](DataLine* data, const std::optional<int64_t>& expected) {
+    auto jbaAt = [&](const std::string& text, int64_t number) -> JbaAt {
+        SalesLine line;
+        Finding ignored;
+        if (!ParseSalesLineInFull(text, number, &line, &ignored) || line.lineNumber != number) return std::nullopt;
+        std::string bare;
+        WithoutFill(line.jbaNumber, &bare);
+        return bare;
+    };
+    ReadLines(&reading, context, readings, jbaAt, [&](DataLine* data, const std::optional<int64_t>& expected) {
         const DataLine& line = *data;
         const bool nominal = ReadNominalSalesLine(line.Text(), &sales);
         if (!nominal && !ParseSalesLineInFull(data->Own(), expected, &sales, &fault, nullptr)) {
@@ -613,7 +684,7 @@ void CheckSalesFile(FILE* in, const FileContext& context, ExportFileResult* file
             total->quantity += sales.quantity;
             total->amount += sales.amount;
         }
-    });
+    }, file);
     eans.Note(&file->findings);
     jbas.Finish(file);
     SortByLine(&file->findings);
@@ -626,13 +697,25 @@ void CheckInventoryFile(FILE* in, const FileContext& context, ExportFileResult* 
     InventoryLine inventory;
     Finding fault;
     std::string jba;
+    // The JBA number that the inventory line's width is read by: Velmora.dat's, else the
+    // sales file's.
+    const std::string& preferredJba = context.jbaNumber.empty() ? context.otherJbaNumber : context.jbaNumber;
     auto readings = [&](const std::string& text, std::vector<int64_t>* numbers) {
-        return ParseInventoryLine(text, context.jbaNumber, std::nullopt, &inventory, &fault, numbers);
+        return ParseInventoryLine(text, preferredJba, std::nullopt, &inventory, &fault, numbers);
     };
-    ReadLines(&reading, readings, [&](DataLine* data, const std::optional<int64_t>& expected) {
+    auto jbaAt = [&](const std::string& text, int64_t number) -> JbaAt {
+        InventoryLine line;
+        Finding ignored;
+        if (!ParseInventoryLineInFull(text, preferredJba, number, &line, &ignored) || line.lineNumber != number)
+            return std::nullopt;
+        std::string bare;
+        WithoutFill(line.jbaNumber, &bare);
+        return bare;
+    };
+    ReadLines(&reading, context, readings, jbaAt, [&](DataLine* data, const std::optional<int64_t>& expected) {
         const DataLine& line = *data;
         if (!ReadNominalInventoryLine(line.Text(), &inventory) &&
-            !ParseInventoryLineInFull(data->Own(), context.jbaNumber, expected, &inventory, &fault,
+            !ParseInventoryLineInFull(data->Own(), preferredJba, expected, &inventory, &fault,
                                       nullptr)) {
             file->findings.push_back(At(fault, 0, "", line.index, fault.column));
             reading.numbers().Line(line.index, std::nullopt);
@@ -654,7 +737,7 @@ void CheckInventoryFile(FILE* in, const FileContext& context, ExportFileResult* 
         EanTotal& total = file->byEan[inventory.ean];
         ++total.lines;
         total.stock += inventory.stock;
-    });
+    }, file);
     eans.Note(&file->findings);
     jbas.Finish(file);
     SortByLine(&file->findings);

@@ -15,9 +15,11 @@ namespace exportcheck {
 
 namespace {
 
-// The JBA number of a delivery: that of its lines.
+// The JBA number of a delivery: that of its lines, in the files that are compared.
 std::optional<std::string> JbaOf(const DeliveryResult& delivery) {
-    if (delivery.sales.jbaNumber) return delivery.sales.jbaNumber;
+    if (delivery.unreadable) return std::nullopt;
+    if (delivery.sales.jbaNumber && !delivery.sales.unreadable) return delivery.sales.jbaNumber;
+    if (delivery.inventory.unreadable) return std::nullopt;
     return delivery.inventory.jbaNumber;
 }
 
@@ -55,8 +57,9 @@ void CheckContinuation(CheckResult* result, ExportFileResult DeliveryResult::*me
         ExportFileResult& file = delivery.*member;
         if (delivery.unreadable || !file.present) continue;
         if (file.unreadable) {
+            // Said with the file, among its delivery's findings.
             if (result->deliveries.size() > 1) {
-                result->history.push_back(At(Make(findingfields::leftOut{}), delivery.index, file.name));
+                file.findings.push_back(At(Make(findingfields::leftOut{}), delivery.index, file.name));
             }
             continue;
         }

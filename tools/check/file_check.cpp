@@ -280,13 +280,22 @@ class CodePage {
   public:
     // Looks at a line's bytes; a UTF-8 sequence is put back as the one byte that the
     // module wrote (the Mazovia letter, else '?'), so that the columns line up.
+    // A line is taken for UTF-8 only where every byte from 0x80 up is in a sequence:
+    // text of a one-byte code page can hold a pair that happens to be one.
     void Line(int64_t index, std::string* text) {
         bool utf8 = false;
         bool windows = false;
+        bool allSequences = true;
+        for (size_t at = 0; at < text->size() && allSequences; ++at) {
+            if (static_cast<unsigned char>((*text)[at]) < 0x80) continue;
+            const size_t length = Utf8SequenceAt(*text, at);
+            allSequences = length > 0;
+            at += length > 0 ? length - 1 : 0;
+        }
         for (size_t at = 0; at < text->size(); ++at) {
             const unsigned char byte = static_cast<unsigned char>((*text)[at]);
             if (byte < 0x80) continue;
-            if (const size_t length = Utf8SequenceAt(*text, at); length > 0) {
+            if (const size_t length = allSequences ? Utf8SequenceAt(*text, at) : 0; length > 0) {
                 if (!utf8 && utf8Lines_ == 0) utf8First_ = {index, static_cast<int64_t>(at + 1)};
                 utf8 = true;
                 (*text)[at] = MazoviaOf(text->substr(at, length));

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "contracts/export_columns.h"
 #include "tools/check/export_check.h"
@@ -387,6 +387,34 @@ void CheckHistory(CheckResult* result, const Acceptance& acceptance) {
     CheckJbaNumbers(result);
 }
 
+namespace {
+
+// The words of an acceptance line: separated by blanks, up to a word that begins with
+// '#' (a comment); a word in double quotes may hold blanks, and "" is the empty one
+// (a shop without a JBA number). False where a quote is not closed.
+bool AcceptanceWords(const std::string& text, std::vector<std::string>* words) {
+    for (size_t at = 0; at < text.size();) {
+        if (text[at] == ' ' || text[at] == '\t') {
+            ++at;
+            continue;
+        }
+        if (text[at] == '#') break;
+        if (text[at] == '"') {
+            const size_t close = text.find('"', at + 1);
+            if (close == std::string::npos) return false;
+            words->push_back(text.substr(at + 1, close - at - 1));
+            at = close + 1;
+            continue;
+        }
+        const size_t end = std::min(text.find_first_of(" \t", at), text.size());
+        words->push_back(text.substr(at, end - at));
+        at = end;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool ReadAcceptance(const std::string& path, Acceptance* acceptance, std::string* error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -396,24 +424,19 @@ bool ReadAcceptance(const std::string& path, Acceptance* acceptance, std::string
     std::string text;
     for (int number = 1; std::getline(in, text); ++number) {
         if (!text.empty() && text.back() == '\r') text.pop_back();
-        std::istringstream words(text);
-        std::string jba;
-        std::string what;
-        if (!(words >> jba) || jba[0] == '#') continue;
+        std::vector<std::string> words;
+        const bool read = AcceptanceWords(text, &words);
+        if (read && words.empty()) continue;
         const std::string source = path + ":" + std::to_string(number);
-        words >> what;
-        std::string a;
-        std::string b;
-        std::string c;
-        std::string rest;
-        if (what == "gap" && (words >> a >> b >> c) && !(words >> rest) &&
-            (a == exportfile::kSalesLeafName || a == exportfile::kInventoryLeafName) && AllDigits(b) &&
-            AllDigits(c) && b.size() <= 10 && c.size() <= 10) {
-            acceptance->gaps.push_back({jba, a, std::stoll(b), std::stoll(c), source});
+        const auto number10 = [](const std::string& word) { return AllDigits(word) && word.size() <= 10; };
+        if (read && words.size() == 5 && words[1] == "gap" &&
+            (words[2] == exportfile::kSalesLeafName || words[2] == exportfile::kInventoryLeafName) &&
+            number10(words[3]) && number10(words[4])) {
+            acceptance->gaps.push_back({words[0], words[2], std::stoll(words[3]), std::stoll(words[4]), source});
             continue;
         }
-        if (what == "resent" && (words >> a >> b) && !(words >> rest) && IsDate(a) && AllDigits(b)) {
-            acceptance->resent.push_back({jba, a, b, source});
+        if (read && words.size() == 4 && words[1] == "resent" && IsDate(words[2]) && AllDigits(words[3])) {
+            acceptance->resent.push_back({words[0], words[2], words[3], source});
             continue;
         }
         *error = source +

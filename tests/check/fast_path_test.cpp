@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "check_fixture.h"
 #include "contracts/ean.h"
+#include "contracts/export_columns.h"
 #include "tools/check/export_check.h"
 #include "tools/check/file_check.h"
 
@@ -160,6 +162,140 @@ TEST(QuickReading, EanTestOnDigitsAnswersAsWithTheTextServices) {
     }
     EXPECT_GT(passed, 100u);
     EXPECT_LT(passed, codes.size());
+}
+
+}  // namespace
+
+namespace {
+
+using exportcheck::ExportFileResult;
+using exportcheck::Kind;
+
+constexpr size_t kChunk = 1 << 16;                          // the line reader's
+constexpr size_t kLine = exportfile::kSalesLineLength + 2;  // a nominal sales line and its CR LF
+
+// A file's check on its bytes.
+ExportFileResult CheckBytes(const std::string& bytes, bool sales) {
+    ExportFileResult file;
+    FILE* in = tmpfile();
+    EXPECT_NE(in, nullptr);
+    if (in == nullptr) return file;
+    fwrite(bytes.data(), 1, bytes.size(), in);
+    rewind(in);
+    if (sales) {
+        exportcheck::CheckSalesFile(in, {}, &file);
+    } else {
+        exportcheck::CheckInventoryFile(in, {}, &file);
+    }
+    fclose(in);
+    return file;
+}
+
+// The finding of a kind, or null.
+const exportcheck::Finding* FindingOf(const ExportFileResult& file, Kind kind) {
+    for (const exportcheck::Finding& finding : file.findings) {
+        if (finding.kind == kind) return &finding;
+    }
+    return nullptr;
+}
+
+// A CR and a Windows-1250 letter in every column of a line are found where they are:
+// the lines are read sixteen bytes at a time, then eight, then one, and a sales line
+// (113 characters) and an inventory line (88) end in different ones of these.
+TEST(FastPaths, EveryColumnOfALineIsScanned) {
+    const std::string sales = checktest::SalesText("20261103", "00001", "5901234123457", '+', "00002",
+                                                   "0000000123", "JBA-4711", "26", "00000002");
+    const std::string inventory =
+        checktest::InventoryText("5901234123457", "00002", "26", "00000002", "JBA-4711", "20261103");
+    for (const bool isSales : {true, false}) {
+        const std::string& line = isSales ? sales : inventory;
+        std::string before = line;
+        std::string after = line;
+        before.replace(before.size() - 8, 8, "00000001");
+        after.replace(after.size() - 8, 8, "00000003");
+        for (size_t at = 0; at < line.size(); ++at) {
+            for (const char byte : {'\r', '\xB9'}) {  // Windows-1250 "ą", no letter of the host's
+                std::string changed = line;
+                changed[at] = byte;
+                const ExportFileResult file = CheckBytes(before + checktest::kCrLf + changed + checktest::kCrLf +
+                                                             after + checktest::kCrLf + "END",
+                                                         isSales);
+                const exportcheck::Finding* found =
+                    FindingOf(file, byte == '\r' ? Kind::bareCr : Kind::windows1250Text);
+                ASSERT_NE(found, nullptr) << (isSales ? "sales" : "inventory") << " column " << at + 1;
+                EXPECT_EQ(found->line, 2) << at + 1;
+                EXPECT_EQ(found->column, static_cast<int64_t>(at + 1));
+            }
+        }
+    }
+}
+
+// A sales file whose bytes from `offset` on are where `at` is: its first line's
+// document number is widened (it still reads) to move the later lines, and the line
+// that holds the offset is given by its number from 1 and the column in it.
+struct Placed {
+    std::string bytes;
+    int64_t line = 0;
+    size_t column = 0;  // from 0
+};
+Placed SalesFileWith(size_t offset, size_t column, int64_t lines) {
+    const size_t widen = (offset - column) % kLine;
+    Placed placed;
+    placed.line = static_cast<int64_t>((offset - column - widen) / kLine) + 1;
+    placed.column = column + (placed.line == 1 ? widen : 0);
+    for (int64_t i = 1; i <= lines; ++i) {
+        char number[16];
+        snprintf(number, sizeof(number), "%08lld", static_cast<long long>(i));
+        const std::string document = i == 1 ? std::string(widen, '1') + "00001" : "00002";
+        placed.bytes += checktest::SalesText("20261103", document, "5901234123457", '+', "00002", "0000000123",
+                                             "JBA-4711", "26", number) +
+                        checktest::kCrLf;
+    }
+    return placed;
+}
+
+// END, and END joined to the last line (then also with a lone CR after it), at every
+// offset around the end of the first read chunk.
+TEST(FastPaths, EndIsFoundAcrossAChunkBoundary) {
+    for (size_t offset = kChunk - 5; offset <= kChunk + 2; ++offset) {
+        const int64_t lines = static_cast<int64_t>(offset / kLine);
+        Placed whole = SalesFileWith(offset, 0, lines);
+        ASSERT_EQ(whole.bytes.size(), offset);
+        ExportFileResult file = CheckBytes(whole.bytes + "END", true);
+        EXPECT_EQ(file.dataLines, lines) << offset;
+        EXPECT_TRUE(file.findings.empty()) << offset << ": " << exportcheck::Sentence(file.findings.front(), {});
+        for (const char* after : {"END", "END\r"}) {
+            const int64_t count = static_cast<int64_t>((offset + 2) / kLine);
+            const Placed joined = SalesFileWith(offset + 2, 0, count);
+            ASSERT_EQ(joined.bytes.size(), offset + 2);
+            file = CheckBytes(joined.bytes.substr(0, offset) + after, true);
+            EXPECT_EQ(file.dataLines, count) << offset;
+            const exportcheck::Finding* found = FindingOf(file, Kind::endJoined);
+            ASSERT_NE(found, nullptr) << offset << " " << after;
+            EXPECT_EQ(found->line, count);
+            EXPECT_EQ(file.findings.size(), 1u) << offset << ": " << exportcheck::Sentence(file.findings.back(), {});
+            EXPECT_EQ(file.lastNumber, count) << offset;
+        }
+    }
+}
+
+// A bare CR and a Windows-1250 letter at every offset around the end of the first
+// read chunk: found on their line and column, and the lines counted as before.
+TEST(FastPaths, BytesAroundAChunkBoundaryAreScanned) {
+    constexpr size_t kInEanFill = 30;  // a column of the EAN's fill, from 0
+    for (size_t offset = kChunk - 5; offset <= kChunk + 5; ++offset) {
+        for (const char byte : {'\r', '\xB9'}) {
+            Placed placed = SalesFileWith(offset, kInEanFill, 600);
+            placed.bytes[offset] = byte;
+            const ExportFileResult file = CheckBytes(placed.bytes + "END", true);
+            const exportcheck::Finding* found = FindingOf(file, byte == '\r' ? Kind::bareCr : Kind::windows1250Text);
+            ASSERT_NE(found, nullptr) << offset;
+            EXPECT_EQ(found->line, placed.line) << offset;
+            EXPECT_EQ(found->column, static_cast<int64_t>(placed.column + 1)) << offset;
+            EXPECT_EQ(file.dataLines, 600) << offset;
+            EXPECT_EQ(file.lastNumber, 600) << offset;
+        }
+    }
 }
 
 }  // namespace

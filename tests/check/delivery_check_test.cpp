@@ -19,8 +19,8 @@
 
 #include "../support/table_rows.h"
 #include "check_fixture.h"
-#include "tools/check/check_report.h"
 #include "contracts/polish_letters.h"
+#include "tools/check/check_report.h"
 #include "tools/check/export_check.h"
 
 namespace {
@@ -163,7 +163,10 @@ std::string Converted(const std::string& text, bool utf8) {
 // The three deliveries of a shop whose JBA number has Polish letters: "Łódź-7".
 std::vector<Delivery> PolishShop() {
     std::vector<Delivery> deliveries = {First(), Second(), Third()};
-    for (Delivery& delivery : deliveries) delivery.jba = "\x9C\xA2" "d\xA6-7";
+    for (Delivery& delivery : deliveries)
+        delivery.jba =
+            "\x9C\xA2"
+            "d\xA6-7";
     return deliveries;
 }
 
@@ -334,6 +337,25 @@ const HistoryRow kHistoryRows[] = {
      .found =
          {"note: no Velmora.dat in deliveries 1 (d1), 2 (d2): the last numbers are not compared with its "
           "counters"}},
+    // Its one line reads as 10000000 and a JBA number "2JBA-4711" as well: the number
+    // that continues the delivery before decides.
+    {.label = "a one-line file past 99999999 alone in its delivery continues the one before",
+     .deliveries =
+         [] {
+             Delivery before = First();
+             before.inventoryFrom = 99999999;
+             before.inventoryLines = 3;
+             Delivery after = Second();
+             after.noSales = true;
+             after.sales.clear();
+             after.inventoryFrom = 100000002;
+             after.inventoryLines = 1;
+             after.optionsFile = false;
+             return std::vector<Delivery>{before, after};
+         }(),
+     .found =
+         {"note: d2: no SALES.TXT: an inventory-only delivery",
+          "note: no Velmora.dat in delivery 2 (d2): the last numbers are not compared with its counters"}},
     {.label = "an announced gap is a note",
      .deliveries = Changed(3, [](Delivery& d) { d.salesFrom = 11; }),
      .accept = "# announced by the shop\nJBA-4711 gap SALES.TXT 9 10\n",
@@ -358,10 +380,15 @@ const HistoryRow kHistoryRows[] = {
           "announced by the shop (accept.txt:1)"}},
     {.label = "an overlong first line carries its number into the history",
      .deliveries = {First(), Second(), Third()},
-     .found = {"damage: d2 VELMORA/SALES.TXT: line 1: is 5000 characters long; no line of the module is longer "
-               "than 4096: not read"},
+     .found =
+         {"damage: d2 VELMORA/SALES.TXT: line 1: is 5000 characters long; no line of the module is longer "
+          "than 4096: not read"},
      .status = 1,
-     .damage = [] { ChangeFile("d2/VELMORA/SALES.TXT", [](std::string& b) { b.replace(0, b.find('\r'), std::string(5000, '7')); }); }},
+     .damage =
+         [] {
+             ChangeFile("d2/VELMORA/SALES.TXT",
+                        [](std::string& b) { b.replace(0, b.find('\r'), std::string(5000, '7')); });
+         }},
     {.label = "numbers used twice are counted from a damaged first line",
      .deliveries = Changed(2, [](Delivery& d) { d.salesFrom = 4; }),
      .found = {"damage: d2 VELMORA/SALES.TXT: line 1: document date \"20261340\" is not a date YYYYMMDD",
@@ -370,7 +397,8 @@ const HistoryRow kHistoryRows[] = {
                "damage: SALES.TXT: delivery 3 (d3) begins at 00000009, delivery 2 (d2) ended at 00000006: "
                "00000007 to 00000008 missing"},
      .status = 1,
-     .damage = [] { ChangeFile("d2/VELMORA/SALES.TXT", [](std::string& b) { b.replace(4, 8, "20261340"); }); }},
+     .damage =
+         [] { ChangeFile("d2/VELMORA/SALES.TXT", [](std::string& b) { b.replace(4, 8, "20261340"); }); }},
     {.label = "a document in two runs of one file is not sent again by its own delivery",
      .deliveries =
          [] {
@@ -381,13 +409,16 @@ const HistoryRow kHistoryRows[] = {
              d[2].salesFrom = 9;
              return d;
          }(),
-     .found = {"warning: SALES.TXT: the periods overlap: delivery 1 (d1) 20261103 to 20261104, delivery 2 (d2) "
-               "20261104 to 20261115"}},
+     .found =
+         {"warning: SALES.TXT: the periods overlap: delivery 1 (d1) 20261103 to 20261104, delivery 2 (d2) "
+          "20261104 to 20261115"}},
     {.label = "a delivery re-saved in Windows-1250 is one finding per file",
      .deliveries = PolishShop(),
-     .found = {"damage: d2 VELMORA/SALES.TXT: line 1: Polish letters of Windows-1250 at column 85, in 3 line(s) of "
+     .found = {"damage: d2 VELMORA/SALES.TXT: line 1: Polish letters of Windows-1250 at column 85, in 3 "
+               "line(s) of "
                "the file, not of the host's code page (Mazovia): the file was converted on its way",
-               "damage: d2 VELMORA/INVENTORY.TXT: line 1: Polish letters of Windows-1250 at column 71, in 2 line(s) "
+               "damage: d2 VELMORA/INVENTORY.TXT: line 1: Polish letters of Windows-1250 at column 71, in 2 "
+               "line(s) "
                "of the file, not of the host's code page (Mazovia): the file was converted on its way"},
      .status = 1,
      .damage =
@@ -397,10 +428,11 @@ const HistoryRow kHistoryRows[] = {
          }},
     {.label = "a delivery re-saved in UTF-8 is one finding per file",
      .deliveries = PolishShop(),
-     .found = {"damage: d2 VELMORA/SALES.TXT: line 1: UTF-8 text at column 84, in 3 line(s) of the file: the "
-               "file was converted from the host's code page (Mazovia) on its way",
-               "damage: d2 VELMORA/INVENTORY.TXT: line 1: UTF-8 text at column 70, in 2 line(s) of the file: the "
-               "file was converted from the host's code page (Mazovia) on its way"},
+     .found =
+         {"damage: d2 VELMORA/SALES.TXT: line 1: UTF-8 text at column 84, in 3 line(s) of the file: the "
+          "file was converted from the host's code page (Mazovia) on its way",
+          "damage: d2 VELMORA/INVENTORY.TXT: line 1: UTF-8 text at column 70, in 2 line(s) of the file: the "
+          "file was converted from the host's code page (Mazovia) on its way"},
      .status = 1,
      .damage =
          [] {
@@ -411,16 +443,22 @@ const HistoryRow kHistoryRows[] = {
     // JBA number: it is left out of every comparison, the JBA numbers' included, and
     // the note on it stays with its delivery.
     {.label = "a file left out is named with its delivery and compared with nothing",
-     .deliveries = Changed(2, [](Delivery& d) { d.inventoryJba = "JBA-4711"; d.jba = "VF-0099"; }),
-     .found = {"unreadable: d2 VELMORA/SALES.TXT: cannot be read: line 3, column 1: a NUL byte, which no export "
-               "line holds (a binary file?)",
-               "note: d2 VELMORA/SALES.TXT: cannot be read: left out of the comparisons",
-               "damage: SALES.TXT: delivery 3 (d3) begins at 00000009, delivery 1 (d1) ended at 00000005: "
-               "00000006 to 00000008 missing"},
+     .deliveries = Changed(2,
+                           [](Delivery& d) {
+                               d.inventoryJba = "JBA-4711";
+                               d.jba = "VF-0099";
+                           }),
+     .found =
+         {"unreadable: d2 VELMORA/SALES.TXT: cannot be read: line 3, column 1: a NUL byte, which no export "
+          "line holds (a binary file?)",
+          "note: d2 VELMORA/SALES.TXT: cannot be read: left out of the comparisons",
+          "damage: SALES.TXT: delivery 3 (d3) begins at 00000009, delivery 1 (d1) ended at 00000005: "
+          "00000006 to 00000008 missing"},
      .status = 2,
      .damage =
          [] {
-             ChangeFile("d2/VELMORA/SALES.TXT", [](std::string& b) { b.insert(2 * 115, std::string(1, '\0')); });
+             ChangeFile("d2/VELMORA/SALES.TXT",
+                        [](std::string& b) { b.insert(2 * 115, std::string(1, '\0')); });
              checktest::WriteBytes("d2/Velmora.dat", checktest::OptionsBytes("JBA-4711", 0, 8, 4));
          }},
     {.label = "an announced gap with a comment after it",

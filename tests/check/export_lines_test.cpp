@@ -304,15 +304,16 @@ TEST_P(FirstReadings, TakeTheNumberTheFileShows) {
     if (!row.options.empty()) checktest::WriteBytes("shop/Velmora.dat", row.options);
     const CheckResult result = RunCheck("shop");
     EXPECT_EQ(result.status, exportcheck::kCheckClean) << result.report;
-    for (const std::string& said : row.said) EXPECT_NE(result.report.find(said), std::string::npos) << said << "\n" << result.report;
+    for (const std::string& said : row.said)
+        EXPECT_NE(result.report.find(said), std::string::npos) << said << "\n" << result.report;
 }
 
 const FirstReadingRow kFirstReadingRows[] = {
     // 99999999 then 100000000, with the JBA number's first character a digit, continues
     // as well as 999999999 then 1000000000: only the JBA number tells them apart.
     {.label = "inventory 999999999 and 1000000000 without Velmora.dat",
-     .inventory = ModuleInventory("VF-0042", 999999999) + kCrLf + ModuleInventory("VF-0042", 1000000000) + kCrLf +
-                  "END",
+     .inventory = ModuleInventory("VF-0042", 999999999) + kCrLf + ModuleInventory("VF-0042", 1000000000) +
+                  kCrLf + "END",
      .said = {"INVENTORY.TXT: 2 data lines, numbers 999999999 to 1000000000\n"}},
     {.label = "sales 999999999 and 1000000000 of 2099 without Velmora.dat",
      .sales = ModuleSales("20990105", 99, "-12345678901", "1VF-0042", 999999999) + kCrLf +
@@ -643,14 +644,18 @@ const DamageRow kDamagedFilesRows[] = {
      .problems = 0},
     {.label = "an overlong first line carries the number before the second",
      .damage =
-         [](Files& f) { f.sales = std::string(5000, '7') + kCrLf + kSales2 + kCrLf + kSales3 + kCrLf + "END"; },
+         [](Files& f) {
+             f.sales = std::string(5000, '7') + kCrLf + kSales2 + kCrLf + kSales3 + kCrLf + "END";
+         },
      .said = "note: the first number, 00000006, continues from 00000005, the counter of an earlier run, "
              "which this file alone cannot confirm"},
     {.label = "Windows-1250 letters that look like a UTF-8 pair",
      .damage =
          [](Files& f) {
              // "łódÓŚ-01" in Windows-1250: D3 8C would be one UTF-8 character.
-             const std::string jba = "\xB3\xF3" "d\xD3\x8C-01";
+             const std::string jba =
+                 "\xB3\xF3"
+                 "d\xD3\x8C-01";
              f = CleanFiles();
              f.sales.clear();
              for (const std::string& line : {kSales1, kSales2, kSales3}) {
@@ -667,21 +672,25 @@ const DamageRow kDamagedFilesRows[] = {
              }
              f.options = OptionsBytes(AsMazovia(jba), 0, 8, 3);
          },
-     .said = "problem: line 1: Polish letters of Windows-1250 at column 84, in 3 line(s) of the file, not of the "
-             "host's code page (Mazovia): the file was converted on its way",
+     .said =
+         "problem: line 1: Polish letters of Windows-1250 at column 84, in 3 line(s) of the file, not of the "
+         "host's code page (Mazovia): the file was converted on its way",
      .problems = 2},
     {.label = "an inventory number widened with a leading zero",
      .damage =
          [](Files& f) {
-             f.inventory.replace(0, kStock1.size(),
-                                 InventoryText("5901234123457", "00002", "26", "000000001", "JBA-4711", "20261218"));
+             f.inventory.replace(
+                 0, kStock1.size(),
+                 InventoryText("5901234123457", "00002", "26", "000000001", "JBA-4711", "20261218"));
          },
-     .said = "problem: line 1: line number \"000000001\" is widened with a leading zero, which the module never "
-             "prints"},
+     .said =
+         "problem: line 1: line number \"000000001\" is widened with a leading zero, which the module never "
+         "prints"},
     {.label = "a sales number widened with a leading zero",
      .damage = [](Files& f) { f.sales.replace(f.sales.find("2600000007"), 10, "26000000007"); },
-     .said = "problem: line 2: line number \"000000007\" is widened with a leading zero, which the module never "
-             "prints"},
+     .said =
+         "problem: line 2: line number \"000000007\" is widened with a leading zero, which the module never "
+         "prints"},
 };
 
 TABLE_ROWS(ExportCheck, DamagedFiles, kDamagedFilesRows);
@@ -904,7 +913,8 @@ TEST_P(AmbiguousLines, ReadTheNumberThatContinues) {
         EXPECT_EQ(line.jbaNumber, c.jbaNumber);
     } else if (c.fault != nullptr) {
         exportcheck::InventoryLine line;
-        EXPECT_FALSE(exportcheck::ParseInventoryLine(c.text, c.preferredJba, c.expectedNumber, &line, &fault));
+        EXPECT_FALSE(
+            exportcheck::ParseInventoryLine(c.text, c.preferredJba, c.expectedNumber, &line, &fault));
         EXPECT_EQ(exportcheck::Sentence(fault, {}), c.fault);
     } else {
         exportcheck::InventoryLine line;

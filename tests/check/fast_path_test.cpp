@@ -217,9 +217,9 @@ TEST(FastPaths, EveryColumnOfALineIsScanned) {
             for (const char byte : {'\r', '\xB9'}) {  // Windows-1250 "ą", no letter of the host's
                 std::string changed = line;
                 changed[at] = byte;
-                const ExportFileResult file = CheckBytes(before + checktest::kCrLf + changed + checktest::kCrLf +
-                                                             after + checktest::kCrLf + "END",
-                                                         isSales);
+                const ExportFileResult file = CheckBytes(
+                    before + checktest::kCrLf + changed + checktest::kCrLf + after + checktest::kCrLf + "END",
+                    isSales);
                 const exportcheck::Finding* found =
                     FindingOf(file, byte == '\r' ? Kind::bareCr : Kind::windows1250Text);
                 ASSERT_NE(found, nullptr) << (isSales ? "sales" : "inventory") << " column " << at + 1;
@@ -247,8 +247,8 @@ Placed SalesFileWith(size_t offset, size_t column, int64_t lines) {
         char number[16];
         snprintf(number, sizeof(number), "%08lld", static_cast<long long>(i));
         const std::string document = i == 1 ? std::string(widen, '1') + "00001" : "00002";
-        placed.bytes += checktest::SalesText("20261103", document, "5901234123457", '+', "00002", "0000000123",
-                                             "JBA-4711", "26", number) +
+        placed.bytes += checktest::SalesText("20261103", document, "5901234123457", '+', "00002",
+                                             "0000000123", "JBA-4711", "26", number) +
                         checktest::kCrLf;
     }
     return placed;
@@ -263,7 +263,8 @@ TEST(FastPaths, EndIsFoundAcrossAChunkBoundary) {
         ASSERT_EQ(whole.bytes.size(), offset);
         ExportFileResult file = CheckBytes(whole.bytes + "END", true);
         EXPECT_EQ(file.dataLines, lines) << offset;
-        EXPECT_TRUE(file.findings.empty()) << offset << ": " << exportcheck::Sentence(file.findings.front(), {});
+        EXPECT_TRUE(file.findings.empty())
+            << offset << ": " << exportcheck::Sentence(file.findings.front(), {});
         for (const char* after : {"END", "END\r"}) {
             const int64_t count = static_cast<int64_t>((offset + 2) / kLine);
             const Placed joined = SalesFileWith(offset + 2, 0, count);
@@ -273,7 +274,8 @@ TEST(FastPaths, EndIsFoundAcrossAChunkBoundary) {
             const exportcheck::Finding* found = FindingOf(file, Kind::endJoined);
             ASSERT_NE(found, nullptr) << offset << " " << after;
             EXPECT_EQ(found->line, count);
-            EXPECT_EQ(file.findings.size(), 1u) << offset << ": " << exportcheck::Sentence(file.findings.back(), {});
+            EXPECT_EQ(file.findings.size(), 1u)
+                << offset << ": " << exportcheck::Sentence(file.findings.back(), {});
             EXPECT_EQ(file.lastNumber, count) << offset;
         }
     }
@@ -288,7 +290,8 @@ TEST(FastPaths, BytesAroundAChunkBoundaryAreScanned) {
             Placed placed = SalesFileWith(offset, kInEanFill, 600);
             placed.bytes[offset] = byte;
             const ExportFileResult file = CheckBytes(placed.bytes + "END", true);
-            const exportcheck::Finding* found = FindingOf(file, byte == '\r' ? Kind::bareCr : Kind::windows1250Text);
+            const exportcheck::Finding* found =
+                FindingOf(file, byte == '\r' ? Kind::bareCr : Kind::windows1250Text);
             ASSERT_NE(found, nullptr) << offset;
             EXPECT_EQ(found->line, placed.line) << offset;
             EXPECT_EQ(found->column, static_cast<int64_t>(placed.column + 1)) << offset;

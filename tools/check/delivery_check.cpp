@@ -177,7 +177,12 @@ void Place(int delivery, const std::string& file, std::vector<Finding>* findings
 
 }  // namespace
 
-DeliveryResult CheckDelivery(int index, const std::string& folder) {
+namespace {
+
+// The check of a delivery, with the numbers that continue the shop's deliveries before
+// for each file where they are known.
+DeliveryResult CheckDeliveryAfter(int index, const std::string& folder, std::optional<int64_t> salesFirst,
+                                  std::optional<int64_t> inventoryFirst) {
     DeliveryResult delivery;
     delivery.index = index;
     delivery.folder = folder;
@@ -209,13 +214,16 @@ DeliveryResult CheckDelivery(int index, const std::string& folder) {
         context.eanOnly = delivery.options.eanOnly != 0;
         context.jbaNumber = delivery.options.jbaNumber;
     }
+    FileContext salesContext = context;
+    salesContext.firstNumber = salesFirst;
     if (hasSales) {
         if (File in = OpenExport(salesPath, &delivery.sales))
-            CheckSalesFile(in.get(), context, &delivery.sales);
+            CheckSalesFile(in.get(), salesContext, &delivery.sales);
     }
     if (hasInventory) {
         if (File in = OpenExport(inventoryPath, &delivery.inventory)) {
             FileContext inventoryContext = context;
+            inventoryContext.firstNumber = inventoryFirst;
             if (delivery.sales.jbaNumber && !delivery.sales.unreadable)
                 inventoryContext.otherJbaNumber = *delivery.sales.jbaNumber;
             CheckInventoryFile(in.get(), inventoryContext, &delivery.inventory);
@@ -228,7 +236,6 @@ DeliveryResult CheckDelivery(int index, const std::string& folder) {
             ExportFileResult again;
             again.present = true;
             again.name = delivery.sales.name;
-            FileContext salesContext = context;
             salesContext.otherJbaNumber = *delivery.inventory.jbaNumber;
             CheckSalesFile(in.get(), salesContext, &again);
             delivery.sales = std::move(again);
@@ -260,6 +267,46 @@ DeliveryResult CheckDelivery(int index, const std::string& folder) {
     return delivery;
 }
 
+// A file whose first line the delivery alone could not read is read again with the
+// number that continues the deliveries before it (the highest last number of that
+// file before), where that is another reading of it.
+void ReadOpenFirstLines(CheckResult* result) {
+    std::vector<DeliveryResult>& deliveries = result->deliveries;
+    std::optional<int64_t> salesTop;
+    std::optional<int64_t> inventoryTop;
+    auto next = [](const std::optional<int64_t>& top) {
+        return top ? std::optional<int64_t>(*top + 1) : std::nullopt;
+    };
+    for (DeliveryResult& delivery : deliveries) {
+        if (delivery.unreadable) continue;
+        const bool salesOpen =
+            delivery.sales.firstReadingOpen && salesTop && delivery.sales.firstNumber != next(salesTop);
+        const bool inventoryOpen = delivery.inventory.firstReadingOpen && inventoryTop &&
+                                   delivery.inventory.firstNumber != next(inventoryTop);
+        if (salesOpen || inventoryOpen) {
+            DeliveryResult again =
+                CheckDeliveryAfter(delivery.index, delivery.folder, next(salesTop), next(inventoryTop));
+            if (!again.unreadable &&
+                again.sales.firstNumber == (salesOpen ? next(salesTop) : delivery.sales.firstNumber) &&
+                again.inventory.firstNumber ==
+                    (inventoryOpen ? next(inventoryTop) : delivery.inventory.firstNumber)) {
+                delivery = std::move(again);
+            }
+        }
+        for (auto [file, top] :
+             {std::pair{&delivery.sales, &salesTop}, std::pair{&delivery.inventory, &inventoryTop}}) {
+            if (file->unreadable || !file->lastNumber) continue;
+            if (!*top || *file->lastNumber > **top) *top = file->lastNumber;
+        }
+    }
+}
+
+}  // namespace
+
+DeliveryResult CheckDelivery(int index, const std::string& folder) {
+    return CheckDeliveryAfter(index, folder, std::nullopt, std::nullopt);
+}
+
 void JudgeDeliveries(CheckResult* result, const Acceptance& acceptance) {
     // A folder given twice is read once: the later one is named as the same folder.
     std::vector<DeliveryResult>& deliveries = result->deliveries;
@@ -282,6 +329,7 @@ void JudgeDeliveries(CheckResult* result, const Acceptance& acceptance) {
             break;
         }
     }
+    ReadOpenFirstLines(result);
     CheckHistory(result, acceptance);
 }
 

@@ -759,7 +759,8 @@ bool ParseInventoryLineInFull(const std::string& text, const std::string& prefer
                 const std::string number = middle.substr(numberAt, numberChars);
                 int64_t stock = 0;
                 std::string ean;
-                if (number[0] != '0' || !AllDigits(number) || middle.compare(yearAt, year.size(), year) != 0 ||
+                if (number[0] != '0' || !AllDigits(number) ||
+                    middle.compare(yearAt, year.size(), year) != 0 ||
                     !ReadPrinted(middle.substr(stockAt, stockChars), kStockWidth, kMaxUnits, &stock) ||
                     !ReadEanField(middle.substr(0, stockAt), &ean, false)) {
                     continue;
@@ -767,8 +768,9 @@ bool ParseInventoryLineInFull(const std::string& text, const std::string& prefer
                 const int score = (std::stoll(number) == expectedNumber ? 2 : 0) +
                                   (middle.compare(jbaAt, jbaChars, preferred) == 0 ? 1 : 0);
                 if (score > bestScore) {
-                    *fault = FaultAt(Make(findingfields::leadingZero{.field = "line number", .value = number}),
-                                     kTypeWidth + 1 + numberAt);
+                    *fault =
+                        FaultAt(Make(findingfields::leadingZero{.field = "line number", .value = number}),
+                                kTypeWidth + 1 + numberAt);
                     return false;
                 }
             }

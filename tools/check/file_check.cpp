@@ -489,20 +489,22 @@ using JbaAt = std::optional<std::string>;
 
 // What tells the readings of a file's first line apart, in this order: the lines
 // after it that continue it, those of them with its JBA number, and its JBA number
-// against the other file's and then Velmora.dat's.
+// against the other file's and then Velmora.dat's, and last the number that continues
+// the shop's deliveries before, where that is known.
 struct FirstScore {
     int continuing = 0;
     int sameJba = 0;
     bool otherFile = false;
     bool options = false;
+    bool history = false;  // it continues the shop's deliveries before
 
     auto operator<=>(const FirstScore&) const = default;
 };
 
 // The number that a file's first line carries where it reads with more than one: the
 // one whose reading scores best, the narrowest of those that tie. `readings` gives
-// the numbers a line reads with, `jbaAt` its JBA number at one of them. Sets
-// `open` where the other file's JBA number was not known and could have decided.
+// the numbers a line reads with, `jbaAt` its JBA number at one of them. Sets `open`
+// where the best ties with another: what was not known could have decided.
 template <typename Readings, typename JbaAtNumber>
 std::optional<int64_t> FirstNumber(const Prepared& first, FileReading* reading, const FileContext& context,
                                    Readings readings, JbaAtNumber jbaAt, bool* open) {
@@ -511,7 +513,7 @@ std::optional<int64_t> FirstNumber(const Prepared& first, FileReading* reading, 
     const std::vector<Prepared>& ahead = reading->Ahead();
     std::optional<int64_t> best;
     std::vector<FirstScore> scores;
-    FirstScore bestScore{-1, -1, false, false};
+    FirstScore bestScore{-1, -1, false, false, false};
     for (int64_t candidate : candidates) {
         FirstScore score;
         const JbaAt jba = jbaAt(first.line.ownText, candidate);
@@ -528,21 +530,14 @@ std::optional<int64_t> FirstNumber(const Prepared& first, FileReading* reading, 
         }
         score.otherFile = jba && !context.otherJbaNumber.empty() && *jba == context.otherJbaNumber;
         score.options = jba && !context.jbaNumber.empty() && *jba == context.jbaNumber;
+        score.history = candidate == context.firstNumber;
         scores.push_back(score);
         if (score > bestScore) {
             best = candidate;
             bestScore = score;
         }
     }
-    // Where the other file's JBA number is not known yet, readings that tie before it
-    // leave the choice open.
-    if (context.otherJbaNumber.empty()) {
-        int tied = 0;
-        for (const FirstScore& score : scores) {
-            tied += score.continuing == bestScore.continuing && score.sameJba == bestScore.sameJba ? 1 : 0;
-        }
-        *open = tied > 1;
-    }
+    *open = std::count(scores.begin(), scores.end(), bestScore) > 1;
     return best;
 }
 
@@ -639,61 +634,65 @@ void CheckSalesFile(FILE* in, const FileContext& context, ExportFileResult* file
     auto jbaAt = [&](const std::string& text, int64_t number) -> JbaAt {
         SalesLine line;
         Finding ignored;
-        if (!ParseSalesLineInFull(text, number, &line, &ignored) || line.lineNumber != number) return std::nullopt;
+        if (!ParseSalesLineInFull(text, number, &line, &ignored) || line.lineNumber != number)
+            return std::nullopt;
         std::string bare;
         WithoutFill(line.jbaNumber, &bare);
         return bare;
     };
-    ReadLines(&reading, context, readings, jbaAt, [&](DataLine* data, const std::optional<int64_t>& expected) {
-        const DataLine& line = *data;
-        const bool nominal = ReadNominalSalesLine(line.Text(), &sales);
-        if (!nominal && !ParseSalesLineInFull(data->Own(), expected, &sales, &fault, nullptr)) {
-            file->findings.push_back(At(fault, 0, "", line.index, fault.column));
-            reading.numbers().Line(line.index, std::nullopt);
-            nominalLine = 0;
-            return;
-        }
-        reading.numbers().Line(line.index, sales.lineNumber);
-        eans.Check(line.index, sales.ean, &file->findings);
-        // A nominal line after one of the same date, document number and JBA column
-        // (the same bytes) goes on with its document.
-        const char* text = line.Text().data();
-        const bool sameDocument = nominal && nominalLine == line.index - 1 &&
-                                  memcmp(documentKey, text + kKeyAt, kKeyChars) == 0 &&
-                                  memcmp(documentKey + kKeyChars, text + kJbaAt, kJbaChars) == 0;
-        if (nominal) {
-            nominalLine = line.index;
-            memcpy(documentKey, text + kKeyAt, kKeyChars);
-            memcpy(documentKey + kKeyChars, text + kJbaAt, kJbaChars);
-        } else {
-            nominalLine = 0;
-        }
-        if (sameDocument) {
-            jbas.Line(line.index, jba, file);
-            DocumentPlace& open = file->documents.back();
-            open.lastLine = line.index;
-            open.lastNumber = sales.lineNumber;
-        } else {
-            if (sales.jbaNumber != jbaColumn) {
-                jbaColumn = sales.jbaNumber;
-                WithoutFill(sales.jbaNumber, &jba);
+    ReadLines(
+        &reading, context, readings, jbaAt,
+        [&](DataLine* data, const std::optional<int64_t>& expected) {
+            const DataLine& line = *data;
+            const bool nominal = ReadNominalSalesLine(line.Text(), &sales);
+            if (!nominal && !ParseSalesLineInFull(data->Own(), expected, &sales, &fault, nullptr)) {
+                file->findings.push_back(At(fault, 0, "", line.index, fault.column));
+                reading.numbers().Line(line.index, std::nullopt);
+                nominalLine = 0;
+                return;
             }
-            jbas.Line(line.index, jba, file);
-            AddDocumentLine(line.index, sales, jba, file);
-            // Lines of one date come together: its totals are looked up once for them.
-            if (dateTotal == nullptr || sales.date != totalDate) {
-                if (!file->firstDate || sales.date < *file->firstDate) file->firstDate = sales.date;
-                if (!file->lastDate || sales.date > *file->lastDate) file->lastDate = sales.date;
-                totalDate = sales.date;
-                dateTotal = &file->byDate[sales.date];
+            reading.numbers().Line(line.index, sales.lineNumber);
+            eans.Check(line.index, sales.ean, &file->findings);
+            // A nominal line after one of the same date, document number and JBA column
+            // (the same bytes) goes on with its document.
+            const char* text = line.Text().data();
+            const bool sameDocument = nominal && nominalLine == line.index - 1 &&
+                                      memcmp(documentKey, text + kKeyAt, kKeyChars) == 0 &&
+                                      memcmp(documentKey + kKeyChars, text + kJbaAt, kJbaChars) == 0;
+            if (nominal) {
+                nominalLine = line.index;
+                memcpy(documentKey, text + kKeyAt, kKeyChars);
+                memcpy(documentKey + kKeyChars, text + kJbaAt, kJbaChars);
+            } else {
+                nominalLine = 0;
             }
-        }
-        for (DateTotal* total : {dateTotal, &file->allDates}) {
-            ++total->lines;
-            total->quantity += sales.quantity;
-            total->amount += sales.amount;
-        }
-    }, file);
+            if (sameDocument) {
+                jbas.Line(line.index, jba, file);
+                DocumentPlace& open = file->documents.back();
+                open.lastLine = line.index;
+                open.lastNumber = sales.lineNumber;
+            } else {
+                if (sales.jbaNumber != jbaColumn) {
+                    jbaColumn = sales.jbaNumber;
+                    WithoutFill(sales.jbaNumber, &jba);
+                }
+                jbas.Line(line.index, jba, file);
+                AddDocumentLine(line.index, sales, jba, file);
+                // Lines of one date come together: its totals are looked up once for them.
+                if (dateTotal == nullptr || sales.date != totalDate) {
+                    if (!file->firstDate || sales.date < *file->firstDate) file->firstDate = sales.date;
+                    if (!file->lastDate || sales.date > *file->lastDate) file->lastDate = sales.date;
+                    totalDate = sales.date;
+                    dateTotal = &file->byDate[sales.date];
+                }
+            }
+            for (DateTotal* total : {dateTotal, &file->allDates}) {
+                ++total->lines;
+                total->quantity += sales.quantity;
+                total->amount += sales.amount;
+            }
+        },
+        file);
     eans.Note(&file->findings);
     jbas.Finish(file);
     SortByLine(&file->findings);
@@ -715,38 +714,41 @@ void CheckInventoryFile(FILE* in, const FileContext& context, ExportFileResult* 
     auto jbaAt = [&](const std::string& text, int64_t number) -> JbaAt {
         InventoryLine line;
         Finding ignored;
-        if (!ParseInventoryLineInFull(text, preferredJba, number, &line, &ignored) || line.lineNumber != number)
+        if (!ParseInventoryLineInFull(text, preferredJba, number, &line, &ignored) ||
+            line.lineNumber != number)
             return std::nullopt;
         std::string bare;
         WithoutFill(line.jbaNumber, &bare);
         return bare;
     };
-    ReadLines(&reading, context, readings, jbaAt, [&](DataLine* data, const std::optional<int64_t>& expected) {
-        const DataLine& line = *data;
-        if (!ReadNominalInventoryLine(line.Text(), &inventory) &&
-            !ParseInventoryLineInFull(data->Own(), preferredJba, expected, &inventory, &fault,
-                                      nullptr)) {
-            file->findings.push_back(At(fault, 0, "", line.index, fault.column));
-            reading.numbers().Line(line.index, std::nullopt);
-            return;
-        }
-        reading.numbers().Line(line.index, inventory.lineNumber);
-        eans.Check(line.index, inventory.ean, &file->findings);
-        if (!file->firstDate) {
-            file->firstDate = inventory.date;
-            file->lastDate = inventory.date;
-        } else if (*file->firstDate != inventory.date) {
-            // One run writes the whole file with one date.
-            file->findings.push_back(At(
-                Make(findingfields::inventoryDateChanges{.date = inventory.date, .first = *file->firstDate}),
-                0, "", line.index));
-        }
-        WithoutFill(inventory.jbaNumber, &jba);
-        jbas.Line(line.index, jba, file);
-        EanTotal& total = file->byEan[inventory.ean];
-        ++total.lines;
-        total.stock += inventory.stock;
-    }, file);
+    ReadLines(
+        &reading, context, readings, jbaAt,
+        [&](DataLine* data, const std::optional<int64_t>& expected) {
+            const DataLine& line = *data;
+            if (!ReadNominalInventoryLine(line.Text(), &inventory) &&
+                !ParseInventoryLineInFull(data->Own(), preferredJba, expected, &inventory, &fault, nullptr)) {
+                file->findings.push_back(At(fault, 0, "", line.index, fault.column));
+                reading.numbers().Line(line.index, std::nullopt);
+                return;
+            }
+            reading.numbers().Line(line.index, inventory.lineNumber);
+            eans.Check(line.index, inventory.ean, &file->findings);
+            if (!file->firstDate) {
+                file->firstDate = inventory.date;
+                file->lastDate = inventory.date;
+            } else if (*file->firstDate != inventory.date) {
+                // One run writes the whole file with one date.
+                file->findings.push_back(At(Make(findingfields::inventoryDateChanges{
+                                                .date = inventory.date, .first = *file->firstDate}),
+                                            0, "", line.index));
+            }
+            WithoutFill(inventory.jbaNumber, &jba);
+            jbas.Line(line.index, jba, file);
+            EanTotal& total = file->byEan[inventory.ean];
+            ++total.lines;
+            total.stock += inventory.stock;
+        },
+        file);
     eans.Note(&file->findings);
     jbas.Finish(file);
     SortByLine(&file->findings);

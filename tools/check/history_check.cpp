@@ -432,7 +432,8 @@ bool ReadAcceptance(const std::string& path, Acceptance* acceptance, std::string
         if (read && words.size() == 5 && words[1] == "gap" &&
             (words[2] == exportfile::kSalesLeafName || words[2] == exportfile::kInventoryLeafName) &&
             number10(words[3]) && number10(words[4])) {
-            acceptance->gaps.push_back({words[0], words[2], std::stoll(words[3]), std::stoll(words[4]), source});
+            acceptance->gaps.push_back(
+                {words[0], words[2], std::stoll(words[3]), std::stoll(words[4]), source});
             continue;
         }
         if (read && words.size() == 4 && words[1] == "resent" && IsDate(words[2]) && AllDigits(words[3])) {

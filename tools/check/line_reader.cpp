@@ -190,8 +190,9 @@ bool LineReader::Last(DataLine* line) {
     const bool endCr = raw_.IsEnd();
     // What the last line end leaves is no data line where it is nothing or a part of
     // END: the write of END was cut short.
-    const bool endCut = raw_.length < kEndChars && (raw_.length == 0 || (endLine_ == 0 && index_ > 0)) &&
-                        raw_.Text() == std::string_view(exportfile::kEndLine, static_cast<size_t>(raw_.length));
+    const bool endCut =
+        raw_.length < kEndChars && (raw_.length == 0 || (endLine_ == 0 && index_ > 0)) &&
+        raw_.Text() == std::string_view(exportfile::kEndLine, static_cast<size_t>(raw_.length));
     if (endCut || endCr) {
         if (endLine_ != 0 || endCr) {
             Add(Make(findingfields::endLineEnd{}), 0);

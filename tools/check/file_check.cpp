@@ -285,6 +285,7 @@ class CodePage {
     void Line(int64_t index, std::string* text) {
         bool utf8 = false;
         bool windows = false;
+        bool shared = false;
         bool allSequences = true;
         for (size_t at = 0; at < text->size() && allSequences; ++at) {
             if (static_cast<unsigned char>((*text)[at]) < 0x80) continue;
@@ -306,19 +307,36 @@ class CodePage {
             if (OnlyWindows1250Letter(byte)) {
                 if (!windows && windowsLines_ == 0) windowsFirst_ = {index, static_cast<int64_t>(at + 1)};
                 windows = true;
+            } else if (codepage::FromWindows1250(byte) != nullptr && codepage::FromMazovia(byte) != nullptr) {
+                if (!shared && sharedLines_ == 0) sharedFirst_ = {index, static_cast<int64_t>(at + 1)};
+                shared = true;
             }
         }
         utf8Lines_ += utf8 ? 1 : 0;
         windowsLines_ += windows ? 1 : 0;
+        sharedLines_ += shared ? 1 : 0;
+    }
+
+    // Where the file's letters are only those that both code pages have, its JBA number
+    // tells: Windows-1250 where it is Velmora.dat's JBA number in Windows-1250 letters.
+    void DecideShared(const std::optional<std::string>& jba, const std::string& optionsJba) {
+        sharedWindows_ = utf8Lines_ == 0 && windowsLines_ == 0 && mazoviaLetters_ == 0 && sharedLines_ > 0 &&
+                         jba && !optionsJba.empty() && *jba != optionsJba &&
+                         Windows1250ToMazovia(*jba) == optionsJba;
     }
 
     // The file is in Windows-1250: its Polish letters are not the host's.
-    bool Windows1250() const { return utf8Lines_ == 0 && windowsLines_ > 0 && mazoviaLetters_ == 0; }
+    bool Windows1250() const {
+        return (utf8Lines_ == 0 && windowsLines_ > 0 && mazoviaLetters_ == 0) || sharedWindows_;
+    }
 
     void Finish(std::vector<Finding>* findings) const {
         if (utf8Lines_ > 0) {
             findings->push_back(At(Make(findingfields::utf8Text{.lines = utf8Lines_}), 0, "",
                                    utf8First_.first, utf8First_.second));
+        } else if (sharedWindows_) {
+            findings->push_back(At(Make(findingfields::windows1250Text{.lines = sharedLines_}), 0, "",
+                                   sharedFirst_.first, sharedFirst_.second));
         } else if (Windows1250()) {
             findings->push_back(At(Make(findingfields::windows1250Text{.lines = windowsLines_}), 0, "",
                                    windowsFirst_.first, windowsFirst_.second));
@@ -336,8 +354,11 @@ class CodePage {
     int64_t utf8Lines_ = 0;
     int64_t windowsLines_ = 0;
     int64_t mazoviaLetters_ = 0;
+    int64_t sharedLines_ = 0;  // lines with letters of both code pages
+    bool sharedWindows_ = false;
     std::pair<int64_t, int64_t> utf8First_;
     std::pair<int64_t, int64_t> windowsFirst_;
+    std::pair<int64_t, int64_t> sharedFirst_;
 };
 
 // The JBA number column without its fill, into `out`.
@@ -385,8 +406,8 @@ struct Prepared {
 // code page, the lines that are not read, and the look-ahead at the start.
 class FileReading {
   public:
-    FileReading(FILE* in, ExportFileResult* file)
-        : reader_(in, &file->findings), file_(file), numbers_(file) {}
+    FileReading(FILE* in, const FileContext& context, ExportFileResult* file)
+        : reader_(in, &file->findings), file_(file), numbers_(file), optionsJba_(context.jbaNumber) {}
 
     // The next line; false at the end.
     bool Next(Prepared* out) {
@@ -415,6 +436,7 @@ class FileReading {
     void Finish() {
         file_->bytes = reader_.bytes();
         if (reader_.unreadable()) file_->unreadable = *reader_.unreadable();
+        codePage_.DecideShared(file_->jbaNumber, optionsJba_);
         codePage_.Finish(&file_->findings);
         // A file in Windows-1250 is named once; its JBA number is compared with the
         // others' as the host's letters.
@@ -479,6 +501,7 @@ class FileReading {
     ExportFileResult* file_;
     NumberRun numbers_;
     CodePage codePage_;
+    std::string optionsJba_;
     std::vector<Prepared> ahead_;
     size_t next_ = 0;
 };
@@ -610,7 +633,7 @@ void SortByLine(std::vector<Finding>* findings) {
 
 void CheckSalesFile(FILE* in, const FileContext& context, ExportFileResult* file) {
     ReserveDocuments(FileSize(in), file);
-    FileReading reading(in, file);
+    FileReading reading(in, context, file);
     EanFailures eans(context.eanOnly);
     JbaLines jbas;
     SalesLine sales;
@@ -699,7 +722,7 @@ void CheckSalesFile(FILE* in, const FileContext& context, ExportFileResult* file
 }
 
 void CheckInventoryFile(FILE* in, const FileContext& context, ExportFileResult* file) {
-    FileReading reading(in, file);
+    FileReading reading(in, context, file);
     EanFailures eans(context.eanOnly);
     JbaLines jbas;
     InventoryLine inventory;

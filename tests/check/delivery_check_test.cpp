@@ -162,8 +162,9 @@ std::string Converted(const std::string& text, bool utf8) {
 
 // The three deliveries of a shop whose JBA number has Polish letters (Mazovia), by
 // default "Łódź-7".
-std::vector<Delivery> PolishShop(const std::string& jba = "\x9C\xA2"
-                                                          "d\xA6-7") {
+std::vector<Delivery> PolishShop(const std::string& jba =
+                                     "\x9C\xA2"
+                                     "d\xA6-7") {
     std::vector<Delivery> deliveries = {First(), Second(), Third()};
     for (Delivery& delivery : deliveries) delivery.jba = jba;
     return deliveries;
@@ -435,20 +436,22 @@ const HistoryRow kHistoryRows[] = {
     {.label = "a JBA number re-saved in Windows-1250 that holds a UTF-8 pair is one finding per file",
      .deliveries = PolishShop("\x92\xA2"
                               "d\xA3\x98-01"),
-     .found = {"damage: d2 VELMORA/SALES.TXT: line 1: Polish letters of Windows-1250 at column 84, in 3 line(s) "
-               "of the file, not of the host's code page (Mazovia): the file was converted on its way",
-               "damage: d2 VELMORA/INVENTORY.TXT: line 1: Polish letters of Windows-1250 at column 70, in 2 "
-               "line(s) of the file, not of the host's code page (Mazovia): the file was converted on its way"},
+     .found =
+         {"damage: d2 VELMORA/SALES.TXT: line 1: Polish letters of Windows-1250 at column 84, in 3 line(s) "
+          "of the file, not of the host's code page (Mazovia): the file was converted on its way",
+          "damage: d2 VELMORA/INVENTORY.TXT: line 1: Polish letters of Windows-1250 at column 70, in 2 "
+          "line(s) of the file, not of the host's code page (Mazovia): the file was converted on its way"},
      .status = 1,
      .damage = SecondInWindows1250},
     // "ĄŁ-1": both letters in Windows-1250 are letters of Mazovia too (Ń, Ó); Velmora.dat's
     // JBA number tells.
     {.label = "a JBA number re-saved in Windows-1250 with letters of both code pages is one finding per file",
      .deliveries = PolishShop("\x8F\x9C-1"),
-     .found = {"damage: d2 VELMORA/SALES.TXT: line 1: Polish letters of Windows-1250 at column 84, in 3 line(s) "
-               "of the file, not of the host's code page (Mazovia): the file was converted on its way",
-               "damage: d2 VELMORA/INVENTORY.TXT: line 1: Polish letters of Windows-1250 at column 70, in 2 "
-               "line(s) of the file, not of the host's code page (Mazovia): the file was converted on its way"},
+     .found =
+         {"damage: d2 VELMORA/SALES.TXT: line 1: Polish letters of Windows-1250 at column 84, in 3 line(s) "
+          "of the file, not of the host's code page (Mazovia): the file was converted on its way",
+          "damage: d2 VELMORA/INVENTORY.TXT: line 1: Polish letters of Windows-1250 at column 70, in 2 "
+          "line(s) of the file, not of the host's code page (Mazovia): the file was converted on its way"},
      .status = 1,
      .damage = SecondInWindows1250},
     {.label = "a delivery re-saved in UTF-8 is one finding per file",

@@ -617,6 +617,14 @@ const DamageRow kDamagedFilesRows[] = {
     {.label = "a CR at the end of a line's text is one line",
      .damage = [](Files& f) { f.sales = kSales1 + kCrLf + kSales2 + "\r" + kCrLf + kSales3 + kCrLf + "END"; },
      .said = "problem: line 2: a CR inside the line at column 114: two lines joined into one, or one broken"},
+    {.label = "a repeat after two lines joined by a bare CR names the joined line",
+     .damage =
+         [](Files& f) {
+             f.sales = kSales1 + kCrLf + kSales2 + "\r" + kSales3 + kCrLf + SalesNumbered("00000008") +
+                       kCrLf + "END";
+         },
+     .said = "problem: line 3: number 00000008 repeats the number of line 2",
+     .problems = 2},
     {.label = "a last line that ends with a lone CR is one line",
      .damage = [](Files& f) { f.sales = kSales1 + kCrLf + kSales2 + kCrLf + kSales3 + "\r"; },
      .said = "problem: line 3: has no line end, and END is missing after it"},

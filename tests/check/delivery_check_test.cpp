@@ -15,6 +15,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "../support/table_rows.h"
@@ -170,10 +171,25 @@ std::vector<Delivery> PolishShop(const std::string& jba =
     return deliveries;
 }
 
-// The second delivery's export files re-saved in Windows-1250.
-void SecondInWindows1250() {
+// The second delivery's export files re-saved in UTF-8 or Windows-1250.
+void SecondResaved(bool utf8) {
     for (const char* file : {"d2/VELMORA/SALES.TXT", "d2/VELMORA/INVENTORY.TXT"})
-        ChangeFile(file, [](std::string& b) { b = Converted(b, false); });
+        ChangeFile(file, [&](std::string& b) { b = Converted(b, utf8); });
+}
+
+// What the check finds in those files: one finding each, at the first letter's column.
+std::vector<std::string> ResavedFound(const std::string& what, int salesColumn, int inventoryColumn) {
+    const bool utf8 = what == "UTF-8 text";
+    std::vector<std::string> found;
+    for (const auto& [file, column, lines] :
+         {std::tuple{"SALES.TXT", salesColumn, 3}, std::tuple{"INVENTORY.TXT", inventoryColumn, 2}}) {
+        found.push_back("damage: d2 VELMORA/" + std::string(file) + ": line 1: " + what + " at column " +
+                        std::to_string(column) + ", in " + std::to_string(lines) + " line(s) of the file" +
+                        (utf8
+                             ? ": the file was converted from the host's code page (Mazovia) on its way"
+                             : ", not of the host's code page (Mazovia): the file was converted on its way"));
+    }
+    return found;
 }
 
 // Another shop's delivery, with the same documents as the first.
@@ -420,53 +436,28 @@ const HistoryRow kHistoryRows[] = {
           "20261104 to 20261115"}},
     {.label = "a delivery re-saved in Windows-1250 is one finding per file",
      .deliveries = PolishShop(),
-     .found = {"damage: d2 VELMORA/SALES.TXT: line 1: Polish letters of Windows-1250 at column 85, in 3 "
-               "line(s) of "
-               "the file, not of the host's code page (Mazovia): the file was converted on its way",
-               "damage: d2 VELMORA/INVENTORY.TXT: line 1: Polish letters of Windows-1250 at column 71, in 2 "
-               "line(s) "
-               "of the file, not of the host's code page (Mazovia): the file was converted on its way"},
+     .found = ResavedFound("Polish letters of Windows-1250", 85, 71),
      .status = 1,
-     .damage =
-         [] {
-             for (const char* file : {"d2/VELMORA/SALES.TXT", "d2/VELMORA/INVENTORY.TXT"})
-                 ChangeFile(file, [](std::string& b) { b = Converted(b, false); });
-         }},
+     .damage = [] { SecondResaved(false); }},
     // "łódÓŚ-01": in Windows-1250 its "ÓŚ" is a valid UTF-8 pair.
     {.label = "a JBA number re-saved in Windows-1250 that holds a UTF-8 pair is one finding per file",
      .deliveries = PolishShop("\x92\xA2"
                               "d\xA3\x98-01"),
-     .found =
-         {"damage: d2 VELMORA/SALES.TXT: line 1: Polish letters of Windows-1250 at column 84, in 3 line(s) "
-          "of the file, not of the host's code page (Mazovia): the file was converted on its way",
-          "damage: d2 VELMORA/INVENTORY.TXT: line 1: Polish letters of Windows-1250 at column 70, in 2 "
-          "line(s) of the file, not of the host's code page (Mazovia): the file was converted on its way"},
+     .found = ResavedFound("Polish letters of Windows-1250", 84, 70),
      .status = 1,
-     .damage = SecondInWindows1250},
+     .damage = [] { SecondResaved(false); }},
     // "ĄŁ-1": both letters in Windows-1250 are letters of Mazovia too (Ń, Ó); Velmora.dat's
     // JBA number tells.
     {.label = "a JBA number re-saved in Windows-1250 with letters of both code pages is one finding per file",
      .deliveries = PolishShop("\x8F\x9C-1"),
-     .found =
-         {"damage: d2 VELMORA/SALES.TXT: line 1: Polish letters of Windows-1250 at column 84, in 3 line(s) "
-          "of the file, not of the host's code page (Mazovia): the file was converted on its way",
-          "damage: d2 VELMORA/INVENTORY.TXT: line 1: Polish letters of Windows-1250 at column 70, in 2 "
-          "line(s) of the file, not of the host's code page (Mazovia): the file was converted on its way"},
+     .found = ResavedFound("Polish letters of Windows-1250", 84, 70),
      .status = 1,
-     .damage = SecondInWindows1250},
+     .damage = [] { SecondResaved(false); }},
     {.label = "a delivery re-saved in UTF-8 is one finding per file",
      .deliveries = PolishShop(),
-     .found =
-         {"damage: d2 VELMORA/SALES.TXT: line 1: UTF-8 text at column 84, in 3 line(s) of the file: the "
-          "file was converted from the host's code page (Mazovia) on its way",
-          "damage: d2 VELMORA/INVENTORY.TXT: line 1: UTF-8 text at column 70, in 2 line(s) of the file: the "
-          "file was converted from the host's code page (Mazovia) on its way"},
+     .found = ResavedFound("UTF-8 text", 84, 70),
      .status = 1,
-     .damage =
-         [] {
-             for (const char* file : {"d2/VELMORA/SALES.TXT", "d2/VELMORA/INVENTORY.TXT"})
-                 ChangeFile(file, [](std::string& b) { b = Converted(b, true); });
-         }},
+     .damage = [] { SecondResaved(true); }},
     // The sales file of the second delivery cannot be read, and its lines carry another
     // JBA number: it is left out of every comparison, the JBA numbers' included, and
     // the note on it stays with its delivery.

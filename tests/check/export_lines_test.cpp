@@ -112,14 +112,14 @@ std::string AsWindows1250(const std::string& text) {
     return out;
 }
 
-// Text of Windows-1250 with its Polish letters as Mazovia's.
-std::string AsMazovia(const std::string& text) {
-    std::string out;
-    for (char c : text) {
+// Text of Windows-1250 with its Polish letters as Mazovia's: the record's JBA number of a
+// shop whose files were re-saved.
+std::string AsMazovia(std::string text) {
+    for (char& c : text) {
         const codepage::PolishLetter* letter = codepage::FromWindows1250(static_cast<unsigned char>(c));
-        out += letter != nullptr ? static_cast<char>(letter->mazovia) : c;
+        if (letter != nullptr) c = static_cast<char>(letter->mazovia);
     }
-    return out;
+    return text;
 }
 
 // Every CR LF of a text as LF.

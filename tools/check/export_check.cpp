@@ -625,6 +625,45 @@ bool ParseSalesLineInFull(const std::string& text, std::optional<int64_t> expect
 
 namespace {
 
+// Where the columns of an inventory line's middle (EAN, stock, year, line number and
+// JBA number) begin, for one choice of their widths.
+struct InventorySplit {
+    size_t numberAt = 0;
+    size_t numberChars = 0;
+    size_t jbaAt = 0;
+};
+
+// Calls `visit` (split, stock, EAN) with every split of the middle whose line number
+// of `fromChars` characters or more passes `numberOk` and whose year column, stock and
+// EAN read: the narrowest line number, JBA number and stock first. Stops where `visit`
+// returns true, and returns whether it did.
+template <typename NumberOk, typename Visit>
+bool ForEachInventorySplit(const std::string& middle, const std::string& year, size_t fromChars,
+                           NumberOk numberOk, Visit visit) {
+    for (size_t numberChars = fromChars; numberChars <= kMaxLineNumberChars; ++numberChars) {
+        for (size_t jbaChars = kInventoryJbaWidth; jbaChars <= kMaxJbaChars; ++jbaChars) {
+            for (size_t stockChars = kStockWidth; stockChars <= kMaxQuantityChars; ++stockChars) {
+                const size_t tail = stockChars + year.size() + numberChars + jbaChars;
+                if (middle.size() < kEanWidth + tail) continue;
+                const InventorySplit split{middle.size() - jbaChars - numberChars, numberChars,
+                                           middle.size() - jbaChars};
+                const size_t yearAt = split.numberAt - year.size();
+                const size_t stockAt = yearAt - stockChars;
+                int64_t stock = 0;
+                std::string ean;
+                if (!numberOk(middle.substr(split.numberAt, numberChars)) ||
+                    middle.compare(yearAt, year.size(), year) != 0 ||
+                    !ReadPrinted(middle.substr(stockAt, stockChars), kStockWidth, kMaxUnits, &stock) ||
+                    !ReadEanField(middle.substr(0, stockAt), &ean, false)) {
+                    continue;
+                }
+                if (visit(split, stock, ean)) return true;
+            }
+        }
+    }
+    return false;
+}
+
 // An inventory line of nominal widths (a two-digit year column) splits one way only.
 constexpr size_t kNominalInventoryLength =
     kTypeWidth + kEanWidth + kStockWidth + 2 + kLineNumberWidth + kInventoryJbaWidth + kDateWidth;
@@ -701,81 +740,56 @@ bool ParseInventoryLineInFull(const std::string& text, const std::string& prefer
     const int topScore = (expectedNumber ? 2 : 0) + 1;
     int bestScore = -1;
     std::optional<InventoryLine> best;
-    for (size_t numberChars = kLineNumberWidth; numberChars <= kMaxLineNumberChars; ++numberChars) {
-        for (size_t jbaChars = kInventoryJbaWidth; jbaChars <= kMaxJbaChars; ++jbaChars) {
-            for (size_t stockChars = kStockWidth; stockChars <= kMaxQuantityChars; ++stockChars) {
-                const size_t tail = stockChars + year.size() + numberChars + jbaChars;
-                if (middle.size() < kEanWidth + tail) continue;
-                const size_t jbaAt = middle.size() - jbaChars;
-                const size_t numberAt = jbaAt - numberChars;
-                const size_t yearAt = numberAt - year.size();
-                const size_t stockAt = yearAt - stockChars;
-                int64_t number = 0;
-                int64_t stock = 0;
-                InventoryLine candidate;
-                if (!ReadLineNumber(middle.substr(numberAt, numberChars), &number) ||
-                    middle.compare(yearAt, year.size(), year) != 0 ||
-                    !ReadPrinted(middle.substr(stockAt, stockChars), kStockWidth, kMaxUnits, &stock) ||
-                    !ReadEanField(middle.substr(0, stockAt), &candidate.ean, false)) {
-                    continue;
-                }
-                candidate.stock = static_cast<int32_t>(stock);
-                candidate.year = std::stoi(year);
-                candidate.lineNumber = static_cast<int32_t>(number);
-                candidate.jbaNumber = middle.substr(jbaAt);
-                candidate.date = date;
-                if (readings != nullptr) {
-                    if (std::find(readings->begin(), readings->end(), number) == readings->end())
-                        readings->push_back(number);
-                    continue;
-                }
-                const int score =
-                    (number == expectedNumber ? 2 : 0) + (candidate.jbaNumber == preferred ? 1 : 0);
-                if (score == topScore) {
-                    *line = candidate;
-                    return true;
-                }
-                if (score > bestScore) {
-                    best = candidate;
-                    bestScore = score;
-                }
+    const bool found = ForEachInventorySplit(
+        middle, year, kLineNumberWidth,
+        [](const std::string& number) {
+            return AllDigits(number) && (number.size() == 8 || number[0] != '0');
+        },
+        [&](const InventorySplit& split, int64_t stock, std::string& ean) {
+            int64_t number = 0;
+            if (!ReadLineNumber(middle.substr(split.numberAt, split.numberChars), &number)) return false;
+            InventoryLine candidate;
+            candidate.ean = std::move(ean);
+            candidate.stock = static_cast<int32_t>(stock);
+            candidate.year = std::stoi(year);
+            candidate.lineNumber = static_cast<int32_t>(number);
+            candidate.jbaNumber = middle.substr(split.jbaAt);
+            candidate.date = date;
+            if (readings != nullptr) {
+                if (std::find(readings->begin(), readings->end(), number) == readings->end())
+                    readings->push_back(number);
+                return false;
             }
-        }
-    }
+            const int score = (number == expectedNumber ? 2 : 0) + (candidate.jbaNumber == preferred ? 1 : 0);
+            if (score == topScore) {
+                *line = candidate;
+                return true;
+            }
+            if (score > bestScore) {
+                best = candidate;
+                bestScore = score;
+            }
+            return false;
+        });
+    if (found) return true;
     if (readings != nullptr) return !readings->empty();
     // A line number of nine or ten digits after a zero, which "%08d" never prints, where
     // it says more than the line's reading: it continues the line before, or the JBA
     // number after it is the preferred one; where the line has no reading, wherever
     // the columns around it read.
-    for (size_t numberChars = kLineNumberWidth + 1; numberChars <= kMaxLineNumberChars; ++numberChars) {
-        for (size_t jbaChars = kInventoryJbaWidth; jbaChars <= kMaxJbaChars; ++jbaChars) {
-            for (size_t stockChars = kStockWidth; stockChars <= kMaxQuantityChars; ++stockChars) {
-                const size_t tail = stockChars + year.size() + numberChars + jbaChars;
-                if (middle.size() < kEanWidth + tail) continue;
-                const size_t jbaAt = middle.size() - jbaChars;
-                const size_t numberAt = jbaAt - numberChars;
-                const size_t yearAt = numberAt - year.size();
-                const size_t stockAt = yearAt - stockChars;
-                const std::string number = middle.substr(numberAt, numberChars);
-                int64_t stock = 0;
-                std::string ean;
-                if (number[0] != '0' || !AllDigits(number) ||
-                    middle.compare(yearAt, year.size(), year) != 0 ||
-                    !ReadPrinted(middle.substr(stockAt, stockChars), kStockWidth, kMaxUnits, &stock) ||
-                    !ReadEanField(middle.substr(0, stockAt), &ean, false)) {
-                    continue;
-                }
-                const int score = (std::stoll(number) == expectedNumber ? 2 : 0) +
-                                  (middle.compare(jbaAt, jbaChars, preferred) == 0 ? 1 : 0);
-                if (score > bestScore) {
-                    *fault =
-                        FaultAt(Make(findingfields::leadingZero{.field = "line number", .value = number}),
-                                kTypeWidth + 1 + numberAt);
-                    return false;
-                }
-            }
-        }
-    }
+    const bool widened = ForEachInventorySplit(
+        middle, year, kLineNumberWidth + 1,
+        [](const std::string& number) { return number[0] == '0' && AllDigits(number); },
+        [&](const InventorySplit& split, int64_t, std::string&) {
+            const std::string number = middle.substr(split.numberAt, split.numberChars);
+            const int score = (std::stoll(number) == expectedNumber ? 2 : 0) +
+                              (middle.compare(split.jbaAt, std::string::npos, preferred) == 0 ? 1 : 0);
+            if (score <= bestScore) return false;
+            *fault = FaultAt(Make(findingfields::leadingZero{.field = "line number", .value = number}),
+                             kTypeWidth + 1 + split.numberAt);
+            return true;
+        });
+    if (widened) return false;
     if (best) {
         *line = *best;
         return true;

@@ -510,6 +510,15 @@ class FileReading {
 // reads with that number.
 using JbaAt = std::optional<std::string>;
 
+// The JBA number of a line that was read (`read`), where it read at `number`.
+template <typename Line>
+JbaAt JbaOfReading(bool read, const Line& line, int64_t number) {
+    if (!read || line.lineNumber != number) return std::nullopt;
+    std::string bare;
+    WithoutFill(line.jbaNumber, &bare);
+    return bare;
+}
+
 // What tells the readings of a file's first line apart, in this order: the lines
 // after it that continue it, those of them with its JBA number, and its JBA number
 // against the other file's and then Velmora.dat's, and last the number that continues
@@ -657,11 +666,7 @@ void CheckSalesFile(FILE* in, const FileContext& context, ExportFileResult* file
     auto jbaAt = [&](const std::string& text, int64_t number) -> JbaAt {
         SalesLine line;
         Finding ignored;
-        if (!ParseSalesLineInFull(text, number, &line, &ignored) || line.lineNumber != number)
-            return std::nullopt;
-        std::string bare;
-        WithoutFill(line.jbaNumber, &bare);
-        return bare;
+        return JbaOfReading(ParseSalesLineInFull(text, number, &line, &ignored), line, number);
     };
     ReadLines(
         &reading, context, readings, jbaAt,
@@ -737,12 +742,8 @@ void CheckInventoryFile(FILE* in, const FileContext& context, ExportFileResult* 
     auto jbaAt = [&](const std::string& text, int64_t number) -> JbaAt {
         InventoryLine line;
         Finding ignored;
-        if (!ParseInventoryLineInFull(text, preferredJba, number, &line, &ignored) ||
-            line.lineNumber != number)
-            return std::nullopt;
-        std::string bare;
-        WithoutFill(line.jbaNumber, &bare);
-        return bare;
+        return JbaOfReading(ParseInventoryLineInFull(text, preferredJba, number, &line, &ignored), line,
+                            number);
     };
     ReadLines(
         &reading, context, readings, jbaAt,

@@ -434,6 +434,16 @@ const HistoryRow kHistoryRows[] = {
      .found =
          {"warning: SALES.TXT: the periods overlap: delivery 1 (d1) 20261103 to 20261104, delivery 2 (d2) "
           "20261104 to 20261115"}},
+    {.label = "a document sent again in two runs of one file is one document",
+     .deliveries =
+         Changed(2,
+                 [](Delivery& d) {
+                     d.sales = {{"20261110", "00002", 1}, {"20261111", "00007", 1}, {"20261110", "00002", 1}};
+                 }),
+     .found = {"damage: SALES.TXT: 1 document(s) of delivery 1 (d1) sent again in delivery 2 (d2): 00002 of "
+               "20261110 (lines 3 to 5, numbers 00000003 to 00000005; again line 1, number 00000006; line 3, "
+               "number 00000008)"},
+     .status = 1},
     {.label = "a delivery re-saved in Windows-1250 is one finding per file",
      .deliveries = PolishShop(),
      .found = ResavedFound("Polish letters of Windows-1250", 85, 71),

@@ -191,6 +191,7 @@ std::string PlaceText(const DocumentPlace& place) {
 struct ResentDocument {
     const DocumentPlace* earlier;
     const DocumentPlace* later;
+    std::vector<const DocumentPlace*> laterRuns{};  // the later file's further runs of its lines
 };
 
 bool IsAccepted(const Acceptance& acceptance, const DocumentPlace& document, std::string* source) {
@@ -215,6 +216,7 @@ std::map<std::pair<int, int>, bool> CheckResent(CheckResult* result, const Accep
     }
     std::unordered_map<std::string, std::pair<int, const DocumentPlace*>> seen;
     std::map<std::pair<int, int>, std::vector<ResentDocument>> pairs;
+    std::unordered_map<std::string, size_t> listedAt;  // a document's place in its pair's list
     std::string key;
     std::vector<std::pair<const std::string*, const std::string*>> others;  // periods that overlap
     for (const DeliveryResult* delivery : dated) {
@@ -240,7 +242,17 @@ std::map<std::pair<int, int>, bool> CheckResent(CheckResult* result, const Accep
                 .append(document.number);
             const auto [it, added] = seen.try_emplace(key, delivery->index, &document);
             if (added || it->second.first == delivery->index) continue;
-            pairs[{it->second.first, delivery->index}].push_back({it->second.second, &document});
+            // A document whose lines come in more than one run of the later file is one
+            // document sent again.
+            std::vector<ResentDocument>& documents = pairs[{it->second.first, delivery->index}];
+            const auto [listed, first] = listedAt.try_emplace(
+                key + '\n' + std::to_string(it->second.first) + '\n' + std::to_string(delivery->index),
+                documents.size());
+            if (first) {
+                documents.push_back({it->second.second, &document});
+            } else {
+                documents[listed->second].laterRuns.push_back(&document);
+            }
         }
     }
     std::map<std::pair<int, int>, bool> found;
@@ -252,9 +264,10 @@ std::map<std::pair<int, int>, bool> CheckResent(CheckResult* result, const Accep
         int64_t acceptedCount = 0;
         std::string source;
         for (const ResentDocument& document : documents) {
-            const std::string text = document.later->number + " of " + document.later->date + " (" +
-                                     PlaceText(*document.earlier) + "; again " + PlaceText(*document.later) +
-                                     ")";
+            std::string text = document.later->number + " of " + document.later->date + " (" +
+                               PlaceText(*document.earlier) + "; again " + PlaceText(*document.later);
+            for (const DocumentPlace* run : document.laterRuns) text += "; " + PlaceText(*run);
+            text += ")";
             std::string from;
             if (IsAccepted(acceptance, *document.later, &from)) {
                 acceptedList += (acceptedList.empty() ? "" : ", ") + text;

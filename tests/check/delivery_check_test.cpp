@@ -411,6 +411,11 @@ const HistoryRow kHistoryRows[] = {
              ChangeFile("d2/VELMORA/SALES.TXT",
                         [](std::string& b) { b.replace(0, b.find('\r'), std::string(5000, '7')); });
          }},
+    {.label = "a last line cut after its CR leaves the next delivery's numbers their own",
+     .deliveries = {First(), Second(), Third()},
+     .found = {"damage: d1 VELMORA/SALES.TXT: line 5: has no line end, and END is missing after it"},
+     .status = 1,
+     .damage = [] { ChangeFile("d1/VELMORA/SALES.TXT", [](std::string& b) { b.resize(b.size() - 4); }); }},
     {.label = "numbers used twice are counted from a damaged first line",
      .deliveries = Changed(2, [](Delivery& d) { d.salesFrom = 4; }),
      .found = {"damage: d2 VELMORA/SALES.TXT: line 1: document date \"20261340\" is not a date YYYYMMDD",

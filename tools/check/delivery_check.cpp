@@ -174,7 +174,12 @@ void Place(int delivery, const std::string& file, std::vector<Finding>* findings
 
 }  // namespace
 
-DeliveryResult CheckDelivery(int index, const std::string& folder) {
+namespace {
+
+// The check of a delivery, with the numbers that continue the shop's deliveries before
+// for each file where they are known.
+DeliveryResult CheckDeliveryAfter(int index, const std::string& folder, std::optional<int64_t> salesFirst,
+                                  std::optional<int64_t> inventoryFirst) {
     DeliveryResult delivery;
     delivery.index = index;
     delivery.folder = folder;
@@ -206,13 +211,31 @@ DeliveryResult CheckDelivery(int index, const std::string& folder) {
         context.eanOnly = delivery.options.eanOnly != 0;
         context.jbaNumber = delivery.options.jbaNumber;
     }
+    FileContext salesContext = context;
+    salesContext.firstNumber = salesFirst;
     if (hasSales) {
         if (File in = OpenExport(salesPath, &delivery.sales))
-            CheckSalesFile(in.get(), context, &delivery.sales);
+            CheckSalesFile(in.get(), salesContext, &delivery.sales);
     }
     if (hasInventory) {
         if (File in = OpenExport(inventoryPath, &delivery.inventory)) {
-            CheckInventoryFile(in.get(), context, &delivery.inventory);
+            FileContext inventoryContext = context;
+            inventoryContext.firstNumber = inventoryFirst;
+            if (delivery.sales.jbaNumber && !delivery.sales.unreadable)
+                inventoryContext.otherJbaNumber = *delivery.sales.jbaNumber;
+            CheckInventoryFile(in.get(), inventoryContext, &delivery.inventory);
+        }
+    }
+    // A sales file whose first line only the inventory file's JBA number can read is
+    // read again with it.
+    if (delivery.sales.firstReadingOpen && delivery.inventory.jbaNumber && !delivery.inventory.unreadable) {
+        if (File in = OpenForReading(salesPath)) {
+            ExportFileResult again;
+            again.present = true;
+            again.name = delivery.sales.name;
+            salesContext.otherJbaNumber = *delivery.inventory.jbaNumber;
+            CheckSalesFile(in.get(), salesContext, &again);
+            delivery.sales = std::move(again);
         }
     }
     CompareCounter(delivery.options, delivery.options.salesLineCounter, "SalesLineCounter", &delivery.sales);
@@ -228,8 +251,8 @@ DeliveryResult CheckDelivery(int index, const std::string& folder) {
             Make(findingfields::unreadable{.reason = *delivery.options.unreadable}));
     }
     // Both files of one run carry the shop's one JBA number.
-    if (delivery.sales.jbaNumber && delivery.inventory.jbaNumber &&
-        *delivery.sales.jbaNumber != *delivery.inventory.jbaNumber) {
+    if (delivery.sales.jbaNumber && delivery.inventory.jbaNumber && !delivery.sales.unreadable &&
+        !delivery.inventory.unreadable && *delivery.sales.jbaNumber != *delivery.inventory.jbaNumber) {
         delivery.findings.push_back(
             Make(findingfields::jbaFiles{.salesJbaNumber = *delivery.sales.jbaNumber,
                                          .inventoryJbaNumber = *delivery.inventory.jbaNumber}));
@@ -239,6 +262,46 @@ DeliveryResult CheckDelivery(int index, const std::string& folder) {
     Place(index, delivery.sales.name, &delivery.sales.findings);
     Place(index, delivery.inventory.name, &delivery.inventory.findings);
     return delivery;
+}
+
+}  // namespace
+
+DeliveryResult CheckDelivery(int index, const std::string& folder) {
+    return CheckDeliveryAfter(index, folder, std::nullopt, std::nullopt);
+}
+
+// A file whose first line the delivery alone could not read is read again with the
+// number that continues the deliveries before it (the highest last number of that
+// file before), where that is another reading of it.
+void ReadOpenFirstLines(CheckResult* result) {
+    std::vector<DeliveryResult>& deliveries = result->deliveries;
+    std::optional<int64_t> salesTop;
+    std::optional<int64_t> inventoryTop;
+    auto next = [](const std::optional<int64_t>& top) {
+        return top ? std::optional<int64_t>(*top + 1) : std::nullopt;
+    };
+    for (DeliveryResult& delivery : deliveries) {
+        if (delivery.unreadable) continue;
+        const bool salesOpen =
+            delivery.sales.firstReadingOpen && salesTop && delivery.sales.firstNumber != next(salesTop);
+        const bool inventoryOpen = delivery.inventory.firstReadingOpen && inventoryTop &&
+                                   delivery.inventory.firstNumber != next(inventoryTop);
+        if (salesOpen || inventoryOpen) {
+            DeliveryResult again =
+                CheckDeliveryAfter(delivery.index, delivery.folder, next(salesTop), next(inventoryTop));
+            if (!again.unreadable &&
+                again.sales.firstNumber == (salesOpen ? next(salesTop) : delivery.sales.firstNumber) &&
+                again.inventory.firstNumber ==
+                    (inventoryOpen ? next(inventoryTop) : delivery.inventory.firstNumber)) {
+                delivery = std::move(again);
+            }
+        }
+        for (auto [file, top] :
+             {std::pair{&delivery.sales, &salesTop}, std::pair{&delivery.inventory, &inventoryTop}}) {
+            if (file->unreadable || !file->lastNumber) continue;
+            if (!*top || *file->lastNumber > **top) *top = file->lastNumber;
+        }
+    }
 }
 
 int ExportFilesIn(const std::string& folder) {

@@ -69,6 +69,10 @@ struct CheckResult {
 // its files, so that deliveries can be checked on any thread.
 DeliveryResult CheckDelivery(int index, const std::string& folder);
 
+// Reads again, with the number that continues the deliveries before it, each file whose
+// first line its delivery alone could not read.
+void ReadOpenFirstLines(CheckResult* result);
+
 // The export files that a delivery's folder holds (0 to 2).
 int ExportFilesIn(const std::string& folder);
 

@@ -235,6 +235,16 @@ Finding SalesMiddleFault(const std::string& middle) {
                        middleColumn + amountAt);
     }
     if (sign != '+' && sign != '-') {
+        // A quantity that "%05d" never prints, more than five digits after a zero, where
+        // a negative amount cannot have taken the digits before it.
+        size_t signAt = quantityAt - 1;
+        while (signAt > 0 && IsDigit(middle[signAt])) --signAt;
+        const size_t digitsAt = signAt + 1;
+        if (amount[0] == '-' && (middle[signAt] == '+' || middle[signAt] == '-') && middle[digitsAt] == '0') {
+            return FaultAt(Make(findingfields::leadingZero{
+                               .field = "quantity", .value = middle.substr(digitsAt, amountAt - digitsAt)}),
+                           middleColumn + digitsAt);
+        }
         return FaultAt(Make(findingfields::badSign{.value = std::string(1, sign)}),
                        middleColumn + quantityAt - 1);
     }
@@ -274,7 +284,7 @@ size_t FixedSalesChars(size_t yearChars, size_t numberChars) {
 // Reads the columns between the date and the year of a sales line whose line number
 // takes the last numberChars characters.
 bool ReadSalesColumns(const std::string& text, const std::string& date, const std::string& year,
-                      size_t numberChars, SalesLine* line, std::optional<Finding>* widenedZero) {
+                      size_t numberChars, SalesLine* line) {
     const size_t yearAt = text.size() - numberChars - year.size();
     const size_t jbaAt = yearAt - kSalesJbaWidth;
     const size_t middleAt = kTypeWidth + kDateWidth;
@@ -302,22 +312,6 @@ bool ReadSalesColumns(const std::string& text, const std::string& date, const st
             std::string document;
             std::string ean;
             if (!SplitDocumentAndEan(middle.substr(0, signAt), &document, &ean)) continue;
-            // A quantity under one unit before a widened amount, where the quantity could
-            // have taken the extra digits with a leading zero, which "%05d" never prints:
-            // "+000002" and a nominal amount. (A real amount of more than ten digits after
-            // such a quantity reads the same, and is taken for the widened quantity.)
-            if (quantity == 0 && amountChars > kAmountWidth && widenedZero != nullptr) {
-                const std::string wide = middle.substr(signAt + 1, both - kAmountWidth);
-                const size_t digitsAt = wide[0] == '-' ? 1 : 0;
-                int64_t nominal = 0;
-                if (wide.size() > kQuantityWidth && wide[digitsAt] == '0' &&
-                    AllDigits(wide.substr(digitsAt)) &&
-                    ReadPrinted(middle.substr(signAt + 1 + wide.size()), kAmountWidth, INT64_MAX, &nominal)) {
-                    *widenedZero =
-                        FaultAt(Make(findingfields::leadingZero{.field = "quantity", .value = wide}),
-                                middleAt + signAt + 2);
-                }
-            }
             line->date = date;
             line->documentNumber = document;
             line->ean = ean;
@@ -522,19 +516,14 @@ bool ParseSalesLineInFull(const std::string& text, std::optional<int64_t> expect
     if (readings != nullptr) {
         for (size_t i = 0; i < count; ++i) {
             SalesLine reading;
-            if (ReadSalesColumns(text, date, year, widths[i], &reading, nullptr)) {
+            if (ReadSalesColumns(text, date, year, widths[i], &reading)) {
                 readings->push_back(reading.lineNumber);
             }
         }
         return !readings->empty();
     }
     for (size_t i = 0; i < count; ++i) {
-        std::optional<Finding> widenedZero;
-        if (ReadSalesColumns(text, date, year, widths[i], line, &widenedZero)) {
-            if (!widenedZero) return true;
-            *fault = *widenedZero;
-            return false;
-        }
+        if (ReadSalesColumns(text, date, year, widths[i], line)) return true;
     }
 
     if (count > 0) {
@@ -543,7 +532,17 @@ bool ParseSalesLineInFull(const std::string& text, std::optional<int64_t> expect
         *fault = SalesMiddleFault(text.substr(middleAt, jbaAt - middleAt));
         return false;
     }
-    // No width reads: name the fault at the nominal width.
+    // No width reads: a number widened with a leading zero, else the fault at the
+    // nominal width.
+    for (size_t chars = kLineNumberWidth + 1; chars <= kMaxLineNumberChars; ++chars) {
+        const std::string widened = text.substr(text.size() - chars);
+        if (text.size() >= FixedSalesChars(year.size(), chars) && AllDigits(widened) && widened[0] == '0' &&
+            text.compare(text.size() - chars - year.size(), year.size(), year) == 0) {
+            *fault = FaultAt(Make(findingfields::leadingZero{.field = "line number", .value = widened}),
+                             text.size() - chars + 1);
+            return false;
+        }
+    }
     const std::string number = text.substr(text.size() - kLineNumberWidth);
     const size_t fixed = FixedSalesChars(year.size(), kLineNumberWidth);
     const size_t yearAt = text.size() - kLineNumberWidth - year.size();
@@ -563,6 +562,45 @@ bool ParseSalesLineInFull(const std::string& text, std::optional<int64_t> expect
 }
 
 namespace {
+
+// Where the columns of an inventory line's middle (EAN, stock, year, line number and
+// JBA number) begin, for one choice of their widths.
+struct InventorySplit {
+    size_t numberAt = 0;
+    size_t numberChars = 0;
+    size_t jbaAt = 0;
+};
+
+// Calls `visit` (split, stock, EAN) with every split of the middle whose line number
+// of `fromChars` characters or more passes `numberOk` and whose year column, stock and
+// EAN read: the narrowest line number, JBA number and stock first. Stops where `visit`
+// returns true, and returns whether it did.
+template <typename NumberOk, typename Visit>
+bool ForEachInventorySplit(const std::string& middle, const std::string& year, size_t fromChars,
+                           NumberOk numberOk, Visit visit) {
+    for (size_t numberChars = fromChars; numberChars <= kMaxLineNumberChars; ++numberChars) {
+        for (size_t jbaChars = kInventoryJbaWidth; jbaChars <= kMaxJbaChars; ++jbaChars) {
+            for (size_t stockChars = kStockWidth; stockChars <= kMaxQuantityChars; ++stockChars) {
+                const size_t tail = stockChars + year.size() + numberChars + jbaChars;
+                if (middle.size() < kEanWidth + tail) continue;
+                const InventorySplit split{middle.size() - jbaChars - numberChars, numberChars,
+                                           middle.size() - jbaChars};
+                const size_t yearAt = split.numberAt - year.size();
+                const size_t stockAt = yearAt - stockChars;
+                int64_t stock = 0;
+                std::string ean;
+                if (!numberOk(middle.substr(split.numberAt, numberChars)) ||
+                    middle.compare(yearAt, year.size(), year) != 0 ||
+                    !ReadPrinted(middle.substr(stockAt, stockChars), kStockWidth, kMaxUnits, &stock) ||
+                    !ReadEanField(middle.substr(0, stockAt), &ean, false)) {
+                    continue;
+                }
+                if (visit(split, stock, ean)) return true;
+            }
+        }
+    }
+    return false;
+}
 
 // An inventory line of nominal widths (a two-digit year column) splits one way only.
 constexpr size_t kNominalInventoryLength =
@@ -640,52 +678,60 @@ bool ParseInventoryLineInFull(const std::string& text, const std::string& prefer
     const int topScore = (expectedNumber ? 2 : 0) + 1;
     int bestScore = -1;
     std::optional<InventoryLine> best;
-    for (size_t numberChars = kLineNumberWidth; numberChars <= kMaxLineNumberChars; ++numberChars) {
-        for (size_t jbaChars = kInventoryJbaWidth; jbaChars <= kMaxJbaChars; ++jbaChars) {
-            for (size_t stockChars = kStockWidth; stockChars <= kMaxQuantityChars; ++stockChars) {
-                const size_t tail = stockChars + year.size() + numberChars + jbaChars;
-                if (middle.size() < kEanWidth + tail) continue;
-                const size_t jbaAt = middle.size() - jbaChars;
-                const size_t numberAt = jbaAt - numberChars;
-                const size_t yearAt = numberAt - year.size();
-                const size_t stockAt = yearAt - stockChars;
-                int64_t number = 0;
-                int64_t stock = 0;
-                InventoryLine candidate;
-                if (!ReadLineNumber(middle.substr(numberAt, numberChars), &number) ||
-                    middle.compare(yearAt, year.size(), year) != 0 ||
-                    !ReadPrinted(middle.substr(stockAt, stockChars), kStockWidth, kMaxUnits, &stock) ||
-                    !ReadEanField(middle.substr(0, stockAt), &candidate.ean, false)) {
-                    continue;
-                }
-                candidate.stock = static_cast<int32_t>(stock);
-                candidate.year = std::stoi(year);
-                candidate.lineNumber = static_cast<int32_t>(number);
-                candidate.jbaNumber = middle.substr(jbaAt);
-                candidate.date = date;
-                if (readings != nullptr) {
-                    if (std::find(readings->begin(), readings->end(), number) == readings->end())
-                        readings->push_back(number);
-                    continue;
-                }
-                const int score =
-                    (number == expectedNumber ? 2 : 0) + (candidate.jbaNumber == preferred ? 1 : 0);
-                if (score == topScore) {
-                    *line = candidate;
-                    return true;
-                }
-                if (score > bestScore) {
-                    best = candidate;
-                    bestScore = score;
-                }
+    const bool found = ForEachInventorySplit(
+        middle, year, kLineNumberWidth,
+        [](const std::string& number) {
+            return AllDigits(number) && (number.size() == 8 || number[0] != '0');
+        },
+        [&](const InventorySplit& split, int64_t stock, std::string& ean) {
+            int64_t number = 0;
+            if (!ReadLineNumber(middle.substr(split.numberAt, split.numberChars), &number)) return false;
+            InventoryLine candidate;
+            candidate.ean = std::move(ean);
+            candidate.stock = static_cast<int32_t>(stock);
+            candidate.year = std::stoi(year);
+            candidate.lineNumber = static_cast<int32_t>(number);
+            candidate.jbaNumber = middle.substr(split.jbaAt);
+            candidate.date = date;
+            if (readings != nullptr) {
+                if (std::find(readings->begin(), readings->end(), number) == readings->end())
+                    readings->push_back(number);
+                return false;
             }
-        }
-    }
+            const int score = (number == expectedNumber ? 2 : 0) + (candidate.jbaNumber == preferred ? 1 : 0);
+            if (score == topScore) {
+                *line = candidate;
+                return true;
+            }
+            if (score > bestScore) {
+                best = candidate;
+                bestScore = score;
+            }
+            return false;
+        });
+    if (found) return true;
+    if (readings != nullptr) return !readings->empty();
+    // A line number of nine or ten digits after a zero, which "%08d" never prints, where
+    // it says more than the line's reading: it continues the line before, or the JBA
+    // number after it is the preferred one; where the line has no reading, wherever
+    // the columns around it read.
+    const bool widened = ForEachInventorySplit(
+        middle, year, kLineNumberWidth + 1,
+        [](const std::string& number) { return number[0] == '0' && AllDigits(number); },
+        [&](const InventorySplit& split, int64_t, std::string&) {
+            const std::string number = middle.substr(split.numberAt, split.numberChars);
+            const int score = (std::stoll(number) == expectedNumber ? 2 : 0) +
+                              (middle.compare(split.jbaAt, std::string::npos, preferred) == 0 ? 1 : 0);
+            if (score <= bestScore) return false;
+            *fault = FaultAt(Make(findingfields::leadingZero{.field = "line number", .value = number}),
+                             kTypeWidth + 1 + split.numberAt);
+            return true;
+        });
+    if (widened) return false;
     if (best) {
         *line = *best;
         return true;
     }
-    if (readings != nullptr) return !readings->empty();
 
     // Name the first column that is wrong at its nominal place.
     const size_t stockAt = kEanWidth;

@@ -105,13 +105,25 @@ class NumberRun {
         if (!number) {
             if (previous_) {
                 *previous_ += lines;
+                previousIndex_ = index;
                 file_->lastNumber = *previous_;
                 if (!file_->runs.empty()) file_->runs.back().second = *previous_;
+            } else {
+                unnumbered_ += lines;
             }
             return;
         }
         const int64_t n = *number;
-        if (!file_->firstNumber) file_->firstNumber = n;
+        if (!file_->firstNumber) {
+            // The lines before the first number that reads carry the numbers before it.
+            const int64_t first = n - unnumbered_ >= 1 ? n - unnumbered_ : n;
+            file_->firstNumber = first;
+            file_->runs.push_back({first, n});
+            previous_ = n;
+            previousIndex_ = index;
+            file_->lastNumber = n;
+            return;
+        }
         if (previous_) {
             const int64_t p = *previous_;
             if (n == p) {
@@ -146,7 +158,8 @@ class NumberRun {
 
     ExportFileResult* file_;
     std::optional<int64_t> previous_;
-    int64_t previousIndex_ = 0;
+    int64_t previousIndex_ = 0;  // the line that holds previous_
+    int64_t unnumbered_ = 0;     // lines before the first number
 };
 
 // Records an EAN that fails the test: damage when EanOnly is set (the module writes
@@ -267,13 +280,23 @@ class CodePage {
   public:
     // Looks at a line's bytes; a UTF-8 sequence is put back as the one byte that the
     // module wrote (the Mazovia letter, else '?'), so that the columns line up.
+    // A line is taken for UTF-8 only where every byte from 0x80 up is in a sequence:
+    // text of a one-byte code page can hold a pair that happens to be one.
     void Line(int64_t index, std::string* text) {
         bool utf8 = false;
         bool windows = false;
+        bool shared = false;
+        bool allSequences = true;
+        for (size_t at = 0; at < text->size() && allSequences; ++at) {
+            if (static_cast<unsigned char>((*text)[at]) < 0x80) continue;
+            const size_t length = Utf8SequenceAt(*text, at);
+            allSequences = length > 0;
+            at += length > 0 ? length - 1 : 0;
+        }
         for (size_t at = 0; at < text->size(); ++at) {
             const unsigned char byte = static_cast<unsigned char>((*text)[at]);
             if (byte < 0x80) continue;
-            if (const size_t length = Utf8SequenceAt(*text, at); length > 0) {
+            if (const size_t length = allSequences ? Utf8SequenceAt(*text, at) : 0; length > 0) {
                 if (!utf8 && utf8Lines_ == 0) utf8First_ = {index, static_cast<int64_t>(at + 1)};
                 utf8 = true;
                 (*text)[at] = MazoviaOf(text->substr(at, length));
@@ -284,19 +307,36 @@ class CodePage {
             if (OnlyWindows1250Letter(byte)) {
                 if (!windows && windowsLines_ == 0) windowsFirst_ = {index, static_cast<int64_t>(at + 1)};
                 windows = true;
+            } else if (codepage::FromWindows1250(byte) != nullptr && codepage::FromMazovia(byte) != nullptr) {
+                if (!shared && sharedLines_ == 0) sharedFirst_ = {index, static_cast<int64_t>(at + 1)};
+                shared = true;
             }
         }
         utf8Lines_ += utf8 ? 1 : 0;
         windowsLines_ += windows ? 1 : 0;
+        sharedLines_ += shared ? 1 : 0;
+    }
+
+    // Where the file's letters are only those that both code pages have, its JBA number
+    // tells: Windows-1250 where it is Velmora.dat's JBA number in Windows-1250 letters.
+    void DecideShared(const std::optional<std::string>& jba, const std::string& optionsJba) {
+        sharedWindows_ = utf8Lines_ == 0 && windowsLines_ == 0 && mazoviaLetters_ == 0 && sharedLines_ > 0 &&
+                         jba && !optionsJba.empty() && *jba != optionsJba &&
+                         Windows1250ToMazovia(*jba) == optionsJba;
     }
 
     // The file is in Windows-1250: its Polish letters are not the host's.
-    bool Windows1250() const { return utf8Lines_ == 0 && windowsLines_ > 0 && mazoviaLetters_ == 0; }
+    bool Windows1250() const {
+        return (utf8Lines_ == 0 && windowsLines_ > 0 && mazoviaLetters_ == 0) || sharedWindows_;
+    }
 
     void Finish(std::vector<Finding>* findings) const {
         if (utf8Lines_ > 0) {
             findings->push_back(At(Make(findingfields::utf8Text{.lines = utf8Lines_}), 0, "",
                                    utf8First_.first, utf8First_.second));
+        } else if (sharedWindows_) {
+            findings->push_back(At(Make(findingfields::windows1250Text{.lines = sharedLines_}), 0, "",
+                                   sharedFirst_.first, sharedFirst_.second));
         } else if (Windows1250()) {
             findings->push_back(At(Make(findingfields::windows1250Text{.lines = windowsLines_}), 0, "",
                                    windowsFirst_.first, windowsFirst_.second));
@@ -314,8 +354,11 @@ class CodePage {
     int64_t utf8Lines_ = 0;
     int64_t windowsLines_ = 0;
     int64_t mazoviaLetters_ = 0;
+    int64_t sharedLines_ = 0;  // lines with letters of both code pages
+    bool sharedWindows_ = false;
     std::pair<int64_t, int64_t> utf8First_;
     std::pair<int64_t, int64_t> windowsFirst_;
+    std::pair<int64_t, int64_t> sharedFirst_;
 };
 
 // The JBA number column without its fill, into `out`.
@@ -363,8 +406,8 @@ struct Prepared {
 // code page, the lines that are not read, and the look-ahead at the start.
 class FileReading {
   public:
-    FileReading(FILE* in, ExportFileResult* file)
-        : reader_(in, &file->findings), file_(file), numbers_(file) {}
+    FileReading(FILE* in, const FileContext& context, ExportFileResult* file)
+        : reader_(in, &file->findings), file_(file), numbers_(file), optionsJba_(context.jbaNumber) {}
 
     // The next line; false at the end.
     bool Next(Prepared* out) {
@@ -393,6 +436,7 @@ class FileReading {
     void Finish() {
         file_->bytes = reader_.bytes();
         if (reader_.unreadable()) file_->unreadable = *reader_.unreadable();
+        codePage_.DecideShared(file_->jbaNumber, optionsJba_);
         codePage_.Finish(&file_->findings);
         // A file in Windows-1250 is named once; its JBA number is compared with the
         // others' as the host's letters.
@@ -428,7 +472,21 @@ class FileReading {
         const std::string_view text = line.Text();
         if (const size_t cr = bytes.cr ? text.find('\r') : std::string::npos; cr != std::string::npos) {
             Add(Make(findingfields::bareCr{}), line.index, static_cast<int64_t>(cr + 1));
-            out->lines = 1 + static_cast<int64_t>(std::count(text.begin(), text.end(), '\r'));
+            // CRs at the end of the text belong to its line end: the line is whole. CRs
+            // inside join lines, as many as there are pieces of text between them.
+            const size_t end = text.find_last_not_of('\r');
+            if (end == std::string::npos || text.find('\r') > end) {
+                line.Own().resize(end == std::string::npos ? 0 : end + 1);
+                out->readable = true;
+                return true;
+            }
+            int64_t pieces = 0;
+            for (size_t at = 0; at <= end;) {
+                const size_t next = std::min(text.find('\r', at), end + 1);
+                pieces += next > at ? 1 : 0;
+                at = next + 1;
+            }
+            out->lines = pieces;
             return true;
         }
         out->readable = true;
@@ -443,43 +501,84 @@ class FileReading {
     ExportFileResult* file_;
     NumberRun numbers_;
     CodePage codePage_;
+    std::string optionsJba_;
     std::vector<Prepared> ahead_;
     size_t next_ = 0;
 };
 
+// A reading of a line at a number: its JBA number without the fill, where the line
+// reads with that number.
+using JbaAt = std::optional<std::string>;
+
+// The JBA number of a line that was read (`read`), where it read at `number`.
+template <typename Line>
+JbaAt JbaOfReading(bool read, const Line& line, int64_t number) {
+    if (!read || line.lineNumber != number) return std::nullopt;
+    std::string bare;
+    WithoutFill(line.jbaNumber, &bare);
+    return bare;
+}
+
+// What tells the readings of a file's first line apart, in this order: the lines
+// after it that continue it, those of them with its JBA number, and its JBA number
+// against the other file's and then Velmora.dat's, and last the number that continues
+// the shop's deliveries before, where that is known.
+struct FirstScore {
+    int continuing = 0;
+    int sameJba = 0;
+    bool otherFile = false;
+    bool options = false;
+    bool history = false;  // it continues the shop's deliveries before
+
+    auto operator<=>(const FirstScore&) const = default;
+};
+
 // The number that a file's first line carries where it reads with more than one: the
-// one that the most lines after it continue, the narrowest of those that tie.
-template <typename Readings>
-std::optional<int64_t> FirstNumber(const Prepared& first, FileReading* reading, Readings readings) {
+// one whose reading scores best, the narrowest of those that tie. `readings` gives
+// the numbers a line reads with, `jbaAt` its JBA number at one of them. Sets `open`
+// where the best ties with another: what was not known could have decided.
+template <typename Readings, typename JbaAtNumber>
+std::optional<int64_t> FirstNumber(const Prepared& first, FileReading* reading, const FileContext& context,
+                                   Readings readings, JbaAtNumber jbaAt, bool* open) {
     std::vector<int64_t> candidates;
     if (!readings(first.line.ownText, &candidates) || candidates.size() < 2) return std::nullopt;
     const std::vector<Prepared>& ahead = reading->Ahead();
     std::optional<int64_t> best;
-    int bestScore = -1;
+    std::vector<FirstScore> scores;
+    FirstScore bestScore{-1, -1, false, false, false};
     for (int64_t candidate : candidates) {
-        int score = 0;
+        FirstScore score;
+        const JbaAt jba = jbaAt(first.line.ownText, candidate);
         int64_t expected = candidate + first.lines;
         std::vector<int64_t> found;
         for (const Prepared& line : ahead) {
             found.clear();
             if (line.readable && readings(line.line.ownText, &found)) {
                 if (std::find(found.begin(), found.end(), expected) == found.end()) break;
-                ++score;
+                ++score.continuing;
+                if (jba && jbaAt(line.line.ownText, expected) == jba) ++score.sameJba;
             }
             expected += line.lines;
         }
+        score.otherFile = jba && !context.otherJbaNumber.empty() && *jba == context.otherJbaNumber;
+        score.options = jba && !context.jbaNumber.empty() && *jba == context.jbaNumber;
+        score.history = candidate == context.firstNumber;
+        scores.push_back(score);
         if (score > bestScore) {
             best = candidate;
             bestScore = score;
         }
     }
+    *open = std::count(scores.begin(), scores.end(), bestScore) > 1;
     return best;
 }
 
-// Reads the file's lines: `readings` gives every number a line reads with, `read`
-// reads one line with the number expected for it.
-template <typename Readings, typename Read>
-void ReadLines(FileReading* reading, Readings readings, Read read) {
+// Reads the file's lines: `readings` gives every number a line reads with, `jbaAt`
+// the JBA number a line reads with at a number, `read` reads one line with the
+// number expected for it.
+template <typename Readings, typename JbaAtNumber, typename Read>
+void ReadLines(FileReading* reading, const FileContext& context, Readings readings, JbaAtNumber jbaAt,
+               Read read, ExportFileResult* file) {
     Prepared line;
     bool lookedAhead = false;
     while (reading->Next(&line)) {
@@ -491,7 +590,7 @@ void ReadLines(FileReading* reading, Readings readings, Read read) {
         if (!expected && !lookedAhead) {
             lookedAhead = true;
             line.line.Own();  // the reader reads on ahead of it
-            expected = FirstNumber(line, reading, readings);
+            expected = FirstNumber(line, reading, context, readings, jbaAt, &file->firstReadingOpen);
         }
         read(&line.line, expected);
     }
@@ -543,7 +642,7 @@ void SortByLine(std::vector<Finding>* findings) {
 
 void CheckSalesFile(FILE* in, const FileContext& context, ExportFileResult* file) {
     ReserveDocuments(FileSize(in), file);
-    FileReading reading(in, file);
+    FileReading reading(in, context, file);
     EanFailures eans(context.eanOnly);
     JbaLines jbas;
     SalesLine sales;
@@ -564,97 +663,116 @@ void CheckSalesFile(FILE* in, const FileContext& context, ExportFileResult* file
     auto readings = [&](const std::string& text, std::vector<int64_t>* numbers) {
         return ParseSalesLine(text, std::nullopt, &sales, &fault, numbers);
     };
-    ReadLines(&reading, readings, [&](DataLine* data, const std::optional<int64_t>& expected) {
-        const DataLine& line = *data;
-        const bool nominal = ReadNominalSalesLine(line.Text(), &sales);
-        if (!nominal && !ParseSalesLineInFull(data->Own(), expected, &sales, &fault, nullptr)) {
-            file->findings.push_back(At(fault, 0, "", line.index, fault.column));
-            reading.numbers().Line(line.index, std::nullopt);
-            nominalLine = 0;
-            return;
-        }
-        reading.numbers().Line(line.index, sales.lineNumber);
-        eans.Check(line.index, sales.ean, &file->findings);
-        // A nominal line after one of the same date, document number and JBA column
-        // (the same bytes) goes on with its document.
-        const char* text = line.Text().data();
-        const bool sameDocument = nominal && nominalLine == line.index - 1 &&
-                                  memcmp(documentKey, text + kKeyAt, kKeyChars) == 0 &&
-                                  memcmp(documentKey + kKeyChars, text + kJbaAt, kJbaChars) == 0;
-        if (nominal) {
-            nominalLine = line.index;
-            memcpy(documentKey, text + kKeyAt, kKeyChars);
-            memcpy(documentKey + kKeyChars, text + kJbaAt, kJbaChars);
-        } else {
-            nominalLine = 0;
-        }
-        if (sameDocument) {
-            jbas.Line(line.index, jba, file);
-            DocumentPlace& open = file->documents.back();
-            open.lastLine = line.index;
-            open.lastNumber = sales.lineNumber;
-        } else {
-            if (sales.jbaNumber != jbaColumn) {
-                jbaColumn = sales.jbaNumber;
-                WithoutFill(sales.jbaNumber, &jba);
+    auto jbaAt = [&](const std::string& text, int64_t number) -> JbaAt {
+        SalesLine line;
+        Finding ignored;
+        return JbaOfReading(ParseSalesLineInFull(text, number, &line, &ignored), line, number);
+    };
+    ReadLines(
+        &reading, context, readings, jbaAt,
+        [&](DataLine* data, const std::optional<int64_t>& expected) {
+            const DataLine& line = *data;
+            const bool nominal = ReadNominalSalesLine(line.Text(), &sales);
+            if (!nominal && !ParseSalesLineInFull(data->Own(), expected, &sales, &fault, nullptr)) {
+                file->findings.push_back(At(fault, 0, "", line.index, fault.column));
+                reading.numbers().Line(line.index, std::nullopt);
+                nominalLine = 0;
+                return;
             }
-            jbas.Line(line.index, jba, file);
-            AddDocumentLine(line.index, sales, jba, file);
-            // Lines of one date come together: its totals are looked up once for them.
-            if (dateTotal == nullptr || sales.date != totalDate) {
-                if (!file->firstDate || sales.date < *file->firstDate) file->firstDate = sales.date;
-                if (!file->lastDate || sales.date > *file->lastDate) file->lastDate = sales.date;
-                totalDate = sales.date;
-                dateTotal = &file->byDate[sales.date];
+            reading.numbers().Line(line.index, sales.lineNumber);
+            eans.Check(line.index, sales.ean, &file->findings);
+            // A nominal line after one of the same date, document number and JBA column
+            // (the same bytes) goes on with its document.
+            const char* text = line.Text().data();
+            const bool sameDocument = nominal && nominalLine == line.index - 1 &&
+                                      memcmp(documentKey, text + kKeyAt, kKeyChars) == 0 &&
+                                      memcmp(documentKey + kKeyChars, text + kJbaAt, kJbaChars) == 0;
+            if (nominal) {
+                nominalLine = line.index;
+                memcpy(documentKey, text + kKeyAt, kKeyChars);
+                memcpy(documentKey + kKeyChars, text + kJbaAt, kJbaChars);
+            } else {
+                nominalLine = 0;
             }
-        }
-        for (DateTotal* total : {dateTotal, &file->allDates}) {
-            ++total->lines;
-            total->quantity += sales.quantity;
-            total->amount += sales.amount;
-        }
-    });
+            if (sameDocument) {
+                jbas.Line(line.index, jba, file);
+                DocumentPlace& open = file->documents.back();
+                open.lastLine = line.index;
+                open.lastNumber = sales.lineNumber;
+            } else {
+                if (sales.jbaNumber != jbaColumn) {
+                    jbaColumn = sales.jbaNumber;
+                    WithoutFill(sales.jbaNumber, &jba);
+                }
+                jbas.Line(line.index, jba, file);
+                AddDocumentLine(line.index, sales, jba, file);
+                // Lines of one date come together: its totals are looked up once for them.
+                if (dateTotal == nullptr || sales.date != totalDate) {
+                    if (!file->firstDate || sales.date < *file->firstDate) file->firstDate = sales.date;
+                    if (!file->lastDate || sales.date > *file->lastDate) file->lastDate = sales.date;
+                    totalDate = sales.date;
+                    dateTotal = &file->byDate[sales.date];
+                }
+            }
+            for (DateTotal* total : {dateTotal, &file->allDates}) {
+                ++total->lines;
+                total->quantity += sales.quantity;
+                total->amount += sales.amount;
+            }
+        },
+        file);
     eans.Note(&file->findings);
     jbas.Finish(file);
     SortByLine(&file->findings);
 }
 
 void CheckInventoryFile(FILE* in, const FileContext& context, ExportFileResult* file) {
-    FileReading reading(in, file);
+    FileReading reading(in, context, file);
     EanFailures eans(context.eanOnly);
     JbaLines jbas;
     InventoryLine inventory;
     Finding fault;
     std::string jba;
+    // The JBA number that the inventory line's width is read by: Velmora.dat's, else the
+    // sales file's.
+    const std::string& preferredJba = context.jbaNumber.empty() ? context.otherJbaNumber : context.jbaNumber;
     auto readings = [&](const std::string& text, std::vector<int64_t>* numbers) {
-        return ParseInventoryLine(text, context.jbaNumber, std::nullopt, &inventory, &fault, numbers);
+        return ParseInventoryLine(text, preferredJba, std::nullopt, &inventory, &fault, numbers);
     };
-    ReadLines(&reading, readings, [&](DataLine* data, const std::optional<int64_t>& expected) {
-        const DataLine& line = *data;
-        if (!ReadNominalInventoryLine(line.Text(), &inventory) &&
-            !ParseInventoryLineInFull(data->Own(), context.jbaNumber, expected, &inventory, &fault,
-                                      nullptr)) {
-            file->findings.push_back(At(fault, 0, "", line.index, fault.column));
-            reading.numbers().Line(line.index, std::nullopt);
-            return;
-        }
-        reading.numbers().Line(line.index, inventory.lineNumber);
-        eans.Check(line.index, inventory.ean, &file->findings);
-        if (!file->firstDate) {
-            file->firstDate = inventory.date;
-            file->lastDate = inventory.date;
-        } else if (*file->firstDate != inventory.date) {
-            // One run writes the whole file with one date.
-            file->findings.push_back(At(
-                Make(findingfields::inventoryDateChanges{.date = inventory.date, .first = *file->firstDate}),
-                0, "", line.index));
-        }
-        WithoutFill(inventory.jbaNumber, &jba);
-        jbas.Line(line.index, jba, file);
-        EanTotal& total = file->byEan[inventory.ean];
-        ++total.lines;
-        total.stock += inventory.stock;
-    });
+    auto jbaAt = [&](const std::string& text, int64_t number) -> JbaAt {
+        InventoryLine line;
+        Finding ignored;
+        return JbaOfReading(ParseInventoryLineInFull(text, preferredJba, number, &line, &ignored), line,
+                            number);
+    };
+    ReadLines(
+        &reading, context, readings, jbaAt,
+        [&](DataLine* data, const std::optional<int64_t>& expected) {
+            const DataLine& line = *data;
+            if (!ReadNominalInventoryLine(line.Text(), &inventory) &&
+                !ParseInventoryLineInFull(data->Own(), preferredJba, expected, &inventory, &fault, nullptr)) {
+                file->findings.push_back(At(fault, 0, "", line.index, fault.column));
+                reading.numbers().Line(line.index, std::nullopt);
+                return;
+            }
+            reading.numbers().Line(line.index, inventory.lineNumber);
+            eans.Check(line.index, inventory.ean, &file->findings);
+            if (!file->firstDate) {
+                file->firstDate = inventory.date;
+                file->lastDate = inventory.date;
+            } else if (*file->firstDate != inventory.date) {
+                // One run writes the whole file with one date.
+                file->findings.push_back(At(Make(findingfields::inventoryDateChanges{
+                                                .date = inventory.date, .first = *file->firstDate}),
+                                            0, "", line.index));
+            }
+            WithoutFill(inventory.jbaNumber, &jba);
+            jbas.Line(line.index, jba, file);
+            EanTotal& total = file->byEan[inventory.ean];
+            ++total.lines;
+            total.stock += inventory.stock;
+        },
+        file);
     eans.Note(&file->findings);
     jbas.Finish(file);
     SortByLine(&file->findings);

@@ -61,14 +61,19 @@ struct ExportFileResult {
     std::vector<DocumentPlace> documents;     // sales, in line order
     // The runs of consecutive numbers read, first to last, in line order.
     std::vector<std::pair<int64_t, int64_t>> runs;
+    // Its first line reads with more than one number, and nothing in the delivery
+    // tells which: the narrowest was taken.
+    bool firstReadingOpen = false;
 
     int64_t Problems() const;  // its damage
 };
 
 // What the delivery's Velmora.dat tells the check of a file.
 struct FileContext {
-    std::optional<bool> eanOnly;  // none without a whole options record
-    std::string jbaNumber;        // its JbaNumber; empty when not known
+    std::optional<bool> eanOnly;         // none without a whole options record
+    std::string jbaNumber;               // its JbaNumber; empty when not known
+    std::string otherJbaNumber;          // that of the delivery's other export file; empty when not known
+    std::optional<int64_t> firstNumber;  // the number that continues the shop's deliveries before
 };
 
 // Checks SALES.TXT or INVENTORY.TXT, read from `in` to its end, into `file` (whose

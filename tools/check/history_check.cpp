@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <system_error>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "contracts/export_columns.h"
 #include "tools/check/export_check.h"
@@ -18,9 +18,11 @@ namespace exportcheck {
 
 namespace {
 
-// The JBA number of a delivery: that of its lines.
+// The JBA number of a delivery: that of its lines, in the files that are compared.
 std::optional<std::string> JbaOf(const DeliveryResult& delivery) {
-    if (delivery.sales.jbaNumber) return delivery.sales.jbaNumber;
+    if (delivery.unreadable) return std::nullopt;
+    if (delivery.sales.jbaNumber && !delivery.sales.unreadable) return delivery.sales.jbaNumber;
+    if (delivery.inventory.unreadable) return std::nullopt;
     return delivery.inventory.jbaNumber;
 }
 
@@ -58,8 +60,9 @@ void CheckContinuation(CheckResult* result, ExportFileResult DeliveryResult::*me
         ExportFileResult& file = delivery.*member;
         if (delivery.unreadable || !file.present) continue;
         if (file.unreadable) {
+            // Said with the file, among its delivery's findings.
             if (result->deliveries.size() > 1) {
-                result->history.push_back(At(Make(findingfields::leftOut{}), delivery.index, file.name));
+                file.findings.push_back(At(Make(findingfields::leftOut{}), delivery.index, file.name));
             }
             continue;
         }
@@ -191,6 +194,7 @@ std::string PlaceText(const DocumentPlace& place) {
 struct ResentDocument {
     const DocumentPlace* earlier;
     const DocumentPlace* later;
+    std::vector<const DocumentPlace*> laterRuns{};  // the later file's further runs of its lines
 };
 
 bool IsAccepted(const Acceptance& acceptance, const DocumentPlace& document, std::string* source) {
@@ -215,6 +219,7 @@ std::map<std::pair<int, int>, bool> CheckResent(CheckResult* result, const Accep
     }
     std::unordered_map<std::string, std::pair<int, const DocumentPlace*>> seen;
     std::map<std::pair<int, int>, std::vector<ResentDocument>> pairs;
+    std::unordered_map<std::string, size_t> listedAt;  // a document's place in its pair's list
     std::string key;
     std::vector<std::pair<const std::string*, const std::string*>> others;  // periods that overlap
     for (const DeliveryResult* delivery : dated) {
@@ -240,7 +245,17 @@ std::map<std::pair<int, int>, bool> CheckResent(CheckResult* result, const Accep
                 .append(document.number);
             const auto [it, added] = seen.try_emplace(key, delivery->index, &document);
             if (added || it->second.first == delivery->index) continue;
-            pairs[{it->second.first, delivery->index}].push_back({it->second.second, &document});
+            // A document whose lines come in more than one run of the later file is one
+            // document sent again.
+            std::vector<ResentDocument>& documents = pairs[{it->second.first, delivery->index}];
+            const auto [listed, first] = listedAt.try_emplace(
+                key + '\n' + std::to_string(it->second.first) + '\n' + std::to_string(delivery->index),
+                documents.size());
+            if (first) {
+                documents.push_back({it->second.second, &document});
+            } else {
+                documents[listed->second].laterRuns.push_back(&document);
+            }
         }
     }
     std::map<std::pair<int, int>, bool> found;
@@ -252,9 +267,10 @@ std::map<std::pair<int, int>, bool> CheckResent(CheckResult* result, const Accep
         int64_t acceptedCount = 0;
         std::string source;
         for (const ResentDocument& document : documents) {
-            const std::string text = document.later->number + " of " + document.later->date + " (" +
-                                     PlaceText(*document.earlier) + "; again " + PlaceText(*document.later) +
-                                     ")";
+            std::string text = document.later->number + " of " + document.later->date + " (" +
+                               PlaceText(*document.earlier) + "; again " + PlaceText(*document.later);
+            for (const DocumentPlace* run : document.laterRuns) text += "; " + PlaceText(*run);
+            text += ")";
             std::string from;
             if (IsAccepted(acceptance, *document.later, &from)) {
                 acceptedList += (acceptedList.empty() ? "" : ", ") + text;
@@ -387,6 +403,34 @@ void CheckHistory(CheckResult* result, const Acceptance& acceptance) {
     CheckJbaNumbers(result);
 }
 
+namespace {
+
+// The words of an acceptance line: separated by blanks, up to a word that begins with
+// '#' (a comment); a word in double quotes may hold blanks, and "" is the empty one
+// (a shop without a JBA number). False where a quote is not closed.
+bool AcceptanceWords(const std::string& text, std::vector<std::string>* words) {
+    for (size_t at = 0; at < text.size();) {
+        if (text[at] == ' ' || text[at] == '\t') {
+            ++at;
+            continue;
+        }
+        if (text[at] == '#') break;
+        if (text[at] == '"') {
+            const size_t close = text.find('"', at + 1);
+            if (close == std::string::npos) return false;
+            words->push_back(text.substr(at + 1, close - at - 1));
+            at = close + 1;
+            continue;
+        }
+        const size_t end = std::min(text.find_first_of(" \t", at), text.size());
+        words->push_back(text.substr(at, end - at));
+        at = end;
+    }
+    return true;
+}
+
+}  // namespace
+
 namespace fs = std::filesystem;
 
 void JudgeDeliveries(CheckResult* result, const Acceptance& acceptance) {
@@ -411,6 +455,7 @@ void JudgeDeliveries(CheckResult* result, const Acceptance& acceptance) {
             break;
         }
     }
+    ReadOpenFirstLines(result);
     CheckHistory(result, acceptance);
 }
 
@@ -423,24 +468,20 @@ bool ReadAcceptance(const std::string& path, Acceptance* acceptance, std::string
     std::string text;
     for (int number = 1; std::getline(in, text); ++number) {
         if (!text.empty() && text.back() == '\r') text.pop_back();
-        std::istringstream words(text);
-        std::string jba;
-        std::string what;
-        if (!(words >> jba) || jba[0] == '#') continue;
+        std::vector<std::string> words;
+        const bool read = AcceptanceWords(text, &words);
+        if (read && words.empty()) continue;
         const std::string source = path + ":" + std::to_string(number);
-        words >> what;
-        std::string a;
-        std::string b;
-        std::string c;
-        std::string rest;
-        if (what == "gap" && (words >> a >> b >> c) && !(words >> rest) &&
-            (a == exportfile::kSalesLeafName || a == exportfile::kInventoryLeafName) && AllDigits(b) &&
-            AllDigits(c) && b.size() <= 10 && c.size() <= 10) {
-            acceptance->gaps.push_back({jba, a, std::stoll(b), std::stoll(c), source});
+        const auto number10 = [](const std::string& word) { return AllDigits(word) && word.size() <= 10; };
+        if (read && words.size() == 5 && words[1] == "gap" &&
+            (words[2] == exportfile::kSalesLeafName || words[2] == exportfile::kInventoryLeafName) &&
+            number10(words[3]) && number10(words[4])) {
+            acceptance->gaps.push_back(
+                {words[0], words[2], std::stoll(words[3]), std::stoll(words[4]), source});
             continue;
         }
-        if (what == "resent" && (words >> a >> b) && !(words >> rest) && IsDate(a) && AllDigits(b)) {
-            acceptance->resent.push_back({jba, a, b, source});
+        if (read && words.size() == 4 && words[1] == "resent" && IsDate(words[2]) && AllDigits(words[3])) {
+            acceptance->resent.push_back({words[0], words[2], words[3], source});
             continue;
         }
         *error = source +

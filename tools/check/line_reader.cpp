@@ -90,6 +90,11 @@ bool LineReader::Next(DataLine* line) {
             const bool crLf = raw_.length > 0 && raw_.tail[3] == '\r';
             if (crLf) raw_.DropLast(1);
             const bool end = raw_.length == kEndChars && raw_.IsEnd();
+            // Empty lines after END are more line ends after it, no data lines.
+            if (raw_.length == 0 && endLine_ != 0) {
+                ++emptyAfterEnd_;
+                continue;
+            }
             // An END with a line end after it is reported as such, whatever the line end.
             if (!end) {
                 if (crLf) {
@@ -100,6 +105,7 @@ bool LineReader::Next(DataLine* line) {
             }
             if (end) {
                 endLine_ = index_;
+                emptyAfterEnd_ = 0;
                 continue;
             }
             if (endLine_ != 0) EndNotLast();
@@ -178,9 +184,16 @@ bool LineReader::Last(DataLine* line) {
         EndNotLast();
         return false;
     }
-    const bool endCr =
-        raw_.length == kEndChars + 1 && raw_.Text() == std::string(exportfile::kEndLine) + "\r";
-    if (raw_.length == 0 || endCr) {
+    // A CR at the very end is the first half of a line end whose LF is missing: the
+    // line before it is whole, and an END before it is followed by a line end.
+    if (raw_.length > 0 && raw_.tail[3] == '\r') raw_.DropLast(1);
+    const bool endCr = raw_.IsEnd();
+    // What the last line end leaves is no data line where it is nothing or a part of
+    // END: the write of END was cut short.
+    const bool endCut =
+        raw_.length < kEndChars && (raw_.length == 0 || (endLine_ == 0 && index_ > 0)) &&
+        raw_.Text() == std::string_view(exportfile::kEndLine, static_cast<size_t>(raw_.length));
+    if (endCut || endCr) {
         if (endLine_ != 0 || endCr) {
             Add(Make(findingfields::endLineEnd{}), 0);
         } else if (bytes_ == 0) {

@@ -92,8 +92,9 @@ class LineReader {
     size_t nulAt_ = 0;  // the chunk's first NUL byte; filled_ where it has none
     uint64_t bytes_ = 0;
     int64_t index_ = 0;
-    int64_t endLine_ = 0;      // the last line that read END and had a line end after it
-    int64_t lfOnlyLines_ = 0;  // line ends without CR from the first line on, none with CR yet
+    int64_t endLine_ = 0;        // the last line that read END and had a line end after it
+    int64_t emptyAfterEnd_ = 0;  // empty lines since that END
+    int64_t lfOnlyLines_ = 0;    // line ends without CR from the first line on, none with CR yet
     bool crLfSeen_ = false;
     bool done_ = false;
     std::optional<std::string> unreadable_;

@@ -123,6 +123,20 @@ const SalesRow kSalesLinesRows[] = {
      .text = SalesText("20261218", "00012", "96385074", '-', "-0030", "9223372036854775", "JBA-4711", "26",
                        "00000005"),
      .expected = {"20261218", "00012", "96385074", '-', -30, 9223372036854775LL, kJba20, 26, 5}},
+    // A quantity under one unit and an amount of more than ten digits: the amount's
+    // digits are not taken for a widened quantity.
+    {.label = "zero quantity before an amount of twelve digits",
+     .text = SalesText("20261218", "00012", "96385074", '+', "00000", "123456789012", "JBA-4711", "26",
+                       "00000005"),
+     .expected = {"20261218", "00012", "96385074", '+', 0, 123456789012LL, kJba20, 26, 5}},
+    {.label = "zero quantity before an amount of eleven digits",
+     .text = SalesText("20261218", "00012", "96385074", '-', "00000", "20000000123", "JBA-4711", "26",
+                       "00000005"),
+     .expected = {"20261218", "00012", "96385074", '-', 0, 20000000123LL, kJba20, 26, 5}},
+    {.label = "zero quantity before the widest amount",
+     .text = SalesText("20261218", "00012", "96385074", '+', "00000", "92233720368547758", "JBA-4711", "26",
+                       "00000005"),
+     .expected = {"20261218", "00012", "96385074", '+', 0, 92233720368547758LL, kJba20, 26, 5}},
     // 2000 is divisible by 400: a leap year, though divisible by 100.
     {.label = "leap day of a year divisible by 400",
      .text =
@@ -215,6 +229,7 @@ struct AmbiguousRow {
     std::optional<int64_t> expectedNumber{};
     int32_t lineNumber{};
     std::string jbaNumber{};
+    const char* fault{};  // where the line is refused
 };
 
 PRINTS_LABEL(AmbiguousRow)
@@ -230,6 +245,11 @@ TEST_P(AmbiguousLines, ReadTheNumberThatContinues) {
             << exportcheck::Sentence(fault, {});
         EXPECT_EQ(line.lineNumber, c.lineNumber);
         EXPECT_EQ(line.jbaNumber, c.jbaNumber);
+    } else if (c.fault != nullptr) {
+        exportcheck::InventoryLine line;
+        EXPECT_FALSE(
+            exportcheck::ParseInventoryLine(c.text, c.preferredJba, c.expectedNumber, &line, &fault));
+        EXPECT_EQ(exportcheck::Sentence(fault, {}), c.fault);
     } else {
         exportcheck::InventoryLine line;
         ASSERT_TRUE(exportcheck::ParseInventoryLine(c.text, c.preferredJba, c.expectedNumber, &line, &fault))
@@ -297,13 +317,26 @@ const AmbiguousRow kAmbiguousLinesRows[] = {
      .expectedNumber = 7,
      .lineNumber = 100000000,
      .jbaNumber = "12345678901"},
-    // Beyond eight digits a number has no leading zero: not 12345678 in nine digits,
-    // but 1234567 and a JBA number that begins with the 8.
+    // Beyond eight digits a number has no leading zero. Where nine digits with one
+    // continue the line before, the zero is named; where nothing says so, the line
+    // reads as 1234567 and a JBA number that begins with the 8.
     {.label = "inventory no leading zero beyond eight digits",
      .sales = false,
      .text = checktest::InventoryText("96385074", "00002", "26", "012345678", "JBA", "20261218"),
      .preferredJba = "",
      .expectedNumber = 12345678,
+     .fault = "line number \"012345678\" is widened with a leading zero, which the module never prints"},
+    {.label = "inventory leading zero named by the preferred jba",
+     .sales = false,
+     .text = checktest::InventoryText("96385074", "00002", "26", "012345678", "JBA", "20261218"),
+     .preferredJba = "JBA",
+     .expectedNumber = std::nullopt,
+     .fault = "line number \"012345678\" is widened with a leading zero, which the module never prints"},
+    {.label = "inventory nine digits with a zero and nothing against the narrow reading",
+     .sales = false,
+     .text = checktest::InventoryText("96385074", "00002", "26", "012345678", "JBA", "20261218"),
+     .preferredJba = "",
+     .expectedNumber = 1234567,
      .lineNumber = 1234567,
      .jbaNumber = "8JBA        "}};
 TABLE_ROWS(ExportCheck, AmbiguousLines, kAmbiguousLinesRows);
@@ -378,12 +411,12 @@ const FaultRow kBrokenLinesRows[] = {
     {.label = "line number leading zero nine digits",
      .sales = true,
      .text = SalesText("20261218", "00012", "96385074", '+', "00002", "0000000123", "JBA", "26", "012345678"),
-     .fault = "year column \"60\" is not \"26\", the year of the line's date"},
+     .fault = "line number \"012345678\" is widened with a leading zero, which the module never prints"},
     {.label = "line number leading zero ten digits",
      .sales = true,
      .text =
          SalesText("20261218", "00012", "96385074", '+', "00002", "0000000123", "JBA", "26", "0123456789"),
-     .fault = "year column \"01\" is not \"26\", the year of the line's date"},
+     .fault = "line number \"0123456789\" is widened with a leading zero, which the module never prints"},
     {.label = "line number past 2147483647",
      .sales = true,
      .text =

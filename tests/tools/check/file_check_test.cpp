@@ -98,6 +98,16 @@ std::string AsWindows1250(const std::string& text) {
     return out;
 }
 
+// Text of Windows-1250 with its Polish letters as Mazovia's: the record's JBA number of a
+// shop whose files were re-saved.
+std::string AsMazovia(std::string text) {
+    for (char& c : text) {
+        const codepage::PolishLetter* letter = codepage::FromWindows1250(static_cast<unsigned char>(c));
+        if (letter != nullptr) c = static_cast<char>(letter->mazovia);
+    }
+    return text;
+}
+
 // Every CR LF of a text as LF.
 std::string AllLf(std::string text) {
     for (size_t at; (at = text.find(kCrLf)) != std::string::npos;) text.erase(at, 1);
@@ -254,6 +264,57 @@ TEST(FileCheck, NumbersContinueFrom99999999To100000000) {
         EXPECT_NE(result.report.find(expected), std::string::npos) << expected << result.report;
     }
 }
+
+// A delivery whose first lines read with more than one width of their number: the
+// files present (an empty text: no such file), and what the report says of them. The
+// reading that the lines after it continue wins; where two readings continue, the one
+// that keeps one JBA number on the file's lines, then the other file's, then
+// Velmora.dat's JBA number.
+struct FirstReadingRow {
+    const char* label{};
+    std::string sales{};
+    std::string inventory{};
+    std::string options{};
+    std::vector<std::string> said{};
+};
+PRINTS_LABEL(FirstReadingRow)
+
+class FirstReadings : public ::testing::TestWithParam<FirstReadingRow> {};
+
+TEST_P(FirstReadings, TakeTheNumberTheFileShows) {
+    const FirstReadingRow& row = GetParam();
+    checktest::ScratchFolder scratch(test::TestNameOf(row.label));
+    std::filesystem::create_directories("shop/VELMORA");
+    if (!row.sales.empty()) checktest::WriteBytes("shop/VELMORA/SALES.TXT", row.sales);
+    if (!row.inventory.empty()) checktest::WriteBytes("shop/VELMORA/INVENTORY.TXT", row.inventory);
+    if (!row.options.empty()) checktest::WriteBytes("shop/Velmora.dat", row.options);
+    const CheckResult result = RunCheck("shop");
+    EXPECT_EQ(result.status, exportcheck::kCheckClean) << result.report;
+    for (const std::string& said : row.said)
+        EXPECT_NE(result.report.find(said), std::string::npos) << said << "\n" << result.report;
+}
+
+const FirstReadingRow kFirstReadingRows[] = {
+    // 99999999 then 100000000, with the JBA number's first character a digit, continues
+    // as well as 999999999 then 1000000000: only the JBA number tells them apart.
+    {.label = "inventory 999999999 and 1000000000 without Velmora.dat",
+     .inventory = ModuleInventory("VF-0042", 999999999) + kCrLf + ModuleInventory("VF-0042", 1000000000) +
+                  kCrLf + "END",
+     .said = {"INVENTORY.TXT: 2 data lines, numbers 999999999 to 1000000000\n"}},
+    {.label = "sales 999999999 and 1000000000 of 2099 without Velmora.dat",
+     .sales = ModuleSales("20990105", 99, "-12345678901", "1VF-0042", 999999999) + kCrLf +
+              ModuleSales("20990105", 99, "-12345678901", "1VF-0042", 1000000000) + kCrLf + "END",
+     .said = {"SALES.TXT: 2 data lines, numbers 999999999 to 1000000000\n"}},
+    {.label = "a one-line inventory file and the sales file's JBA number",
+     .sales = ModuleSales("20261218", 26, "0000000123", "VF-0042", 7) + kCrLf + "END",
+     .inventory = ModuleInventory("VF-0042", 100000002) + kCrLf + "END",
+     .said = {"INVENTORY.TXT: 1 data line, numbers 100000002 to 100000002\n"}},
+    {.label = "a one-line inventory file and Velmora.dat's JBA number",
+     .inventory = ModuleInventory("VF-0042", 100000002) + kCrLf + "END",
+     .options = OptionsBytes("VF-0042", 0, 0, 100000002),
+     .said = {"INVENTORY.TXT: 1 data line, numbers 100000002 to 100000002\n"}},
+};
+TABLE_ROWS(ExportCheck, FirstReadings, kFirstReadingRows);
 
 // One changed file: what is changed in the clean files, the one line of the report
 // that names it, and the check's status and problems.
@@ -470,11 +531,12 @@ const DamageRow kDamagedFilesRows[] = {
      .said =
          "problem: line 1: document number \"000012\" is widened with a leading zero, which the module never "
          "prints"},
+    // Before a negative amount the extra zero cannot be the amount's: no other reading.
     {.label = "quantity widened with a leading zero",
      .damage =
          [](Files& f) {
              f.sales.replace(0, kSales1.size(),
-                             SalesText("20261217", "00012", "5901234123457", '+', "000002", "0000000123",
+                             SalesText("20261217", "00012", "5901234123457", '+', "000002", "-000000123",
                                        "JBA-4711", "26", "00000006"));
          },
      .said = "problem: line 1: quantity \"000002\" is widened with a leading zero, which the module never "
@@ -541,6 +603,91 @@ const DamageRow kDamagedFilesRows[] = {
          },
      .said = "problem: line 2: JBA number \"VF-0099\" differs from the \"JBA-4711\" of the lines before (1 "
              "line(s) in all)"},
+    {.label = "a CR at the end of a line's text is one line",
+     .damage = [](Files& f) { f.sales = kSales1 + kCrLf + kSales2 + "\r" + kCrLf + kSales3 + kCrLf + "END"; },
+     .said = "problem: line 2: a CR inside the line at column 114: two lines joined into one, or one broken"},
+    {.label = "a repeat after two lines joined by a bare CR names the joined line",
+     .damage =
+         [](Files& f) {
+             f.sales = kSales1 + kCrLf + kSales2 + "\r" + kSales3 + kCrLf + SalesNumbered("00000008") +
+                       kCrLf + "END";
+         },
+     .said = "problem: line 3: number 00000008 repeats the number of line 2",
+     .problems = 2},
+    {.label = "a last line that ends with a lone CR is one line",
+     .damage = [](Files& f) { f.sales = kSales1 + kCrLf + kSales2 + kCrLf + kSales3 + "\r"; },
+     .said = "problem: line 3: has no line end, and END is missing after it"},
+    {.label = "END cut short after the last line is no data line",
+     .damage = [](Files& f) { f.inventory = kStock1 + kCrLf + kStock2 + kCrLf + kStock3 + kCrLf + "EN"; },
+     .said = "problem: END missing: the file ends after the line end of line 3"},
+    {.label = "END cut to one letter after a single line is no data line",
+     .damage =
+         [](Files& f) {
+             f.inventory = kStock1 + kCrLf + "E";
+             f.options = OptionsBytes("JBA-4711", 0, 8, 1);
+         },
+     .said = "problem: END missing: the file ends after the line end of line 1"},
+    {.label = "END followed by two empty lines",
+     .damage = [](Files& f) { f.sales += std::string(kCrLf) + kCrLf; },
+     .said = "warning: END is followed by a line end: the data is complete, but the module ends the file "
+             "with the bytes E N D",
+     .status = exportcheck::kCheckClean,
+     .problems = 0},
+    {.label = "END followed by a lone CR",
+     .damage = [](Files& f) { f.sales += "\r"; },
+     .said = "warning: END is followed by a line end: the data is complete, but the module ends the file "
+             "with the bytes E N D",
+     .status = exportcheck::kCheckClean,
+     .problems = 0},
+    {.label = "an overlong first line carries the number before the second",
+     .damage =
+         [](Files& f) {
+             f.sales = std::string(5000, '7') + kCrLf + kSales2 + kCrLf + kSales3 + kCrLf + "END";
+         },
+     .said = "note: the first number, 00000006, continues from 00000005, the counter of an earlier run, "
+             "which this file alone cannot confirm"},
+    {.label = "Windows-1250 letters that look like a UTF-8 pair",
+     .damage =
+         [](Files& f) {
+             // "łódÓŚ-01" in Windows-1250: D3 8C would be one UTF-8 character.
+             const std::string jba =
+                 "\xB3\xF3"
+                 "d\xD3\x8C-01";
+             f = CleanFiles();
+             f.sales.clear();
+             for (const std::string& line : {kSales1, kSales2, kSales3}) {
+                 std::string text = line;
+                 text.replace(text.find(Left(20, "JBA-4711")), 20, Left(20, jba));
+                 f.sales += text + kCrLf;
+             }
+             f.sales += "END";
+             f.inventory = kStock1 + kCrLf + kStock2 + kCrLf + kStock3 + kCrLf + "END";
+             for (const std::string& from : {kStock1, kStock2, kStock3}) {
+                 std::string to = from;
+                 to.replace(to.find(Left(11, "JBA-4711")), 11, Left(11, jba));
+                 f.inventory.replace(f.inventory.find(from), from.size(), to);
+             }
+             f.options = OptionsBytes(AsMazovia(jba), 0, 8, 3);
+         },
+     .said =
+         "problem: line 1: Polish letters of Windows-1250 at column 84, in 3 line(s) of the file, not of the "
+         "host's code page (Mazovia): the file was converted on its way",
+     .problems = 2},
+    {.label = "an inventory number widened with a leading zero",
+     .damage =
+         [](Files& f) {
+             f.inventory.replace(
+                 0, kStock1.size(),
+                 InventoryText("5901234123457", "00002", "26", "000000001", "JBA-4711", "20261218"));
+         },
+     .said =
+         "problem: line 1: line number \"000000001\" is widened with a leading zero, which the module never "
+         "prints"},
+    {.label = "a sales number widened with a leading zero",
+     .damage = [](Files& f) { f.sales.replace(f.sales.find("2600000007"), 10, "26000000007"); },
+     .said =
+         "problem: line 2: line number \"000000007\" is widened with a leading zero, which the module never "
+         "prints"},
 };
 
 TABLE_ROWS(FileCheck, DamagedFiles, kDamagedFilesRows);
@@ -582,6 +729,143 @@ TEST(FileCheck, EanTestOnDigitsAnswersAsWithTheTextServices) {
     }
     EXPECT_GT(passed, 100u);
     EXPECT_LT(passed, codes.size());
+}
+
+}  // namespace
+
+namespace {
+
+using exportcheck::ExportFileResult;
+using exportcheck::Kind;
+
+constexpr size_t kChunk = 1 << 16;                          // the line reader's
+constexpr size_t kLine = exportfile::kSalesLineLength + 2;  // a nominal sales line and its CR LF
+
+// A file's check on its bytes.
+ExportFileResult CheckBytes(const std::string& bytes, bool sales) {
+    ExportFileResult file;
+    FILE* in = tmpfile();
+    EXPECT_NE(in, nullptr);
+    if (in == nullptr) return file;
+    fwrite(bytes.data(), 1, bytes.size(), in);
+    rewind(in);
+    if (sales) {
+        exportcheck::CheckSalesFile(in, {}, &file);
+    } else {
+        exportcheck::CheckInventoryFile(in, {}, &file);
+    }
+    fclose(in);
+    return file;
+}
+
+// The finding of a kind, or null.
+const exportcheck::Finding* FindingOf(const ExportFileResult& file, Kind kind) {
+    for (const exportcheck::Finding& finding : file.findings) {
+        if (finding.kind == kind) return &finding;
+    }
+    return nullptr;
+}
+
+// A CR and a Windows-1250 letter in every column of a line are found where they are:
+// the lines are read sixteen bytes at a time, then eight, then one, and a sales line
+// (113 characters) and an inventory line (88) end in different ones of these.
+TEST(FastPaths, EveryColumnOfALineIsScanned) {
+    const std::string sales = checktest::SalesText("20261103", "00001", "5901234123457", '+', "00002",
+                                                   "0000000123", "JBA-4711", "26", "00000002");
+    const std::string inventory =
+        checktest::InventoryText("5901234123457", "00002", "26", "00000002", "JBA-4711", "20261103");
+    for (const bool isSales : {true, false}) {
+        const std::string& line = isSales ? sales : inventory;
+        std::string before = line;
+        std::string after = line;
+        before.replace(before.size() - 8, 8, "00000001");
+        after.replace(after.size() - 8, 8, "00000003");
+        for (size_t at = 0; at < line.size(); ++at) {
+            for (const char byte : {'\r', '\xB9'}) {  // Windows-1250 "ą", no letter of the host's
+                std::string changed = line;
+                changed[at] = byte;
+                const ExportFileResult file = CheckBytes(
+                    before + checktest::kCrLf + changed + checktest::kCrLf + after + checktest::kCrLf + "END",
+                    isSales);
+                const exportcheck::Finding* found =
+                    FindingOf(file, byte == '\r' ? Kind::bareCr : Kind::windows1250Text);
+                ASSERT_NE(found, nullptr) << (isSales ? "sales" : "inventory") << " column " << at + 1;
+                EXPECT_EQ(found->line, 2) << at + 1;
+                EXPECT_EQ(found->column, static_cast<int64_t>(at + 1));
+            }
+        }
+    }
+}
+
+// A sales file whose bytes from `offset` on are where `at` is: its first line's
+// document number is widened (it still reads) to move the later lines, and the line
+// that holds the offset is given by its number from 1 and the column in it.
+struct Placed {
+    std::string bytes;
+    int64_t line = 0;
+    size_t column = 0;  // from 0
+};
+Placed SalesFileWith(size_t offset, size_t column, int64_t lines) {
+    const size_t widen = (offset - column) % kLine;
+    Placed placed;
+    placed.line = static_cast<int64_t>((offset - column - widen) / kLine) + 1;
+    placed.column = column + (placed.line == 1 ? widen : 0);
+    for (int64_t i = 1; i <= lines; ++i) {
+        char number[16];
+        snprintf(number, sizeof(number), "%08lld", static_cast<long long>(i));
+        const std::string document = i == 1 ? std::string(widen, '1') + "00001" : "00002";
+        placed.bytes += checktest::SalesText("20261103", document, "5901234123457", '+', "00002",
+                                             "0000000123", "JBA-4711", "26", number) +
+                        checktest::kCrLf;
+    }
+    return placed;
+}
+
+// END, and END joined to the last line (then also with a lone CR after it), at every
+// offset around the end of the first read chunk.
+TEST(FastPaths, EndIsFoundAcrossAChunkBoundary) {
+    for (size_t offset = kChunk - 5; offset <= kChunk + 2; ++offset) {
+        const int64_t lines = static_cast<int64_t>(offset / kLine);
+        Placed whole = SalesFileWith(offset, 0, lines);
+        ASSERT_EQ(whole.bytes.size(), offset);
+        ExportFileResult file = CheckBytes(whole.bytes + "END", true);
+        EXPECT_EQ(file.dataLines, lines) << offset;
+        EXPECT_TRUE(file.findings.empty())
+            << offset << ": " << exportcheck::Sentence(file.findings.front(), {});
+        for (const char* after : {"END", "END\r"}) {
+            const int64_t count = static_cast<int64_t>((offset + 2) / kLine);
+            const Placed joined = SalesFileWith(offset + 2, 0, count);
+            ASSERT_EQ(joined.bytes.size(), offset + 2);
+            file = CheckBytes(joined.bytes.substr(0, offset) + after, true);
+            EXPECT_EQ(file.dataLines, count) << offset;
+            const exportcheck::Finding* found = FindingOf(file, Kind::endJoined);
+            ASSERT_NE(found, nullptr) << offset << " " << after;
+            EXPECT_EQ(found->line, count);
+            EXPECT_EQ(file.findings.size(), 1u)
+                << offset << ": " << exportcheck::Sentence(file.findings.back(), {});
+            EXPECT_EQ(file.lastNumber, count) << offset;
+        }
+    }
+}
+
+// A bare CR and a Windows-1250 letter at every offset around the end of the first
+// read chunk: found on their line and column, and the lines counted as before.
+TEST(FastPaths, BytesAroundAChunkBoundaryAreScanned) {
+    constexpr size_t kInEanFill = 30;  // a column of the EAN's fill, from 0
+    for (size_t offset = kChunk - 5; offset <= kChunk + 5; ++offset) {
+        for (const char byte : {'\r', '\xB9'}) {
+            Placed placed = SalesFileWith(offset, kInEanFill, 600);
+            placed.bytes[offset] = byte;
+            const ExportFileResult file = CheckBytes(placed.bytes + "END", true);
+            const exportcheck::Finding* found =
+                FindingOf(file, byte == '\r' ? Kind::bareCr : Kind::windows1250Text);
+            ASSERT_NE(found, nullptr) << offset;
+            EXPECT_EQ(found->line, placed.line) << offset;
+            EXPECT_EQ(found->column, static_cast<int64_t>(placed.column + 1)) << offset;
+            EXPECT_EQ(file.dataLines, 600) << offset;
+            EXPECT_EQ(file.lastNumber, 600) << offset;
+        }
+    }
 }
 
 }  // namespace

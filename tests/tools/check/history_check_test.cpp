@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "check_fixture.h"
+#include "contracts/polish_letters.h"
 #include "tests/support/table_rows.h"
 #include "tools/check/shop_check.h"
 
@@ -74,6 +77,7 @@ struct HistoryRow {
     std::string accept{};
     std::vector<std::string> found{};
     int status = 0;
+    std::function<void()> damage{};  // changes the written files, where set
 };
 PRINTS_LABEL(HistoryRow)
 
@@ -87,6 +91,7 @@ TEST_P(Histories, ShowTheirFindingsAndNothingElse) {
         checktest::WriteDelivery(delivery);
         if (row.given.empty()) folders.push_back(delivery.folder);
     }
+    if (row.damage) row.damage();
     exportcheck::Acceptance acceptance;
     if (!row.accept.empty()) {
         checktest::WriteBytes("accept.txt", row.accept);
@@ -96,6 +101,65 @@ TEST_P(Histories, ShowTheirFindingsAndNothingElse) {
     const CheckResult result = exportcheck::CheckDeliveries(folders, acceptance);
     EXPECT_EQ(Found(result), row.found);
     EXPECT_EQ(result.Status(), row.status);
+}
+
+// A written file's bytes, and the file changed by `change`.
+std::string Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+void ChangeFile(const std::string& path, const std::function<void(std::string&)>& change) {
+    std::string bytes = Bytes(path);
+    change(bytes);
+    checktest::WriteBytes(path, bytes);
+}
+
+// The Mazovia letters of a text in another code page, as a transfer that re-saves a
+// file gives them.
+std::string Converted(const std::string& text, bool utf8) {
+    std::string out;
+    for (char c : text) {
+        const codepage::PolishLetter* letter = codepage::FromMazovia(static_cast<unsigned char>(c));
+        if (letter == nullptr) {
+            out += c;
+        } else if (utf8) {
+            out += letter->utf8;
+        } else {
+            out += static_cast<char>(letter->windows1250);
+        }
+    }
+    return out;
+}
+
+// The three deliveries of a shop whose JBA number has Polish letters (Mazovia), by
+// default "Łódź-7".
+std::vector<Delivery> PolishShop(const std::string& jba =
+                                     "\x9C\xA2"
+                                     "d\xA6-7") {
+    std::vector<Delivery> deliveries = {First(), Second(), Third()};
+    for (Delivery& delivery : deliveries) delivery.jba = jba;
+    return deliveries;
+}
+
+// The second delivery's export files re-saved in UTF-8 or Windows-1250.
+void SecondResaved(bool utf8) {
+    for (const char* file : {"d2/VELMORA/SALES.TXT", "d2/VELMORA/INVENTORY.TXT"})
+        ChangeFile(file, [&](std::string& b) { b = Converted(b, utf8); });
+}
+
+// What the check finds in those files: one finding each, at the first letter's column.
+std::vector<std::string> ResavedFound(const std::string& what, int salesColumn, int inventoryColumn) {
+    const bool utf8 = what == "UTF-8 text";
+    std::vector<std::string> found;
+    for (const auto& [file, column, lines] :
+         {std::tuple{"SALES.TXT", salesColumn, 3}, std::tuple{"INVENTORY.TXT", inventoryColumn, 2}}) {
+        found.push_back("damage: d2 VELMORA/" + std::string(file) + ": line 1: " + what + " at column " +
+                        std::to_string(column) + ", in " + std::to_string(lines) + " line(s) of the file" +
+                        (utf8
+                             ? ": the file was converted from the host's code page (Mazovia) on its way"
+                             : ", not of the host's code page (Mazovia): the file was converted on its way"));
+    }
+    return found;
 }
 
 // Another shop's delivery, with the same documents as the first.
@@ -265,6 +329,25 @@ const HistoryRow kHistoryRows[] = {
      .found =
          {"note: no Velmora.dat in deliveries 1 (d1), 2 (d2): the last numbers are not compared with its "
           "counters"}},
+    // Its one line reads as 10000000 and a JBA number "2JBA-4711" as well: the number
+    // that continues the delivery before decides.
+    {.label = "a one-line file past 99999999 alone in its delivery continues the one before",
+     .deliveries =
+         [] {
+             Delivery before = First();
+             before.inventoryFrom = 99999999;
+             before.inventoryLines = 3;
+             Delivery after = Second();
+             after.noSales = true;
+             after.sales.clear();
+             after.inventoryFrom = 100000002;
+             after.inventoryLines = 1;
+             after.optionsFile = false;
+             return std::vector<Delivery>{before, after};
+         }(),
+     .found =
+         {"note: d2: no SALES.TXT: an inventory-only delivery",
+          "note: no Velmora.dat in delivery 2 (d2): the last numbers are not compared with its counters"}},
     {.label = "an announced gap is a note",
      .deliveries = Changed(3, [](Delivery& d) { d.salesFrom = 11; }),
      .accept = "# announced by the shop\nJBA-4711 gap SALES.TXT 9 10\n",
@@ -287,6 +370,116 @@ const HistoryRow kHistoryRows[] = {
           "20261110 "
           "(lines 3 to 5, numbers 00000003 to 00000005; again lines 1 to 3, numbers 00000006 to 00000008): "
           "announced by the shop (accept.txt:1)"}},
+    {.label = "an overlong first line carries its number into the history",
+     .deliveries = {First(), Second(), Third()},
+     .found =
+         {"damage: d2 VELMORA/SALES.TXT: line 1: is 5000 characters long; no line of the module is longer "
+          "than 4096: not read"},
+     .status = 1,
+     .damage =
+         [] {
+             ChangeFile("d2/VELMORA/SALES.TXT",
+                        [](std::string& b) { b.replace(0, b.find('\r'), std::string(5000, '7')); });
+         }},
+    {.label = "a last line cut after its CR leaves the next delivery's numbers their own",
+     .deliveries = {First(), Second(), Third()},
+     .found = {"damage: d1 VELMORA/SALES.TXT: line 5: has no line end, and END is missing after it"},
+     .status = 1,
+     .damage = [] { ChangeFile("d1/VELMORA/SALES.TXT", [](std::string& b) { b.resize(b.size() - 4); }); }},
+    {.label = "numbers used twice are counted from a damaged first line",
+     .deliveries = Changed(2, [](Delivery& d) { d.salesFrom = 4; }),
+     .found = {"damage: d2 VELMORA/SALES.TXT: line 1: document date \"20261340\" is not a date YYYYMMDD",
+               "damage: SALES.TXT: delivery 2 (d2) begins at 00000004, delivery 1 (d1) ended at 00000005: "
+               "00000004 to 00000005 used twice",
+               "damage: SALES.TXT: delivery 3 (d3) begins at 00000009, delivery 2 (d2) ended at 00000006: "
+               "00000007 to 00000008 missing"},
+     .status = 1,
+     .damage =
+         [] { ChangeFile("d2/VELMORA/SALES.TXT", [](std::string& b) { b.replace(4, 8, "20261340"); }); }},
+    {.label = "a document in two runs of one file is not sent again by its own delivery",
+     .deliveries =
+         [] {
+             std::vector<Delivery> d = {First(), Second(), Third()};
+             d[0].sales = {{"20261103", "00001", 2}, {"20261104", "00002", 1}, {"20261103", "00001", 2}};
+             d[1].sales = {{"20261104", "00009", 1}, {"20261115", "00003", 2}};
+             d[1].salesFrom = 6;
+             d[2].salesFrom = 9;
+             return d;
+         }(),
+     .found =
+         {"warning: SALES.TXT: the periods overlap: delivery 1 (d1) 20261103 to 20261104, delivery 2 (d2) "
+          "20261104 to 20261115"}},
+    {.label = "a document sent again in two runs of one file is one document",
+     .deliveries =
+         Changed(2,
+                 [](Delivery& d) {
+                     d.sales = {{"20261110", "00002", 1}, {"20261111", "00007", 1}, {"20261110", "00002", 1}};
+                 }),
+     .found = {"damage: SALES.TXT: 1 document(s) of delivery 1 (d1) sent again in delivery 2 (d2): 00002 of "
+               "20261110 (lines 3 to 5, numbers 00000003 to 00000005; again line 1, number 00000006; line 3, "
+               "number 00000008)"},
+     .status = 1},
+    {.label = "a delivery re-saved in Windows-1250 is one finding per file",
+     .deliveries = PolishShop(),
+     .found = ResavedFound("Polish letters of Windows-1250", 85, 71),
+     .status = 1,
+     .damage = [] { SecondResaved(false); }},
+    // "łódÓŚ-01": in Windows-1250 its "ÓŚ" is a valid UTF-8 pair.
+    {.label = "a JBA number re-saved in Windows-1250 that holds a UTF-8 pair is one finding per file",
+     .deliveries = PolishShop("\x92\xA2"
+                              "d\xA3\x98-01"),
+     .found = ResavedFound("Polish letters of Windows-1250", 84, 70),
+     .status = 1,
+     .damage = [] { SecondResaved(false); }},
+    // "ĄŁ-1": both letters in Windows-1250 are letters of Mazovia too (Ń, Ó); Velmora.dat's
+    // JBA number tells.
+    {.label = "a JBA number re-saved in Windows-1250 with letters of both code pages is one finding per file",
+     .deliveries = PolishShop("\x8F\x9C-1"),
+     .found = ResavedFound("Polish letters of Windows-1250", 84, 70),
+     .status = 1,
+     .damage = [] { SecondResaved(false); }},
+    {.label = "a delivery re-saved in UTF-8 is one finding per file",
+     .deliveries = PolishShop(),
+     .found = ResavedFound("UTF-8 text", 84, 70),
+     .status = 1,
+     .damage = [] { SecondResaved(true); }},
+    // The sales file of the second delivery cannot be read, and its lines carry another
+    // JBA number: it is left out of every comparison, the JBA numbers' included, and
+    // the note on it stays with its delivery.
+    {.label = "a file left out is named with its delivery and compared with nothing",
+     .deliveries = Changed(2,
+                           [](Delivery& d) {
+                               d.inventoryJba = "JBA-4711";
+                               d.jba = "VF-0099";
+                           }),
+     .found =
+         {"unreadable: d2 VELMORA/SALES.TXT: cannot be read: line 3, column 1: a NUL byte, which no export "
+          "line holds (a binary file?)",
+          "note: d2 VELMORA/SALES.TXT: cannot be read: left out of the comparisons",
+          "damage: SALES.TXT: delivery 3 (d3) begins at 00000009, delivery 1 (d1) ended at 00000005: "
+          "00000006 to 00000008 missing"},
+     .status = 2,
+     .damage =
+         [] {
+             ChangeFile("d2/VELMORA/SALES.TXT",
+                        [](std::string& b) { b.insert(2 * 115, std::string(1, '\0')); });
+             checktest::WriteBytes("d2/Velmora.dat", checktest::OptionsBytes("JBA-4711", 0, 8, 4));
+         }},
+    {.label = "an announced gap with a comment after it",
+     .deliveries = Changed(3, [](Delivery& d) { d.salesFrom = 11; }),
+     .accept = "JBA-4711 gap SALES.TXT 9 10  # two runs lost to a full disk\n",
+     .found = {"note: SALES.TXT: delivery 3 (d3) begins at 00000011, delivery 2 (d2) ended at 00000008: "
+               "00000009 to 00000010 missing: announced by the shop (accept.txt:1)"}},
+    {.label = "an announced gap of the empty JBA number",
+     .deliveries =
+         [] {
+             std::vector<Delivery> d = Changed(3, [](Delivery& third) { third.salesFrom = 11; });
+             for (Delivery& delivery : d) delivery.jba = "";
+             return d;
+         }(),
+     .accept = "\"\" gap SALES.TXT 9 10\n",
+     .found = {"note: SALES.TXT: delivery 3 (d3) begins at 00000011, delivery 2 (d2) ended at 00000008: "
+               "00000009 to 00000010 missing: announced by the shop (accept.txt:1)"}},
 };
 TABLE_ROWS(HistoryCheck, Histories, kHistoryRows);
 

@@ -1,6 +1,6 @@
-// The finding table against what is written about it: the README's and
-// docs/file-format.md's tables of codes, JSON keys and CSV columns list the table's
-// rows as they are, and every sentence names only fields that its kind has.
+// The finding table against what is written about it: docs/file-format.md's tables
+// of codes, JSON keys and CSV columns list the table's rows as they are, and every
+// sentence names only fields that its kind has.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -109,7 +109,6 @@ TEST_P(Documents, ListTheFindingKeysOfTheJsonAndTheCsvColumns) {
 }
 
 const DocumentRow kDocumentRows[] = {
-    {.label = "the README", .path = "README.md"},
     {.label = "the guide for the receiving party", .path = "docs/file-format.md"},
 };
 TABLE_ROWS(FindingTable, Documents, kDocumentRows);

@@ -1,6 +1,6 @@
 // velmora-check's reports of one check, each made from the findings' one table
 // (finding_list.h): text for a person, JSON and CSV for an import pipeline (their keys
-// and columns are listed in the README and in docs/file-format.md); and the command.
+// and columns are listed in docs/file-format.md); and the command.
 #pragma once
 
 #include <cstdint>

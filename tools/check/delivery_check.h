@@ -55,7 +55,7 @@ struct DeliveryResult {
 };
 
 // What the shop announced: gaps and documents sent again that are no damage, per JBA
-// number (read from an --accept file, see the README).
+// number (read from an --accept file, see docs/velmora-check.md).
 struct Acceptance {
     struct Gap {
         std::string jbaNumber;

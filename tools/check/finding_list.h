@@ -15,7 +15,7 @@
 // The rows are expanded, with FINDING and F defined differently each time, into the
 // kinds' enumeration, their typed field records, the table of codes, severities, field
 // names and sentences (tools/check/findings.h), and so into the text, JSON and CSV
-// reports. The README's and docs/file-format.md's code tables list the same rows.
+// reports. docs/file-format.md's code table lists the same rows.
 // No include guard: the file is meant to be expanded more than once.
 
 // --- A data line that does not read (its file and line; the column where it goes wrong)

@@ -1,5 +1,5 @@
 // velmora-check [--json] FOLDER...: checks the export files of one delivery, or of a
-// shop's deliveries given in the order they were sent (see the README).
+// shop's deliveries given in the order they were sent (see docs/velmora-check.md).
 #include <cstdio>
 #include <string>
 #include <vector>

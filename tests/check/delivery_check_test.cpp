@@ -19,7 +19,7 @@
 
 #include "../support/table_rows.h"
 #include "check_fixture.h"
-#include "tools/check/check_report.h"
+#include "tools/check/check_command.h"
 #include "tools/check/export_check.h"
 
 namespace {
@@ -431,34 +431,42 @@ const BadInputRow kBadInputRows[] = {
     {.label = "no folder given",
      .make = [] {},
      .arguments = {"--json"},
-     .said = "usage: velmora-check [--format text|json|csv] [--json] [--accept FILE] [--jobs N] FOLDER..."},
+     .status = exportcheck::kCheckUsage,
+     .said = "velmora-check: no folder given\nusage: velmora-check [--format text|json|csv] [--accept FILE]"},
     {.label = "unknown option",
      .make = [] {},
      .arguments = {"--jsno", "d1"},
+     .status = exportcheck::kCheckUsage,
      .said = "velmora-check: unknown option --jsno\n"},
     {.label = "unknown format",
      .make = [] {},
      .arguments = {"--format", "xml", "d1"},
+     .status = exportcheck::kCheckUsage,
      .said = "velmora-check: unknown format xml\n"},
     {.label = "format without its value",
      .make = [] {},
      .arguments = {"d1", "--format"},
+     .status = exportcheck::kCheckUsage,
      .said = "--format needs a value"},
     {.label = "acceptance file with a line that does not read",
      .make = [] { checktest::WriteBytes("accept.txt", "JBA-4711 gap SALES.TXT 9\n"); },
      .arguments = {"--accept", "accept.txt", "d1"},
+     .status = exportcheck::kCheckUsage,
      .said = "velmora-check: --accept accept.txt:1: not \"JBA gap SALES.TXT|INVENTORY.TXT FIRST LAST\""},
     {.label = "no jobs",
      .make = [] {},
      .arguments = {"--jobs", "0", "d1"},
+     .status = exportcheck::kCheckUsage,
      .said = "velmora-check: --jobs 0: not a number from 1 to 4096\n"},
     {.label = "jobs not a number",
      .make = [] {},
      .arguments = {"--jobs", "all", "d1"},
+     .status = exportcheck::kCheckUsage,
      .said = "velmora-check: --jobs all: not a number from 1 to 4096\n"},
     {.label = "a tree and folders besides",
      .make = [] {},
      .arguments = {"--shops", ".", "d1"},
+     .status = exportcheck::kCheckUsage,
      .said = "velmora-check: --shops takes no folders besides its ROOT\n"},
     {.label = "a tree that is not there",
      .make = [] {},
@@ -471,6 +479,7 @@ const BadInputRow kBadInputRows[] = {
     {.label = "acceptance file missing",
      .make = [] {},
      .arguments = {"--accept", "none.txt", "d1"},
+     .status = exportcheck::kCheckUsage,
      .said = "velmora-check: --accept none.txt: cannot be opened\n"},
 };
 TABLE_ROWS(Check, BadInput, kBadInputRows);

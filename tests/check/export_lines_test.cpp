@@ -17,7 +17,7 @@
 #include "check_fixture.h"
 #include "contracts/export_columns.h"
 #include "contracts/polish_letters.h"
-#include "tools/check/check_report.h"
+#include "tools/check/check_command.h"
 #include "tools/check/export_check.h"
 #include "tools/check/file_check.h"
 

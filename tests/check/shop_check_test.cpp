@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "check_fixture.h"
-#include "tools/check/check_report.h"
+#include "tools/check/check_command.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "tests/support/host_texts.h"
 #include "tests/support/test_support.h"
 #include "tests/support/writer_fixture.h"
-#include "tools/check/check_report.h"
+#include "tools/check/check_command.h"
 
 namespace {
 

@@ -78,6 +78,28 @@ using File = std::unique_ptr<FILE, FileCloser>;
 
 File OpenForReading(const fs::path& path) { return File(fopen(path.string().c_str(), "rb")); }
 
+// The entry of `folder` named `name` as Windows matches names, ignoring the case of
+// ASCII letters (a transfer may lower-case them): its path as it is spelt on the disk;
+// the exact spelling where two entries match. `name` itself where none does.
+fs::path Entry(const fs::path& folder, const std::string& name) {
+    auto fold = [](std::string text) {
+        for (char& c : text) {
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        }
+        return text;
+    };
+    const std::string wanted = fold(name);
+    std::error_code error;
+    fs::directory_iterator it(folder, error);
+    fs::path found = folder / name;
+    for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+        const std::string leaf = it->path().filename().string();
+        if (leaf == name) return it->path();
+        if (fold(leaf) == wanted) found = it->path();
+    }
+    return found;
+}
+
 // The files of a delivery: directly in its folder or in the folder's VELMORA folder.
 struct Layout {
     fs::path folder;
@@ -87,17 +109,17 @@ struct Layout {
 
 Layout FindLayout(const fs::path& folder) {
     std::error_code error;
-    const fs::path below = folder / exportfile::kDirectory;
+    const fs::path below = Entry(folder, exportfile::kDirectory);
     if (fs::is_directory(below, error)) {
-        return {folder, below, (fs::path(exportfile::kDirectory) / "").make_preferred().string()};
+        return {folder, below, below.filename().string() + "/"};
     }
     return {folder, folder, ""};
 }
 
 // Finds an export file; false when it is not there.
 bool Locate(const Layout& layout, const char* leaf, ExportFileResult* file, fs::path* path) {
-    *path = layout.exports / leaf;
-    file->name = layout.prefix + leaf;
+    *path = Entry(layout.exports, leaf);
+    file->name = layout.prefix + path->filename().string();
     std::error_code error;
     const fs::file_status status = fs::status(*path, error);
     if (!fs::exists(status)) return false;
@@ -117,7 +139,7 @@ File OpenExport(const fs::path& path, ExportFileResult* file) {
 // The folder's Velmora.dat. The module reads the record from the file's start and
 // accepts a longer file, so only a shorter one is damage.
 void ReadOptions(const fs::path& folder, OptionsResult* options) {
-    const fs::path path = folder / kOptionsFileName;
+    const fs::path path = Entry(folder, kOptionsFileName);
     std::error_code error;
     const fs::file_status status = fs::status(path, error);
     if (!fs::exists(status)) return;
@@ -274,7 +296,7 @@ int ExportFilesIn(const std::string& folder) {
     std::error_code error;
     int files = 0;
     for (const char* leaf : {exportfile::kSalesLeafName, exportfile::kInventoryLeafName})
-        files += fs::exists(layout.exports / leaf, error) ? 1 : 0;
+        files += fs::exists(Entry(layout.exports, leaf), error) ? 1 : 0;
     return files;
 }
 

@@ -13,15 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "tools/check/exit_status.h"
 #include "tools/check/file_check.h"
 #include "tools/check/findings.h"
 
 namespace exportcheck {
-
-// Exit statuses of the check.
-inline constexpr int kCheckClean = 0;       // nothing damaged
-inline constexpr int kCheckDamaged = 1;     // at least one file is damaged, or data sent twice or lost
-inline constexpr int kCheckUnreadable = 2;  // a folder or a file cannot be read as an export
 
 // Velmora.dat of one delivery.
 struct OptionsResult {

@@ -1,5 +1,6 @@
 // The JSON report of a check (see check_report.h).
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -7,21 +8,14 @@
 
 #include "tools/check/check_report.h"
 #include "tools/check/export_check.h"
+#include "tools/check/report_spool.h"
 
 namespace exportcheck {
 
 namespace {
 
-const char* StatusName(int status) {
-    switch (status) {
-        case kCheckClean:
-            return "undamaged";
-        case kCheckDamaged:
-            return "damaged";
-        default:
-            return "unreadable";
-    }
-}
+// The report's format: raised when a key changes meaning.
+constexpr int64_t kJsonFormat = 2;
 
 // A JSON value, built whole and then printed.
 struct Json {
@@ -227,20 +221,33 @@ void Dump(const Json& j, int depth, std::string* out) {
     }
 }
 
-}  // namespace
+// Writes text as it is.
+void Put(const std::string& text, FILE* out) { fwrite(text.data(), 1, text.size(), out); }
 
-void PrintTreeJson(const TreeResult& tree, FILE* out) {
-    Json shops = Json::Array();
-    Json findings = Json::Array();
-    for (const ShopResult& shop : tree.shops) {
+// An array's item as Dump prints it at `depth`, with the separator before it.
+std::string Item(const Json& j, int depth, bool first) {
+    std::string text = first ? "\n" : ",\n";
+    text.append(static_cast<size_t>(2 * (depth + 1)), ' ');
+    Dump(j, depth + 1, &text);
+    return text;
+}
+
+// A tree's JSON, written shop by shop: the shops' objects and the findings are
+// spooled as each shop comes, then printed below the tree's totals at the end; the
+// same bytes as the object printed whole.
+class JsonTree : public TreeReport {
+  public:
+    JsonTree(std::string root, FILE* out) : root_(std::move(root)), out_(out) {}
+    void Shop(const ShopResult& shop) override {
         const CheckResult& check = shop.check;
         Json deliveries = Json::Array();
+        std::string findings;
         auto add = [&](const Finding& finding) {
             Json j = Json::Object();
             j.Add("shop", Text(shop.name));
             for (auto& member : FindingJson(finding, check.folders).members)
                 j.members.push_back(std::move(member));
-            findings.Push(std::move(j));
+            findings += Item(j, 1, findingsEmpty_ && findings.empty());
         };
         for (const DeliveryResult& delivery : check.deliveries) {
             deliveries.Push(DeliveryJson(delivery));
@@ -254,19 +261,57 @@ void PrintTreeJson(const TreeResult& tree, FILE* out) {
         j.Add("warnings", Json::Number(check.Warnings())).Add("lines", Json::Number(shop.Lines()));
         j.Add("firstDamage", first != nullptr ? Text(first->code()) : Json());
         j.Add("deliveries", std::move(deliveries));
-        shops.Push(std::move(j));
+        shops_.Write(Item(j, 1, shops_.empty()));
+        if (!findings.empty()) findingsEmpty_ = false;
+        findings_.Write(findings);
     }
-    Json top = Json::Object();
-    top.Add("tool", Text("velmora-check")).Add("format", Json::Number(2)).Add("root", Text(tree.root));
-    top.Add("status", Text(StatusName(tree.Status()))).Add("exitStatus", Json::Number(tree.Status()));
-    top.Add("problems", Json::Number(tree.Problems())).Add("warnings", Json::Number(tree.Warnings()));
-    top.Add("shops", std::move(shops)).Add("findings", std::move(findings));
-    std::string text;
-    Dump(top, 0, &text);
-    fprintf(out, "%s\n", text.c_str());
+    bool End(const TreeResult& tree) override {
+        // The totals' members as Dump prints them, then the two arrays.
+        Json top = Json::Object();
+        top.Add("tool", Text("velmora-check"))
+            .Add("format", Json::Number(kJsonFormat))
+            .Add("root", Text(root_));
+        top.Add("status", Text(StatusName(tree.Status()))).Add("exitStatus", Json::Number(tree.Status()));
+        top.Add("problems", Json::Number(tree.Problems())).Add("warnings", Json::Number(tree.Warnings()));
+        std::string text;
+        Dump(top, 0, &text);
+        text.resize(text.size() - 2);  // the object's closing "\n}"
+        text += ",\n  \"shops\": ";
+        bool whole = true;
+        auto array = [&](ReportSpool& spool) {
+            if (spool.empty()) {
+                text += "[]";
+                return;
+            }
+            text += "[";
+            Put(text, out_);
+            text.clear();
+            whole = spool.CopyTo(out_) && whole;
+            text += "\n  ]";
+        };
+        array(shops_);
+        text += ",\n  \"findings\": ";
+        array(findings_);
+        text += "\n}\n";
+        Put(text, out_);
+        return whole;
+    }
+
+  private:
+    std::string root_;
+    FILE* out_;
+    ReportSpool shops_;
+    ReportSpool findings_;
+    bool findingsEmpty_ = true;
+};
+
+}  // namespace
+
+std::unique_ptr<TreeReport> JsonTreeReport(const std::string& root, FILE* out, const ReportContext&) {
+    return std::make_unique<JsonTree>(root, out);
 }
 
-void PrintJson(const CheckResult& result, FILE* out) {
+void PrintJson(const CheckResult& result, FILE* out, const ReportContext&) {
     Json deliveries = Json::Array();
     Json findings = Json::Array();
     for (const DeliveryResult& delivery : result.deliveries) {
@@ -276,13 +321,13 @@ void PrintJson(const CheckResult& result, FILE* out) {
     }
     for (const Finding& finding : result.history) findings.Push(FindingJson(finding, result.folders));
     Json top = Json::Object();
-    top.Add("tool", Text("velmora-check")).Add("format", Json::Number(2));
+    top.Add("tool", Text("velmora-check")).Add("format", Json::Number(kJsonFormat));
     top.Add("status", Text(StatusName(result.Status()))).Add("exitStatus", Json::Number(result.Status()));
     top.Add("problems", Json::Number(result.Problems())).Add("warnings", Json::Number(result.Warnings()));
     top.Add("deliveries", std::move(deliveries)).Add("findings", std::move(findings));
     std::string text;
     Dump(top, 0, &text);
-    fprintf(out, "%s\n", text.c_str());
+    Put(text + "\n", out);
 }
 
 }  // namespace exportcheck

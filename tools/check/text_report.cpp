@@ -1,9 +1,17 @@
 // The text report of a check (see check_report.h).
 #include <cinttypes>
 #include <map>
+#include <memory>
+#include <utility>
+
+#ifdef _WIN32
+#define NOMINMAX
+#include <windows.h>
+#endif
 
 #include "tools/check/check_report.h"
 #include "tools/check/export_check.h"
+#include "tools/check/report_spool.h"
 
 namespace exportcheck {
 
@@ -38,16 +46,40 @@ const char* SeverityWord(Severity severity) {
     }
 }
 
-// Prints with an indent of `depth` steps of two spaces.
+// A line as it is shown: control bytes (from folder names and other outside text)
+// escaped as \xNN, so that none reaches a terminal raw, the C1 controls of UTF-8
+// (U+0080 to U+009F) too.
+std::string Shown(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char byte = static_cast<unsigned char>(text[i]);
+        const bool c1 = byte == 0xC2 && i + 1 < text.size() &&
+                        static_cast<unsigned char>(text[i + 1]) < 0xA0 &&
+                        static_cast<unsigned char>(text[i + 1]) >= 0x80;
+        if (byte >= 0x20 && byte != 0x7F && !c1) {
+            out += text[i];
+            continue;
+        }
+        const unsigned value = c1 ? static_cast<unsigned char>(text[++i]) : byte;
+        char escape[8];
+        snprintf(escape, sizeof(escape), "\\x%02X", value);
+        out += escape;
+    }
+    return out;
+}
+
+// Appends lines with an indent of `depth` steps of two spaces.
 class Printer {
   public:
-    Printer(FILE* out, int depth) : out_(out), depth_(depth) {}
+    Printer(std::string* out, int depth) : out_(out), depth_(depth) {}
     void Line(int extra, const std::string& text) const {
-        fprintf(out_, "%*s%s\n", 2 * (depth_ + extra), "", text.c_str());
+        out_->append(static_cast<size_t>(2 * (depth_ + extra)), ' ');
+        *out_ += Shown(text);
+        *out_ += '\n';
     }
 
   private:
-    FILE* out_;
+    std::string* out_;
     int depth_;
 };
 
@@ -167,7 +199,7 @@ std::string DeliveryStatus(const DeliveryResult& delivery) {
 
 // One shop's or one command line's check; `depth` steps of indent. A single delivery
 // shows its totals where `totals`.
-void PrintCheck(const CheckResult& result, FILE* out, int depth, bool totals) {
+void PrintCheck(const CheckResult& result, std::string* out, int depth, bool totals) {
     const Printer p(out, depth);
     const bool history = result.deliveries.size() > 1;
     // A shop of a tree is introduced by the tree's report.
@@ -233,27 +265,89 @@ std::string ShopLine(const ShopResult& shop) {
     return line;
 }
 
+// UTF-8 text in the console's code page (Windows); unchanged where the console has
+// none, or has UTF-8, and on every other system.
+std::string ConsoleText(const std::string& text) {
+#ifdef _WIN32
+    const UINT codePage = GetConsoleOutputCP();
+    if (codePage == 0 || codePage == CP_UTF8 || text.empty()) return text;
+    const int wide = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    if (wide <= 0) return text;
+    std::wstring utf16(static_cast<size_t>(wide), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf16.data(), wide);
+    const int bytes = WideCharToMultiByte(codePage, 0, utf16.data(), wide, nullptr, 0, nullptr, nullptr);
+    if (bytes <= 0) return text;
+    std::string out(static_cast<size_t>(bytes), '\0');
+    WideCharToMultiByte(codePage, 0, utf16.data(), wide, out.data(), bytes, nullptr, nullptr);
+    return out;
+#else
+    return text;
+#endif
+}
+
+// Writes report text to `out`: in the console's code page where the context asks for
+// it (on Windows), else as the UTF-8 it is.
+void Emit(const std::string& text, FILE* out, const ReportContext& context) {
+    const std::string shown = context.consoleCodePage ? ConsoleText(text) : text;
+    fwrite(shown.data(), 1, shown.size(), out);
+}
+
+// A tree's text report: the line per shop kept (the short summary of each), each shop
+// that is not undamaged in full spooled until the lines are all known.
+class TextTree : public TreeReport {
+  public:
+    TextTree(std::string root, FILE* out, const ReportContext& context)
+        : root_(std::move(root)), out_(out), context_(context) {}
+    void Shop(const ShopResult& shop) override {
+        std::string line;
+        Printer(&line, 0).Line(0, ShopLine(shop));
+        lines_.push_back(std::move(line));
+        if (shop.check.Status() == kCheckClean) return;
+        std::string text;
+        Printer(&text, 0).Line(0, "");
+        Printer(&text, 0).Line(0, "shop " + shop.name + ":");
+        PrintCheck(shop.check, &text, 1, false);
+        details_.Write(text);
+    }
+    bool End(const TreeResult& tree) override {
+        std::string text;
+        Printer(&text, 0).Line(
+            0, "velmora-check: " + Count(static_cast<int64_t>(tree.shops.size()), "shop") + " in " + root_);
+        for (const std::string& line : lines_) text += line;
+        Emit(text, out_, context_);
+        std::vector<std::string>().swap(lines_);
+        const bool copied = details_.CopyTo(out_);
+        const int status = tree.Status();
+        std::string result = ResultText(status, tree.Problems(), tree.Warnings());
+        if (status != kCheckClean) {
+            result += "; shops: " + std::to_string(tree.ShopsWithStatus(kCheckDamaged)) + " damaged, " +
+                      std::to_string(tree.ShopsWithStatus(kCheckUnreadable)) + " cannot all be read, " +
+                      std::to_string(tree.ShopsWithStatus(kCheckClean)) + " undamaged";
+        }
+        text.clear();
+        Printer(&text, 0).Line(0, result);
+        Emit(text, out_, context_);
+        return copied;
+    }
+
+  private:
+    std::string root_;
+    FILE* out_;
+    ReportContext context_;
+    std::vector<std::string> lines_;
+    ReportSpool details_;
+};
+
 }  // namespace
 
-void PrintText(const CheckResult& result, FILE* out) { PrintCheck(result, out, 0, true); }
+void PrintText(const CheckResult& result, FILE* out, const ReportContext& context) {
+    std::string text;
+    PrintCheck(result, &text, 0, true);
+    Emit(text, out, context);
+}
 
-void PrintTreeText(const TreeResult& tree, FILE* out) {
-    fprintf(out, "velmora-check: %s in %s\n", Count(static_cast<int64_t>(tree.shops.size()), "shop").c_str(),
-            tree.root.c_str());
-    for (const ShopResult& shop : tree.shops) fprintf(out, "%s\n", ShopLine(shop).c_str());
-    for (const ShopResult& shop : tree.shops) {
-        if (shop.check.Status() == kCheckClean) continue;
-        fprintf(out, "\nshop %s:\n", shop.name.c_str());
-        PrintCheck(shop.check, out, 1, false);
-    }
-    const int status = tree.Status();
-    std::string text = ResultText(status, tree.Problems(), tree.Warnings());
-    if (status != kCheckClean) {
-        text += "; shops: " + std::to_string(tree.ShopsWithStatus(kCheckDamaged)) + " damaged, " +
-                std::to_string(tree.ShopsWithStatus(kCheckUnreadable)) + " cannot all be read, " +
-                std::to_string(tree.ShopsWithStatus(kCheckClean)) + " undamaged";
-    }
-    fprintf(out, "%s\n", text.c_str());
+std::unique_ptr<TreeReport> TextTreeReport(const std::string& root, FILE* out, const ReportContext& context) {
+    return std::make_unique<TextTree>(root, out, context);
 }
 
 }  // namespace exportcheck

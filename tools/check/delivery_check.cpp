@@ -24,7 +24,7 @@ int64_t DeliveryResult::Problems() const {
 }
 
 bool DeliveryResult::Unreadable() const {
-    return unreadable || options.unreadable || sales.unreadable || inventory.unreadable;
+    return unreadable() || options.unreadable() || sales.unreadable() || inventory.unreadable();
 }
 
 int DeliveryResult::Status() const {
@@ -124,15 +124,15 @@ bool Locate(const Layout& layout, const char* leaf, ExportFileResult* file, fs::
     const fs::file_status status = fs::status(*path, error);
     if (!fs::exists(status)) return false;
     file->present = true;
-    if (!fs::is_regular_file(status)) file->unreadable = "not a file";
+    if (!fs::is_regular_file(status)) MarkUnreadable(&file->findings, "not a file");
     return true;
 }
 
 // Opens a located file; null (with the reason) when it cannot be opened.
 File OpenExport(const fs::path& path, ExportFileResult* file) {
-    if (file->unreadable) return nullptr;
+    if (file->unreadable()) return nullptr;
     File opened = OpenForReading(path);
-    if (!opened) file->unreadable = std::string("cannot be opened: ") + strerror(errno);
+    if (!opened) MarkUnreadable(&file->findings, std::string("cannot be opened: ") + strerror(errno));
     return opened;
 }
 
@@ -145,12 +145,12 @@ void ReadOptions(const fs::path& folder, OptionsResult* options) {
     if (!fs::exists(status)) return;
     options->present = true;
     if (!fs::is_regular_file(status)) {
-        options->unreadable = "not a file";
+        MarkUnreadable(&options->findings, "not a file");
         return;
     }
     File file = OpenForReading(path);
     if (!file) {
-        options->unreadable = std::string("cannot be opened: ") + strerror(errno);
+        MarkUnreadable(&options->findings, std::string("cannot be opened: ") + strerror(errno));
         return;
     }
     ReportOptions record{};
@@ -175,7 +175,7 @@ void ReadOptions(const fs::path& folder, OptionsResult* options) {
 // The last number of a file against its counter in Velmora.dat.
 void CompareCounter(const OptionsResult& options, int32_t counter, const char* counterName,
                     ExportFileResult* file) {
-    if (!file->present || file->unreadable || !options.present || options.unreadable) return;
+    if (!file->present || file->unreadable() || !options.present || options.unreadable()) return;
     if (!options.complete) {
         file->findings.push_back(Make(findingfields::counterUnknown{.counter = counterName}));
         return;
@@ -204,8 +204,7 @@ DeliveryResult CheckDelivery(int index, const std::string& folder) {
     delivery.index = index;
     delivery.folder = folder;
     auto unreadable = [&](std::string reason) {
-        delivery.findings.push_back(At(Make(findingfields::unreadable{.reason = reason}), index, ""));
-        delivery.unreadable = std::move(reason);
+        MarkUnreadable(&delivery.findings, std::move(reason), index);
         return delivery;
     };
     std::error_code error;
@@ -243,15 +242,6 @@ DeliveryResult CheckDelivery(int index, const std::string& folder) {
     CompareCounter(delivery.options, delivery.options.salesLineCounter, "SalesLineCounter", &delivery.sales);
     CompareCounter(delivery.options, delivery.options.inventoryLineCounter, "InventoryLineCounter",
                    &delivery.inventory);
-    for (ExportFileResult* file : {&delivery.sales, &delivery.inventory}) {
-        if (file->unreadable) {
-            file->findings.push_back(Make(findingfields::unreadable{.reason = *file->unreadable}));
-        }
-    }
-    if (delivery.options.unreadable) {
-        delivery.options.findings.push_back(
-            Make(findingfields::unreadable{.reason = *delivery.options.unreadable}));
-    }
     // Both files of one run carry the shop's one JBA number.
     if (delivery.sales.jbaNumber && delivery.inventory.jbaNumber &&
         *delivery.sales.jbaNumber != *delivery.inventory.jbaNumber) {
@@ -274,16 +264,16 @@ void JudgeDeliveries(CheckResult* result, const Acceptance& acceptance) {
         for (size_t j = 0; j < i; ++j) {
             const DeliveryResult& other = deliveries[j];
             std::error_code error;
-            if (other.unreadable ||
+            if (other.unreadable() ||
                 !fs::equivalent(fs::path(deliveries[i].folder), fs::path(other.folder), error))
                 continue;
             DeliveryResult twice;
             twice.index = deliveries[i].index;
             twice.folder = deliveries[i].folder;
-            twice.unreadable = "the same folder as " + DeliveryName(other.index, {}) + " (" + other.folder +
-                               "): a folder is given twice";
-            twice.findings.push_back(
-                At(Make(findingfields::unreadable{.reason = *twice.unreadable}), twice.index, ""));
+            MarkUnreadable(&twice.findings,
+                           "the same folder as " + DeliveryName(other.index, {}) + " (" + other.folder +
+                               "): a folder is given twice",
+                           twice.index);
             deliveries[i] = std::move(twice);
             break;
         }

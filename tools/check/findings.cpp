@@ -94,6 +94,17 @@ std::string Finding::Text(const char* name) const {
     return text != nullptr ? *text : "";
 }
 
+void MarkUnreadable(std::vector<Finding>* findings, std::string reason, int delivery) {
+    findings->push_back(At(Make(findingfields::unreadable{.reason = std::move(reason)}), delivery, ""));
+}
+
+const std::string* UnreadableReason(const std::vector<Finding>& findings) {
+    for (const Finding& finding : findings) {
+        if (finding.kind == Kind::unreadable) return std::get_if<std::string>(&finding.values[0]);
+    }
+    return nullptr;
+}
+
 std::string DeliveryName(int index, const std::vector<std::string>& folders) {
     std::string name = "delivery " + std::to_string(index);
     if (index >= 1 && static_cast<size_t>(index) <= folders.size()) {

@@ -127,6 +127,13 @@ inline Finding At(Finding finding, int delivery, std::string file, int64_t line 
 // their place from 1.
 std::string Sentence(const Finding& finding, const std::vector<std::string>& folders);
 
+// Records that a folder or a file cannot be read: the one finding `unreadable`, the
+// only record of it, at the end of `findings`, of the delivery at `delivery` (0: to be
+// placed with the others).
+void MarkUnreadable(std::vector<Finding>* findings, std::string reason, int delivery = 0);
+// Why the owner of these findings cannot be read; null where it can.
+const std::string* UnreadableReason(const std::vector<Finding>& findings);
+
 // "delivery 2 (folder)".
 std::string DeliveryName(int index, const std::vector<std::string>& folders);
 

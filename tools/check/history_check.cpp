@@ -53,8 +53,8 @@ void CheckContinuation(CheckResult* result, ExportFileResult DeliveryResult::*me
     std::vector<Numbered> numbered;
     for (DeliveryResult& delivery : result->deliveries) {
         ExportFileResult& file = delivery.*member;
-        if (delivery.unreadable || !file.present) continue;
-        if (file.unreadable) {
+        if (delivery.unreadable() || !file.present) continue;
+        if (file.unreadable()) {
             if (result->deliveries.size() > 1) {
                 result->history.push_back(At(Make(findingfields::leftOut{}), delivery.index, file.name));
             }
@@ -208,7 +208,7 @@ std::map<std::pair<int, int>, bool> CheckResent(CheckResult* result, const Accep
     // the documents dated where another delivery's period lies are looked at.
     std::vector<const DeliveryResult*> dated;
     for (const DeliveryResult& delivery : result->deliveries) {
-        if (!delivery.sales.unreadable && delivery.sales.firstDate) dated.push_back(&delivery);
+        if (!delivery.sales.unreadable() && delivery.sales.firstDate) dated.push_back(&delivery);
     }
     std::unordered_map<std::string, std::pair<int, const DocumentPlace*>> seen;
     std::map<std::pair<int, int>, std::vector<ResentDocument>> pairs;
@@ -293,10 +293,10 @@ void CheckPeriods(const std::map<std::pair<int, int>, bool>& resent, CheckResult
     const std::vector<DeliveryResult>& deliveries = result->deliveries;
     for (size_t j = 0; j < deliveries.size(); ++j) {
         const ExportFileResult& later = deliveries[j].sales;
-        if (!later.firstDate || later.unreadable) continue;
+        if (!later.firstDate || later.unreadable()) continue;
         for (size_t i = 0; i < j; ++i) {
             const ExportFileResult& earlier = deliveries[i].sales;
-            if (!earlier.firstDate || earlier.unreadable) continue;
+            if (!earlier.firstDate || earlier.unreadable()) continue;
             if (*later.firstDate > *earlier.lastDate || *earlier.firstDate > *later.lastDate) continue;
             if (resent.count({deliveries[i].index, deliveries[j].index}) != 0) continue;
             result->history.push_back(
@@ -316,7 +316,7 @@ void CheckPeriods(const std::map<std::pair<int, int>, bool>& resent, CheckResult
 void CheckInventoryDates(const OutOfOrder& outOfOrder, CheckResult* result) {
     const DeliveryResult* before = nullptr;
     for (const DeliveryResult& delivery : result->deliveries) {
-        if (!delivery.inventory.firstDate || delivery.inventory.unreadable) continue;
+        if (!delivery.inventory.firstDate || delivery.inventory.unreadable()) continue;
         if (before != nullptr) {
             const std::string& was = *before->inventory.firstDate;
             const std::string& is = *delivery.inventory.firstDate;
@@ -353,7 +353,7 @@ void CheckJbaNumbers(CheckResult* result) {
 void NoteMissingOptions(CheckResult* result) {
     std::vector<const DeliveryResult*> without;
     for (const DeliveryResult& delivery : result->deliveries) {
-        if (!delivery.unreadable && !delivery.options.present) without.push_back(&delivery);
+        if (!delivery.unreadable() && !delivery.options.present) without.push_back(&delivery);
     }
     if (without.empty()) return;
     std::string names = without.size() == 1 ? "delivery " : "deliveries ";

@@ -90,6 +90,7 @@ Json Text(const std::string& text) {
 Json HostText(const std::string& text) { return Text(HostUtf8(text)); }
 
 Json OptionalText(const std::optional<std::string>& text) { return text ? Text(*text) : Json(); }
+Json UnreadableText(const std::string* reason) { return reason != nullptr ? Text(*reason) : Json(); }
 Json OptionalNumber(const std::optional<int64_t>& n) { return n ? Json::Number(*n) : Json(); }
 Json NonZero(int64_t n) { return n != 0 ? Json::Number(n) : Json(); }
 
@@ -123,7 +124,7 @@ Json FindingJson(const Finding& finding, const std::vector<std::string>& folders
 Json OptionsJson(const OptionsResult& options) {
     if (!options.present) return Json();
     Json j = Json::Object();
-    j.Add("file", Text("Velmora.dat")).Add("unreadable", OptionalText(options.unreadable));
+    j.Add("file", Text("Velmora.dat")).Add("unreadable", UnreadableText(options.unreadable()));
     j.Add("bytes", Json::Number(static_cast<int64_t>(options.bytes)))
         .Add("complete", Json::Bool(options.complete));
     if (options.complete) {
@@ -139,7 +140,7 @@ Json OptionsJson(const OptionsResult& options) {
 Json FileJson(const ExportFileResult& file, bool sales) {
     if (!file.present) return Json();
     Json j = Json::Object();
-    j.Add("file", Text(file.name)).Add("unreadable", OptionalText(file.unreadable));
+    j.Add("file", Text(file.name)).Add("unreadable", UnreadableText(file.unreadable()));
     j.Add("bytes", Json::Number(static_cast<int64_t>(file.bytes)))
         .Add("dataLines", Json::Number(file.dataLines));
     j.Add("firstNumber", OptionalNumber(file.firstNumber)).Add("lastNumber", OptionalNumber(file.lastNumber));
@@ -168,7 +169,7 @@ Json DeliveryJson(const DeliveryResult& delivery) {
     Json j = Json::Object();
     j.Add("delivery", Json::Number(delivery.index)).Add("folder", Text(delivery.folder));
     j.Add("status", Text(StatusName(delivery.Status()))).Add("problems", Json::Number(delivery.Problems()));
-    j.Add("unreadable", OptionalText(delivery.unreadable));
+    j.Add("unreadable", UnreadableText(delivery.unreadable()));
     j.Add("options", OptionsJson(delivery.options));
     j.Add("sales", FileJson(delivery.sales, true));
     j.Add("inventory", FileJson(delivery.inventory, false));

@@ -131,8 +131,7 @@ void NoDeliveries(const std::string& folder, const std::string& reason, CheckRes
     DeliveryResult delivery;
     delivery.index = 1;
     delivery.folder = folder;
-    delivery.unreadable = reason;
-    delivery.findings.push_back(At(Make(findingfields::unreadable{.reason = reason}), 1, ""));
+    MarkUnreadable(&delivery.findings, reason, 1);
     shop->folders = {folder};
     shop->deliveries = {std::move(delivery)};
 }

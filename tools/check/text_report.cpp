@@ -112,8 +112,8 @@ void PrintFindings(const Printer& p, const std::vector<Finding>& findings,
 
 void PrintOptions(const Printer& p, const OptionsResult& options, const std::vector<std::string>& folders) {
     if (!options.present) return;
-    if (options.unreadable) {
-        p.Line(0, "Velmora.dat: cannot be read: " + *options.unreadable);
+    if (options.unreadable()) {
+        p.Line(0, "Velmora.dat: cannot be read: " + *options.unreadable());
         return;
     }
     p.Line(0, "Velmora.dat: " + std::to_string(options.bytes) + " bytes");
@@ -127,7 +127,7 @@ void PrintOptions(const Printer& p, const OptionsResult& options, const std::vec
 }
 
 std::string FileSummary(const ExportFileResult& file) {
-    if (file.unreadable) return file.name + ": cannot be read: " + *file.unreadable;
+    if (file.unreadable()) return file.name + ": cannot be read: " + *file.unreadable();
     std::string summary = file.name + ": " + Count(file.dataLines, "data line") + ", ";
     if (!file.firstNumber) return summary + "no numbered lines";
     return summary + "numbers " + NumberText(*file.firstNumber) + " to " + NumberText(*file.lastNumber);
@@ -164,8 +164,8 @@ void PrintInventory(const Printer& p, const ExportFileResult& file, bool totals,
 // One delivery; the totals only where it is the only one.
 void PrintDelivery(const Printer& p, const DeliveryResult& delivery, bool totals,
                    const std::vector<std::string>& folders) {
-    if (delivery.unreadable) {
-        p.Line(0, delivery.folder + ": " + *delivery.unreadable);
+    if (delivery.unreadable()) {
+        p.Line(0, delivery.folder + ": " + *delivery.unreadable());
         return;
     }
     for (const Finding& finding : delivery.findings) {
@@ -192,7 +192,7 @@ std::string DeliveryStatus(const DeliveryResult& delivery) {
     std::string text = delivery.Problems() > 0 ? "damaged, " + Count(delivery.Problems(), "problem") : "";
     if (delivery.Unreadable()) {
         text += (text.empty() ? "" : "; ") +
-                std::string(delivery.unreadable ? "cannot be read" : "a file cannot be read");
+                std::string(delivery.unreadable() ? "cannot be read" : "a file cannot be read");
     }
     return text.empty() ? "undamaged" : text;
 }

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -268,5 +269,32 @@ TEST(Command, OutsideTextStaysData) {
     EXPECT_EQ(text.find('\x7f'), std::string::npos) << text;
     EXPECT_NE(text.find("delivery 2: d\\x1B[2J\\x7F\n"), std::string::npos) << text;
 }
+
+}  // namespace
+
+namespace checktest {
+PRINTS_LABEL(ReportTreeGolden)
+}  // namespace checktest
+
+namespace {
+
+// The reports of a tree against their golden files (VELMORA_CHECK_UPDATE_GOLDEN=1
+// writes them anew); the Windows build's reports are held to the same files.
+class TreeGolden : public ::testing::TestWithParam<checktest::ReportTreeGolden> {};
+
+TEST_P(TreeGolden, MatchesTheGoldenFile) {
+    const checktest::ReportTreeGolden& row = GetParam();
+    checktest::ScratchFolder scratch(test::TestNameOf(row.label));
+    checktest::WriteReportTree();
+    const Outcome outcome = RunCommand(row.arguments);
+    EXPECT_GE(outcome.status, exportcheck::kCheckDamaged) << outcome.err;
+    const std::string golden = std::string(VELMORA_CHECK_GOLDEN_DIR) + "/" + row.golden;
+    if (std::getenv("VELMORA_CHECK_UPDATE_GOLDEN") != nullptr) {
+        std::ofstream(golden, std::ios::binary) << outcome.out;
+    }
+    EXPECT_EQ(outcome.out, FileText(golden));
+}
+
+TABLE_ROWS(Command, TreeGolden, checktest::kReportTreeGoldens);
 
 }  // namespace

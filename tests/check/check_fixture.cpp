@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <random>
+#include <utility>
 
 namespace checktest {
 
@@ -107,6 +108,38 @@ void WriteDelivery(const Delivery& delivery) {
     }
     if (delivery.optionsFile)
         WriteBytes(folder / "Velmora.dat", OptionsBytes(delivery.jba, 0, sales, inventory));
+}
+
+}  // namespace checktest
+
+namespace checktest {
+
+void WriteReportTree() {
+    // shop-a: a gap and a document sent again between its two months.
+    WriteDelivery({.folder = "tree/shop-a/2026-10",
+                   .sales = {{"20261003", "00001", 2}, {"20261010", "00002", 3}},
+                   .inventoryDate = "20261031"});
+    WriteDelivery({.folder = "tree/shop-a/2026-11",
+                   .sales = {{"20261010", "00002", 1}, {"20261105", "00003", 2}},
+                   .salesFrom = 8,
+                   .inventoryDate = "20261130",
+                   .inventoryFrom = 3});
+    // shop-b: names lower-cased on the way, a Polish letter in the JBA number (Mazovia Ł).
+    WriteDelivery({.folder = "tree/shop-b/2026-11",
+                   .sales = {{"20261105", "00001", 1}},
+                   .inventoryDate = "20261130",
+                   .jba = "JBA-\x9C"});
+    // By way of another name: a file system that ignores case keeps a rename to the
+    // same name in another case as it was.
+    for (const auto& [from, to] :
+         {std::pair<const char*, const char*>{"VELMORA/SALES.TXT", "VELMORA/sales.txt"},
+          {"VELMORA", "velmora"}}) {
+        const fs::path folder = "tree/shop-b/2026-11";
+        fs::rename(folder / from, folder / "renamed");
+        fs::rename(folder / "renamed", folder / to);
+    }
+    // =shop-c: a name that a spreadsheet would run, with no delivery folder.
+    fs::create_directories("tree/=shop-c");
 }
 
 }  // namespace checktest

@@ -73,4 +73,23 @@ struct Delivery {
 // Writes the delivery's folder and files below the current directory.
 void WriteDelivery(const Delivery& delivery);
 
+// The tree of shops whose reports are pinned by the golden files tree.json and
+// tree.csv, below the current directory as "tree": damage across deliveries, names
+// in another case, host text and a name that a spreadsheet would run.
+void WriteReportTree();
+
+// The command lines of those golden files, run in the folder that holds "tree".
+struct ReportTreeGolden {
+    const char* label;
+    std::vector<std::string> arguments;
+    const char* golden;  // its name in the golden folder
+};
+inline const ReportTreeGolden kReportTreeGoldens[] = {
+    {.label = "tree as json", .arguments = {"--shops", "tree", "--format=json"}, .golden = "tree.json"},
+    {.label = "tree as csv", .arguments = {"--shops", "tree", "--format=csv"}, .golden = "tree.csv"},
+    {.label = "one shop as csv",
+     .arguments = {"--format", "csv", "tree/shop-a/2026-10", "tree/shop-a/2026-11"},
+     .golden = "shop.csv"},
+};
+
 }  // namespace checktest

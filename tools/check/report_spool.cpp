@@ -2,7 +2,9 @@
 #include "tools/check/report_spool.h"
 
 #ifdef _WIN32
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
 #include <windows.h>
 #endif
 

@@ -298,3 +298,44 @@ TEST_P(TreeGolden, MatchesTheGoldenFile) {
 TABLE_ROWS(Command, TreeGolden, checktest::kReportTreeGoldens);
 
 }  // namespace
+
+namespace {
+
+// A list inside a finding: the text report names its first items and counts the
+// rest; JSON and CSV name every item.
+TEST(Command, TheTextReportCutsAListInsideAFinding) {
+    std::string list;
+    for (int i = 1; i <= 15; ++i) list += (i == 1 ? "" : ", ") + std::to_string(i);
+    const exportcheck::Finding note =
+        exportcheck::Make(exportcheck::findingfields::noOptions{.deliveries = list});
+    const std::string cut = exportcheck::Sentence(note, {}, 10);
+    EXPECT_NE(cut.find("in 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, ... and 5 more:"), std::string::npos) << cut;
+    EXPECT_NE(exportcheck::Sentence(note, {}).find(", 14, 15:"), std::string::npos);
+    const exportcheck::Finding ten = exportcheck::Make(
+        exportcheck::findingfields::noOptions{.deliveries = list.substr(0, list.find(", 11"))});
+    EXPECT_EQ(exportcheck::Sentence(ten, {}, 10), exportcheck::Sentence(ten, {}))
+        << "ten items are all named";
+
+    checktest::ScratchFolder scratch("list_cut");
+    std::vector<std::string> folders;
+    for (int i = 0; i < 12; ++i) {
+        folders.push_back("d" + std::to_string(10 + i));
+        checktest::WriteDelivery({.folder = folders.back(),
+                                  .sales = {{"20261103", std::to_string(10000 + i), 1}},
+                                  .salesFrom = 1 + i,
+                                  .inventoryDate = "2026111" + std::to_string(i % 10),
+                                  .inventoryLines = 1,
+                                  .inventoryFrom = 1 + i,
+                                  .optionsFile = false});
+    }
+    const std::string text = RunCommand(folders).out;
+    EXPECT_NE(text.find("deliveries 1 (d10), 2 (d11), 3 (d12), 4 (d13), 5 (d14), 6 (d15), 7 (d16), 8 (d17), "
+                        "9 (d18), 10 (d19), ... and 2 more: the last numbers"),
+              std::string::npos)
+        << text;
+    std::vector<std::string> csv = {"--format=csv"};
+    csv.insert(csv.end(), folders.begin(), folders.end());
+    EXPECT_NE(RunCommand(csv).out.find(", 12 (d21): the last numbers"), std::string::npos);
+}
+
+}  // namespace

@@ -32,26 +32,30 @@ std::string Quote(const std::string& text) {
 
 std::string NonZero(int64_t n) { return n != 0 ? std::to_string(n) : ""; }
 
-// A kind's own fields as name=value, separated by "; ".
-std::string FieldsText(const Finding& finding) {
+// A kind's own fields as name=value, separated by "; ", a value's own ";" and "\\"
+// escaped, so that "; " only ever separates the fields; a delivery also by its folder
+// (name=2; nameFolder=...), which stays when a late delivery comes in between.
+std::string FieldsText(const Finding& finding, const std::vector<std::string>& folders) {
     const KindInfo& info = InfoOf(finding.kind);
     std::string out;
+    auto add = [&](const std::string& name, const std::string& text) {
+        out += (out.empty() ? "" : "; ") + name + "=";
+        for (char c : text) {
+            if (c == ';' || c == '\\') out += '\\';
+            out += c;
+        }
+    };
     for (size_t i = 0; i < info.fieldCount && i < finding.values.size(); ++i) {
         const FieldValue& value = finding.values[i];
-        std::string text;
+        const std::string name = info.fields[i].name;
         if (const int64_t* n = std::get_if<int64_t>(&value)) {
-            text = std::to_string(*n);
+            add(name, std::to_string(*n));
+            if (info.fields[i].type == FieldType::kDELIVERY)
+                add(name + "Folder", FolderOf(static_cast<int>(*n), folders));
         } else {
-            text = info.fields[i].type == FieldType::kHOST ? HostUtf8(std::get<std::string>(value))
-                                                           : std::get<std::string>(value);
+            const std::string& text = std::get<std::string>(value);
+            add(name, info.fields[i].type == FieldType::kHOST ? HostUtf8(text) : text);
         }
-        // A value's own ; and \\ escaped, so that "; " only ever separates the fields.
-        std::string escaped;
-        for (char c : text) {
-            if (c == ';' || c == '\\') escaped += '\\';
-            escaped += c;
-        }
-        out += (out.empty() ? "" : "; ") + std::string(info.fields[i].name) + "=" + escaped;
     }
     return out;
 }
@@ -66,17 +70,15 @@ void Row(const std::vector<std::string>& fields, FILE* out) {
 // One finding's row; a tree's rows begin with their shop.
 void FindingRow(const Finding& finding, const std::vector<std::string>& folders, const std::string* shop,
                 FILE* out) {
-    const std::string folder = finding.delivery > 0 && static_cast<size_t>(finding.delivery) <= folders.size()
-                                   ? folders[static_cast<size_t>(finding.delivery - 1)]
-                                   : "";
+    const int delivery = SubjectDelivery(finding);
     std::vector<std::string> fields = {finding.code(),
                                        SeverityName(finding.severity()),
-                                       NonZero(finding.delivery),
-                                       folder,
+                                       NonZero(delivery),
+                                       FolderOf(delivery, folders),
                                        finding.file,
                                        NonZero(finding.line),
                                        NonZero(finding.column),
-                                       FieldsText(finding),
+                                       FieldsText(finding, folders),
                                        Sentence(finding, folders)};
     if (shop != nullptr) fields.insert(fields.begin(), *shop);
     Row(fields, out);

@@ -7,8 +7,9 @@
 //           or NOTE (worth knowing)
 // fields    the kind's own values, each F(type, name): INT a plain number, NUM a running
 //           line number (printed "%08d"), DELIVERY a delivery by its place from 1 (printed
-//           with its folder), TEXT UTF-8 text, HOST text of the host's code page (printed
-//           quoted, its Polish letters decoded)
+//           with its folder), TEXT UTF-8 text, LIST UTF-8 text of items separated by
+//           ", " (the text report names the first few and counts the rest), HOST text of
+//           the host's code page (printed quoted, its Polish letters decoded)
 // sentence  the text report's sentence: {name} is a field's value, {a~b} the range from
 //           field a to field b ("X", or "X to Y"), {line} and {column} the finding's place
 //
@@ -102,7 +103,7 @@ FINDING(counterUnknown, NOTE, F(TEXT, counter),
 
 // --- A delivery as a whole
 FINDING(unreadable, DAMAGE, F(TEXT, reason), "cannot be read: {reason}")
-FINDING(noOptions, NOTE, F(TEXT, deliveries),
+FINDING(noOptions, NOTE, F(LIST, deliveries),
         "no Velmora.dat in {deliveries}: the last numbers are not compared with its counters")
 FINDING(noSales, NOTE, , "no SALES.TXT: an inventory-only delivery")
 FINDING(noInventory, NOTE, , "no INVENTORY.TXT: a sales-only delivery")
@@ -119,11 +120,16 @@ FINDING(
     "{later} begins at {laterFirst}, {earlier} ended at {earlierLast}: {missingFirst~missingLast} missing")
 FINDING(repeat, DAMAGE,
         F(DELIVERY, later) F(NUM, laterFirst) F(DELIVERY, earlier) F(NUM, earlierLast) F(NUM, repeatedFirst)
-            F(NUM, repeatedLast) F(INT, repeated) F(TEXT, numbers),
+            F(NUM, repeatedLast) F(INT, repeated) F(LIST, numbers),
         "{later} begins at {laterFirst}, {earlier} ended at {earlierLast}: {numbers} used twice")
 FINDING(resent, DAMAGE,
-        F(DELIVERY, earlier) F(DELIVERY, later) F(HOST, jbaNumber) F(INT, documents) F(TEXT, list),
-        "{documents} document(s) of {earlier} sent again in {later}: {list}")
+        F(DELIVERY, earlier) F(DELIVERY, later) F(HOST, jbaNumber) F(TEXT, date) F(TEXT, document)
+            F(INT, earlierFirstLine) F(INT, earlierLastLine) F(NUM, earlierFirstNumber)
+                F(NUM, earlierLastNumber) F(INT, laterFirstLine) F(INT, laterLastLine)
+                    F(NUM, laterFirstNumber) F(NUM, laterLastNumber),
+        "document {document} of {date} of {earlier}, line {earlierFirstLine~earlierLastLine}, number "
+        "{earlierFirstNumber~earlierLastNumber}, sent again in {later}, line {laterFirstLine~laterLastLine}, "
+        "number {laterFirstNumber~laterLastNumber}")
 FINDING(outOfOrder, WARNING, F(DELIVERY, later) F(DELIVERY, earlier) F(TEXT, numbers),
         "{later} was sent before {earlier}: {numbers}; the deliveries are not given in the order they were "
         "sent")

@@ -40,8 +40,22 @@ size_t FieldIndex(const KindInfo& info, const char* name) {
     return info.fieldCount;
 }
 
+// A list cut to its first `maxItems` items, the rest counted.
+std::string Capped(const std::string& list, size_t maxItems) {
+    size_t at = 0;
+    for (size_t items = 0; items < maxItems; ++items) {
+        at = list.find(", ", at);
+        if (at == std::string::npos) return list;
+        at += 2;
+    }
+    size_t more = 1;
+    for (size_t i = list.find(", ", at); i != std::string::npos; i = list.find(", ", i + 2)) ++more;
+    return list.substr(0, at) + "... and " + std::to_string(more) + " more";
+}
+
 // One value as the text report prints it.
-std::string Printed(const FieldSpec& spec, const FieldValue& value, const std::vector<std::string>& folders) {
+std::string Printed(const FieldSpec& spec, const FieldValue& value, const std::vector<std::string>& folders,
+                    size_t maxItems) {
     if (const int64_t* n = std::get_if<int64_t>(&value)) {
         switch (spec.type) {
             case FieldType::kNUM:
@@ -53,6 +67,7 @@ std::string Printed(const FieldSpec& spec, const FieldValue& value, const std::v
         }
     }
     const std::string& text = std::get<std::string>(value);
+    if (spec.type == FieldType::kLIST && maxItems > 0) return Capped(text, maxItems);
     return spec.type == FieldType::kHOST ? Quoted(text) : text;
 }
 
@@ -113,7 +128,26 @@ std::string DeliveryName(int index, const std::vector<std::string>& folders) {
     return name;
 }
 
-std::string Sentence(const Finding& finding, const std::vector<std::string>& folders) {
+int SubjectDelivery(const Finding& finding) {
+    if (finding.delivery > 0) return finding.delivery;
+    const KindInfo& info = InfoOf(finding.kind);
+    int first = 0;
+    for (size_t i = 0; i < info.fieldCount && i < finding.values.size(); ++i) {
+        if (info.fields[i].type != FieldType::kDELIVERY) continue;
+        const int index = static_cast<int>(std::get<int64_t>(finding.values[i]));
+        if (strcmp(info.fields[i].name, "later") == 0) return index;
+        if (first == 0) first = index;
+    }
+    return first;
+}
+
+std::string FolderOf(int index, const std::vector<std::string>& folders) {
+    return index >= 1 && static_cast<size_t>(index) <= folders.size()
+               ? folders[static_cast<size_t>(index - 1)]
+               : "";
+}
+
+std::string Sentence(const Finding& finding, const std::vector<std::string>& folders, size_t maxItems) {
     const KindInfo& info = InfoOf(finding.kind);
     std::string out;
     for (const char* at = info.sentence; *at != '\0';) {
@@ -132,11 +166,11 @@ std::string Sentence(const Finding& finding, const std::vector<std::string>& fol
         const std::string first = name.substr(0, tilde);
         const size_t i = FieldIndex(info, first.c_str());
         if (i >= finding.values.size()) continue;
-        out += Printed(info.fields[i], finding.values[i], folders);
+        out += Printed(info.fields[i], finding.values[i], folders, maxItems);
         if (tilde == std::string::npos) continue;
         const size_t j = FieldIndex(info, name.substr(tilde + 1).c_str());
         if (j < finding.values.size() && finding.values[j] != finding.values[i]) {
-            out += " to " + Printed(info.fields[j], finding.values[j], folders);
+            out += " to " + Printed(info.fields[j], finding.values[j], folders, maxItems);
         }
     }
     return out;

@@ -28,6 +28,7 @@ enum class FieldType {
     kNUM,       // a running line number: "%08d"
     kDELIVERY,  // a delivery by its place from 1: "delivery 2 (folder)"
     kTEXT,      // UTF-8 text as it is
+    kLIST,      // UTF-8 text of items separated by ", "
     kHOST,      // host text: quoted, its Polish letters decoded
 };
 
@@ -45,6 +46,7 @@ namespace findingfields {
 #define VELMORA_FIELD_NUM int64_t
 #define VELMORA_FIELD_DELIVERY int64_t
 #define VELMORA_FIELD_TEXT std::string
+#define VELMORA_FIELD_LIST std::string
 #define VELMORA_FIELD_HOST std::string
 #define F(type, name) VELMORA_FIELD_##type name{};
 #define FINDING(code, severity, fields, sentence) \
@@ -58,6 +60,7 @@ namespace findingfields {
 #undef VELMORA_FIELD_NUM
 #undef VELMORA_FIELD_DELIVERY
 #undef VELMORA_FIELD_TEXT
+#undef VELMORA_FIELD_LIST
 #undef VELMORA_FIELD_HOST
 }  // namespace findingfields
 
@@ -124,8 +127,15 @@ inline Finding At(Finding finding, int delivery, std::string file, int64_t line 
 }
 
 // The sentence of a finding, its fields filled in; `folders` names the deliveries by
-// their place from 1.
-std::string Sentence(const Finding& finding, const std::vector<std::string>& folders);
+// their place from 1. Where `maxItems` is not 0, a list names that many items and
+// counts the rest.
+std::string Sentence(const Finding& finding, const std::vector<std::string>& folders, size_t maxItems = 0);
+
+// The delivery that a finding is about, by its place from 1: its own, or for one
+// across the deliveries the later one it names (else the first); 0 for none.
+int SubjectDelivery(const Finding& finding);
+
+// A delivery's folder as given, by its place from 1; empty where there is none.
 
 // Records that a folder or a file cannot be read: the one finding `unreadable`, the
 // only record of it, at the end of `findings`, of the delivery at `delivery` (0: to be
@@ -133,6 +143,8 @@ std::string Sentence(const Finding& finding, const std::vector<std::string>& fol
 void MarkUnreadable(std::vector<Finding>* findings, std::string reason, int delivery = 0);
 // Why the owner of these findings cannot be read; null where it can.
 const std::string* UnreadableReason(const std::vector<Finding>& findings);
+
+std::string FolderOf(int index, const std::vector<std::string>& folders);
 
 // "delivery 2 (folder)".
 std::string DeliveryName(int index, const std::vector<std::string>& folders);

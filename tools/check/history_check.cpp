@@ -172,18 +172,6 @@ void ReportOutOfOrder(const OutOfOrder& outOfOrder, CheckResult* result) {
     }
 }
 
-// A document's lines and numbers: "lines 3 to 5, numbers 00000003 to 00000005".
-std::string PlaceText(const DocumentPlace& place) {
-    const std::string lines = place.firstLine == place.lastLine ? "line " + std::to_string(place.firstLine)
-                                                                : "lines " + std::to_string(place.firstLine) +
-                                                                      " to " + std::to_string(place.lastLine);
-    const std::string numbers =
-        place.firstNumber == place.lastNumber
-            ? "number " + NumberText(place.firstNumber)
-            : "numbers " + NumberText(place.firstNumber) + " to " + NumberText(place.lastNumber);
-    return lines + ", " + numbers;
-}
-
 // A document sent again: where it was first and where again.
 struct ResentDocument {
     const DocumentPlace* earlier;
@@ -243,41 +231,30 @@ std::map<std::pair<int, int>, bool> CheckResent(CheckResult* result, const Accep
     std::map<std::pair<int, int>, bool> found;
     for (const auto& [pair, documents] : pairs) {
         found[pair] = true;
-        std::string list;
-        std::string acceptedList;
-        int64_t count = 0;
-        int64_t acceptedCount = 0;
-        std::string source;
+        // One finding per document, so that a report gives each its own record.
         for (const ResentDocument& document : documents) {
-            const std::string text = document.later->number + " of " + document.later->date + " (" +
-                                     PlaceText(*document.earlier) + "; again " + PlaceText(*document.later) +
-                                     ")";
-            std::string from;
-            if (IsAccepted(acceptance, *document.later, &from)) {
-                acceptedList += (acceptedList.empty() ? "" : ", ") + text;
-                ++acceptedCount;
-                if (source.find(from) == std::string::npos) source += (source.empty() ? "" : ", ") + from;
-            } else {
-                list += (list.empty() ? "" : ", ") + text;
-                ++count;
+            const DocumentPlace& earlier = *document.earlier;
+            const DocumentPlace& later = *document.later;
+            const Finding resent =
+                Across(Make(findingfields::resent{.earlier = pair.first,
+                                                  .later = pair.second,
+                                                  .jbaNumber = later.jbaNumber,
+                                                  .date = later.date,
+                                                  .document = later.number,
+                                                  .earlierFirstLine = earlier.firstLine,
+                                                  .earlierLastLine = earlier.lastLine,
+                                                  .earlierFirstNumber = earlier.firstNumber,
+                                                  .earlierLastNumber = earlier.lastNumber,
+                                                  .laterFirstLine = later.firstLine,
+                                                  .laterLastLine = later.lastLine,
+                                                  .laterFirstNumber = later.firstNumber,
+                                                  .laterLastNumber = later.lastNumber}),
+                       exportfile::kSalesLeafName);
+            std::string source;
+            if (!IsAccepted(acceptance, later, &source)) {
+                result->history.push_back(resent);
+                continue;
             }
-        }
-        const std::string jba = documents.front().later->jbaNumber;
-        if (count > 0) {
-            result->history.push_back(Across(Make(findingfields::resent{.earlier = pair.first,
-                                                                        .later = pair.second,
-                                                                        .jbaNumber = jba,
-                                                                        .documents = count,
-                                                                        .list = list}),
-                                             exportfile::kSalesLeafName));
-        }
-        if (acceptedCount > 0) {
-            const Finding resent = Across(Make(findingfields::resent{.earlier = pair.first,
-                                                                     .later = pair.second,
-                                                                     .jbaNumber = jba,
-                                                                     .documents = acceptedCount,
-                                                                     .list = acceptedList}),
-                                          exportfile::kSalesLeafName);
             result->history.push_back(Across(
                 Make(findingfields::accepted{
                     .code = "resent", .what = Sentence(resent, result->folders), .acceptance = source}),

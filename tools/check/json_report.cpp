@@ -15,7 +15,7 @@ namespace exportcheck {
 namespace {
 
 // The report's format: raised when a key changes meaning.
-constexpr int64_t kJsonFormat = 2;
+constexpr int64_t kJsonFormat = 3;
 
 // A JSON value, built whole and then printed.
 struct Json {
@@ -102,6 +102,11 @@ Json FindingJson(const Finding& finding, const std::vector<std::string>& folders
         const FieldValue& value = finding.values[i];
         if (const int64_t* n = std::get_if<int64_t>(&value)) {
             fields.Add(info.fields[i].name, Json::Number(*n));
+            // A delivery by its folder too, which stays when a late delivery comes in between.
+            if (info.fields[i].type == FieldType::kDELIVERY) {
+                fields.Add(std::string(info.fields[i].name) + "Folder",
+                           Text(FolderOf(static_cast<int>(*n), folders)));
+            }
         } else {
             const std::string& text = std::get<std::string>(value);
             fields.Add(info.fields[i].name,
@@ -110,10 +115,9 @@ Json FindingJson(const Finding& finding, const std::vector<std::string>& folders
     }
     Json j = Json::Object();
     j.Add("code", Text(info.code)).Add("severity", Text(SeverityName(info.severity)));
-    j.Add("delivery", NonZero(finding.delivery));
-    j.Add("folder", finding.delivery > 0 && static_cast<size_t>(finding.delivery) <= folders.size()
-                        ? Text(folders[static_cast<size_t>(finding.delivery - 1)])
-                        : Json());
+    const int delivery = SubjectDelivery(finding);
+    j.Add("delivery", NonZero(delivery));
+    j.Add("folder", delivery > 0 ? Text(FolderOf(delivery, folders)) : Json());
     j.Add("file", finding.file.empty() ? Json() : Text(finding.file));
     j.Add("line", NonZero(finding.line)).Add("column", NonZero(finding.column));
     j.Add("fields", std::move(fields));

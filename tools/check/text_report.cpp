@@ -230,7 +230,7 @@ void PrintCheck(const CheckResult& result, std::string* out, int depth, bool tot
             std::string where = finding.file;
             if (finding.delivery > 0) where += " of " + DeliveryName(finding.delivery, result.folders);
             p.Line(1, SeverityWord(finding.severity()) + (where.empty() ? "" : where + ": ") +
-                          Sentence(finding, result.folders));
+                          Sentence(finding, result.folders, kMaxListedItems));
         }
         for (const auto& [code, count] : shown) {
             if (count > static_cast<int64_t>(kMaxListedProblems)) {
@@ -262,7 +262,8 @@ std::string ShopLine(const ShopResult& shop) {
         if (first->delivery > 0)
             where += (where.empty() ? "" : " of ") + DeliveryName(first->delivery, check.folders);
         if (first->line > 0) where += ", line " + std::to_string(first->line);
-        line += "; first: " + (where.empty() ? "" : where + ": ") + Sentence(*first, check.folders);
+        line += "; first: " + (where.empty() ? "" : where + ": ") +
+                Sentence(*first, check.folders, kMaxListedItems);
     }
     return line;
 }

@@ -79,8 +79,8 @@ using File = std::unique_ptr<FILE, FileCloser>;
 File OpenForReading(const fs::path& path) { return File(fopen(path.string().c_str(), "rb")); }
 
 // The entry of `folder` named `name` as Windows matches names, ignoring the case of
-// ASCII letters (a transfer may lower-case them): its path as it is spelt on the disk;
-// the exact spelling where two entries match. `name` itself where none does.
+// ASCII letters (a transfer may lower-case them): its path as it is spelt on the disk,
+// the exact spelling first. `name` itself where none matches.
 fs::path Entry(const fs::path& folder, const std::string& name) {
     auto fold = [](std::string text) {
         for (char& c : text) {
@@ -88,14 +88,13 @@ fs::path Entry(const fs::path& folder, const std::string& name) {
         }
         return text;
     };
-    const std::string wanted = fold(name);
-    std::error_code error;
-    fs::directory_iterator it(folder, error);
     fs::path found = folder / name;
+    std::error_code error;
+    if (fs::exists(found, error)) return found;  // the module's own spelling: no listing needed
+    const std::string wanted = fold(name);
+    fs::directory_iterator it(folder, error);
     for (; !error && it != fs::directory_iterator(); it.increment(error)) {
-        const std::string leaf = it->path().filename().string();
-        if (leaf == name) return it->path();
-        if (fold(leaf) == wanted) found = it->path();
+        if (fold(it->path().filename().string()) == wanted) return it->path();
     }
     return found;
 }

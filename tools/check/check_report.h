@@ -23,10 +23,6 @@ inline constexpr size_t kMaxListedProblems = 40;
 // names; it counts the rest.
 inline constexpr size_t kMaxListedItems = 10;
 
-// The language of the text report's sentences; JSON and CSV keep English texts, which
-// an import pipeline may match.
-enum class Language { kEnglish, kPolish };
-
 // How a report is written.
 struct ReportContext {
     Language language = Language::kEnglish;

@@ -12,6 +12,10 @@
 
 namespace exportcheck {
 
+// The language of the text report's sentences; JSON and CSV keep English texts, which
+// an import pipeline may match.
+enum class Language { kEnglish, kPolish };
+
 // How much a finding weighs.
 enum class Severity {
     kDamage,   // data damaged, lost or sent twice: the status becomes 1
@@ -34,7 +38,7 @@ enum class FieldType {
 
 enum class Kind {
 #define F(type, name)
-#define FINDING(code, severity, fields, sentence) code,
+#define FINDING(code, severity, fields, sentence, polish) code,
 #include "tools/check/finding_list.h"
 #undef FINDING
 #undef F
@@ -49,9 +53,9 @@ namespace findingfields {
 #define VELMORA_FIELD_LIST std::string
 #define VELMORA_FIELD_HOST std::string
 #define F(type, name) VELMORA_FIELD_##type name{};
-#define FINDING(code, severity, fields, sentence) \
-    struct code {                                 \
-        fields                                    \
+#define FINDING(code, severity, fields, sentence, polish) \
+    struct code {                                         \
+        fields                                            \
     };
 #include "tools/check/finding_list.h"
 #undef FINDING
@@ -80,6 +84,7 @@ struct KindInfo {
     const FieldSpec* fields;
     size_t fieldCount;
     const char* sentence;
+    const char* polish;  // the same sentence in Polish, UTF-8
 };
 
 // The row of a kind.
@@ -106,7 +111,7 @@ struct Finding {
 
 // A finding of a kind from its typed fields.
 #define F(type, name) values.emplace_back(fields.name);
-#define FINDING(code, severity, fieldList, sentence)                          \
+#define FINDING(code, severity, fieldList, sentence, polish)                  \
     inline Finding Make([[maybe_unused]] const findingfields::code& fields) { \
         Finding finding;                                                      \
         finding.kind = Kind::code;                                            \
@@ -129,7 +134,8 @@ inline Finding At(Finding finding, int delivery, std::string file, int64_t line 
 // The sentence of a finding, its fields filled in; `folders` names the deliveries by
 // their place from 1. Where `maxItems` is not 0, a list names that many items and
 // counts the rest.
-std::string Sentence(const Finding& finding, const std::vector<std::string>& folders, size_t maxItems = 0);
+std::string Sentence(const Finding& finding, const std::vector<std::string>& folders, size_t maxItems = 0,
+                     Language language = Language::kEnglish);
 
 // The delivery that a finding is about, by its place from 1: its own, or for one
 // across the deliveries the later one it names (else the first); 0 for none.
@@ -146,7 +152,12 @@ const std::string* UnreadableReason(const std::vector<Finding>& findings);
 
 std::string FolderOf(int index, const std::vector<std::string>& folders);
 
-// "delivery 2 (folder)".
-std::string DeliveryName(int index, const std::vector<std::string>& folders);
+// "delivery 2 (folder)", or in Polish "dostawa 2 (folder)".
+std::string DeliveryName(int index, const std::vector<std::string>& folders,
+                         Language language = Language::kEnglish);
+
+// The Polish of an English text that the check puts into a field (a column's name, a
+// fixed reason); the text itself where there is none.
+std::string PolishOf(const std::string& text);
 
 }  // namespace exportcheck

@@ -76,7 +76,7 @@ struct Voice {
     std::string Label(Severity severity, bool across) const {
         switch (severity) {
             case Severity::kDamage:
-                return across ? Say("damage: ", "szkoda: " /* szkoda:  */)
+                return across ? Say("damage: ", "uszkodzenie: " /* uszkodzenie: */)
                               : Say("problem: ", "problem: " /* problem:  */);
             case Severity::kWarning:
                 return Say("warning: ",

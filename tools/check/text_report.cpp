@@ -28,23 +28,18 @@ struct Noun {
     const char* plFew;
     const char* plMany;
 };
-constexpr Noun kProblem = {"problem", "problems", "problem" /* problem */, "problemy" /* problemy */,
-                           "problem\xC3\xB3w" /* problemów */};
-constexpr Noun kDataLine = {"data line", "data lines", "wiersz danych" /* wiersz danych */,
-                            "wiersze danych" /* wiersze danych */, "wierszy danych" /* wierszy danych */};
-constexpr Noun kLine = {"line", "lines", "wiersz" /* wiersz */, "wiersze" /* wiersze */,
-                        "wierszy" /* wierszy */};
+constexpr Noun kProblem = {"problem", "problems", "problem", "problemy", "problem\xC3\xB3w" /* problemów */};
+constexpr Noun kDataLine = {"data line", "data lines", "wiersz danych", "wiersze danych", "wierszy danych"};
+constexpr Noun kLine = {"line", "lines", "wiersz", "wiersze", "wierszy"};
 constexpr Noun kWarning = {"warning", "warnings",
                            "ostrze\xC5\xBC"
-                           "enie" /* ostrzeżenie */,
+                           "enie",
                            "ostrze\xC5\xBC"
-                           "enia" /* ostrzeżenia */,
+                           "enia",
                            "ostrze\xC5\xBC"
                            "e\xC5\x84" /* ostrzeżeń */};
-constexpr Noun kDelivery = {"delivery", "deliveries", "dostawa" /* dostawa */, "dostawy" /* dostawy */,
-                            "dostaw" /* dostaw */};
-constexpr Noun kShop = {"shop", "shops", "sklep" /* sklep */, "sklepy" /* sklepy */,
-                        "sklep\xC3\xB3w" /* sklepów */};
+constexpr Noun kDelivery = {"delivery", "deliveries", "dostawa", "dostawy", "dostaw"};
+constexpr Noun kShop = {"shop", "shops", "sklep", "sklepy", "sklep\xC3\xB3w" /* sklepów */};
 
 // The words of the text report in its language, and the deliveries' folders.
 struct Voice {
@@ -68,22 +63,19 @@ struct Voice {
         return exportcheck::Sentence(finding, folders, kMaxListedItems, language);
     }
     std::string Delivery(int index) const { return DeliveryName(index, folders, language); }
-    std::string Line(int64_t line) const {
-        return Say("line ", "wiersz " /* wiersz  */) + std::to_string(line);
-    }
+    std::string Line(int64_t line) const { return Say("line ", "wiersz ") + std::to_string(line); }
     // How a finding is introduced: damage as a problem in a file, as damage across the
     // deliveries.
     std::string Label(Severity severity, bool across) const {
         switch (severity) {
             case Severity::kDamage:
-                return across ? Say("damage: ", "uszkodzenie: " /* uszkodzenie: */)
-                              : Say("problem: ", "problem: " /* problem:  */);
+                return across ? Say("damage: ", "uszkodzenie: ") : Say("problem: ", "problem: ");
             case Severity::kWarning:
                 return Say("warning: ",
                            "ostrze\xC5\xBC"
-                           "enie: " /* ostrzeżenie:  */);
+                           "enie: ");
             default:
-                return Say("note: ", "uwaga: " /* uwaga:  */);
+                return Say("note: ", "uwaga: ");
         }
     }
 };
@@ -145,7 +137,7 @@ void PrintFindings(const Printer& p, const std::vector<Finding>& findings, const
                                     (left == 1 ? "" : "s") +
                                     " not listed here (--format json or csv lists them all)";
         const std::string polish =
-            "... i jeszcze " /* ... i jeszcze */ + v.Count(left, kProblem) +
+            "... i jeszcze " + v.Count(left, kProblem) +
             " niewymienionych tutaj (wszystkie podaje --format json lub csv)" /* niewymienionych tutaj
                                                                                  (wszystkie podaje --format
                                                                                  json lub csv) */
@@ -176,13 +168,13 @@ void PrintOptions(const Printer& p, const OptionsResult& options, const Voice& v
         p.Line(1, "EanOnly " + std::to_string(options.eanOnly) +
                       (options.eanOnly != 0 ? v.Say(" (on)",
                                                     " (w\xC5\x82\xC4\x85"
-                                                    "czone)" /*  (włączone) */)
+                                                    "czone)")
                                             : v.Say(" (off)",
                                                     " (wy\xC5\x82\xC4\x85"
-                                                    "czone)" /*  (wyłączone) */)) +
+                                                    "czone)")) +
                       ", SalesLineCounter " + std::to_string(options.salesLineCounter) +
                       ", InventoryLineCounter " + std::to_string(options.inventoryLineCounter) +
-                      v.Say(", JBA number ", ", numer JBA " /* , numer JBA  */) + Quoted(options.jbaNumber));
+                      v.Say(", JBA number ", ", numer JBA ") + Quoted(options.jbaNumber));
     }
 }
 
@@ -193,11 +185,9 @@ std::string FileSummary(const ExportFileResult& file, const Voice& v) {
                (v.language == Language::kPolish ? PolishOf(*file.unreadable()) : *file.unreadable());
     }
     std::string summary = file.name + ": " + v.Count(file.dataLines, kDataLine) + ", ";
-    if (!file.firstNumber)
-        return summary +
-               v.Say("no numbered lines", "brak numerowanych wierszy" /* brak numerowanych wierszy */);
-    return summary + v.Say("numbers ", "numery " /* numery  */) + NumberText(*file.firstNumber) +
-           v.Say(" to ", " do " /*  do  */) + NumberText(*file.lastNumber);
+    if (!file.firstNumber) return summary + v.Say("no numbered lines", "brak numerowanych wierszy");
+    return summary + v.Say("numbers ", "numery ") + NumberText(*file.firstNumber) + v.Say(" to ", " do ") +
+           NumberText(*file.lastNumber);
 }
 
 void PrintSales(const Printer& p, const ExportFileResult& file, bool totals, const Voice& v) {
@@ -210,11 +200,10 @@ void PrintSales(const Printer& p, const ExportFileResult& file, bool totals, con
     auto row = [&](const std::string& label, const DateTotal& t) {
         p.Line(2, label + ": " + v.Count(t.lines, kLine) +
                       v.Say(", quantity ", ", ilo\xC5\x9B\xC4\x87 " /* , ilość  */) +
-                      std::to_string(t.quantity) + v.Say(", amount ", ", kwota " /* , kwota  */) +
-                      std::to_string(t.amount));
+                      std::to_string(t.quantity) + v.Say(", amount ", ", kwota ") + std::to_string(t.amount));
     };
     for (const auto& [date, total] : file.byDate) row(date, total);
-    row(v.Say("all dates", "wszystkie daty" /* wszystkie daty */), file.allDates);
+    row(v.Say("all dates", "wszystkie daty"), file.allDates);
 }
 
 void PrintInventory(const Printer& p, const ExportFileResult& file, bool totals, const Voice& v) {
@@ -227,8 +216,8 @@ void PrintInventory(const Printer& p, const ExportFileResult& file, bool totals,
                                   : std::string()) +
                   ":");
     for (const auto& [ean, total] : file.byEan) {
-        p.Line(2, (ean.empty() ? v.Say("(no EAN)", "(bez EAN)" /* (bez EAN) */) : Quoted(ean)) + ": " +
-                      v.Count(total.lines, kLine) + v.Say(", stock ", ", stan " /* , stan  */) +
+        p.Line(2, (ean.empty() ? v.Say("(no EAN)", "(bez EAN)") : Quoted(ean)) + ": " +
+                      v.Count(total.lines, kLine) + v.Say(", stock ", ", stan ") +
                       std::to_string(total.stock));
     }
 }
@@ -254,23 +243,22 @@ std::string ResultText(int status, int64_t problems, int64_t warnings, const Voi
     if (status == kCheckUnreadable) {
         return v.Say("result: a folder or file cannot be read; ",
                      "wynik: nie mo\xC5\xBCna odczyta\xC4\x87 folderu lub pliku; " /* wynik: nie można odczytać folderu lub pliku;  */) +
-               (problems > 0 ? v.Say("damaged, ", "uszkodzone, " /* uszkodzone,  */) + v.Count(problems, kProblem) +
+               (problems > 0 ? v.Say("damaged, ", "uszkodzone, ") + v.Count(problems, kProblem) +
                                    v.Say(" in what could be read", " w tym, co da\xC5\x82o si\xC4\x99 odczyta\xC4\x87" /*  w tym, co dało się odczytać */)
                              : v.Say("nothing damaged in what could be read",
                                      "nic nie jest uszkodzone w tym, co da\xC5\x82o si\xC4\x99 odczyta\xC4\x87" /* nic nie jest uszkodzone w tym, co dało się odczytać */));
     }
     if (status == kCheckDamaged)
-        return v.Say("result: damaged, ", "wynik: uszkodzone, " /* wynik: uszkodzone,  */) +
-               v.Count(problems, kProblem);
+        return v.Say("result: damaged, ", "wynik: uszkodzone, ") + v.Count(problems, kProblem);
     return v.Say("result: undamaged", "wynik: bez uszkodze\xC5\x84" /* wynik: bez uszkodzeń */) +
            (warnings > 0 ? ", " + v.Count(warnings, kWarning) : std::string());
 }
 
 // A delivery's own result line in a history.
 std::string DeliveryStatus(const DeliveryResult& delivery, const Voice& v) {
-    std::string text = delivery.Problems() > 0 ? v.Say("damaged, ", "uszkodzona, " /* uszkodzona,  */) +
-                                                     v.Count(delivery.Problems(), kProblem)
-                                               : "";
+    std::string text = delivery.Problems() > 0
+                           ? v.Say("damaged, ", "uszkodzona, ") + v.Count(delivery.Problems(), kProblem)
+                           : "";
     if (delivery.Unreadable()) {
         text += (text.empty() ? "" : "; ") +
                 (delivery.unreadable()
@@ -295,7 +283,7 @@ void PrintCheck(const CheckResult& result, std::string* out, int depth, bool tot
     } else if (!result.deliveries.empty()) {
         p.Line(0, "velmora-check " + result.deliveries[0].folder);
     }
-    const std::string delivery = v.Say("delivery ", "dostawa " /* dostawa  */);
+    const std::string delivery = v.Say("delivery ", "dostawa ");
     for (const DeliveryResult& one : result.deliveries) {
         if (!history) {
             PrintDelivery(p, one, totals, v);
@@ -308,26 +296,25 @@ void PrintCheck(const CheckResult& result, std::string* out, int depth, bool tot
     if (history || !result.history.empty()) {
         p.Line(0, v.Say("across the deliveries:",
                         "mi\xC4\x99"
-                        "dzy dostawami:" /* między dostawami: */) +
-                      (result.history.empty()
-                           ? v.Say(" nothing found", " nic nie znaleziono" /*  nic nie znaleziono */)
-                           : ""));
+                        "dzy dostawami:") +
+                      (result.history.empty() ? v.Say(" nothing found", " nic nie znaleziono") : ""));
         // Each kind listed up to the bound, the rest counted.
         std::map<std::string, int64_t> shown;
         for (const Finding& finding : result.history) {
             if (++shown[finding.code()] > static_cast<int64_t>(kMaxListedProblems)) continue;
             std::string where = finding.file;
-            if (finding.delivery > 0) where += v.Say(" of ", ", " /* ,  */) + v.Delivery(finding.delivery);
+            if (finding.delivery > 0) where += v.Say(" of ", ", ") + v.Delivery(finding.delivery);
             p.Line(1, v.Label(finding.severity(), true) + (where.empty() ? "" : where + ": ") +
                           v.Sentence(finding));
         }
         for (const auto& [code, count] : shown) {
             if (count > static_cast<int64_t>(kMaxListedProblems)) {
-                p.Line(1, v.Say("... and ", "... i jeszcze " /* ... i jeszcze  */) +
+                p.Line(1, v.Say("... and ", "... i jeszcze ") +
                               std::to_string(count - static_cast<int64_t>(kMaxListedProblems)) +
-                              v.Say(" more findings ", " innych ustale\xC5\x84 " /*  innych ustaleń  */) + code +
+                              v.Say(" more findings ", " innych ustale\xC5\x84 " /*  innych ustaleń  */) +
+                              code +
                               v.Say(" (--format json or csv lists them all)",
-                                    " (wszystkie podaje --format json lub csv)" /*  (wszystkie podaje --format json lub csv) */));
+                                    " (wszystkie podaje --format json lub csv)"));
             }
         }
     }
@@ -340,7 +327,7 @@ std::string ShopLine(const ShopResult& shop, Language language) {
     const CheckResult& check = shop.check;
     const Voice v{check.folders, language};
     std::string line =
-        v.Say("shop ", "sklep " /* sklep  */) + shop.name + ": " +
+        v.Say("shop ", "sklep ") + shop.name + ": " +
         v.Count(shop.noDeliveries ? 0 : static_cast<int64_t>(check.deliveries.size()), kDelivery) + ", " +
         v.Count(shop.Lines(), kLine) + ", ";
     const int status = check.Status();
@@ -352,14 +339,13 @@ std::string ShopLine(const ShopResult& shop, Language language) {
     line += status == kCheckUnreadable
                 ? v.Say("cannot all be read",
                         "nie wszystko mo\xC5\xBCna odczyta\xC4\x87" /* nie wszystko można odczytać */)
-                : v.Say("damaged, ", "uszkodzony, " /* uszkodzony,  */) + v.Count(check.Problems(), kProblem);
+                : v.Say("damaged, ", "uszkodzony, ") + v.Count(check.Problems(), kProblem);
     if (const Finding* first = shop.FirstDamage(); first != nullptr) {
         std::string where = first->file;
         if (first->delivery > 0)
-            where += (where.empty() ? "" : v.Say(" of ", ", " /* ,  */)) + v.Delivery(first->delivery);
+            where += (where.empty() ? "" : v.Say(" of ", ", ")) + v.Delivery(first->delivery);
         if (first->line > 0) where += ", " + v.Line(first->line);
-        line += v.Say("; first: ", "; pierwsze: " /* ; pierwsze:  */) + (where.empty() ? "" : where + ": ") +
-                v.Sentence(*first);
+        line += v.Say("; first: ", "; pierwsze: ") + (where.empty() ? "" : where + ": ") + v.Sentence(*first);
     }
     return line;
 }

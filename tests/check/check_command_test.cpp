@@ -339,3 +339,69 @@ TEST(Command, TheTextReportCutsAListInsideAFinding) {
 }
 
 }  // namespace
+
+namespace {
+
+// The text report in Polish: its words and the counts' Polish forms; JSON keeps its
+// English text.
+TEST(Command, ThePolishTextReportCountsAsPolishDoes) {
+    checktest::ScratchFolder scratch("polish");
+    checktest::WriteDelivery(Clean("d1"));
+    const std::string line = checktest::SalesText("20261103", "00001", "5901234123457", '+', "00002",
+                                                  "00000001x3", "JBA-4711", "26", "00000001");
+    struct Row {
+        int lines;
+        const char* result;
+    };
+    for (const Row& row :
+         {Row{1, "wynik: uszkodzone, 1 problem\n"}, Row{3, "wynik: uszkodzone, 3 problemy\n"},
+          Row{5, "wynik: uszkodzone, 5 problemów\n"}, Row{12, "wynik: uszkodzone, 12 problemów\n"},
+          Row{22, "wynik: uszkodzone, 22 problemy\n"}}) {
+        std::string text;
+        for (int i = 0; i < row.lines; ++i) text += line + checktest::kCrLf;
+        checktest::WriteBytes("d1/VELMORA/SALES.TXT", text + "END");
+        checktest::WriteBytes("d1/Velmora.dat", checktest::OptionsBytes("JBA-4711", 0, 0, 2));
+        const Outcome polish = RunCommand({"--lang", "pl", "d1"});
+        EXPECT_NE(polish.out.find(row.result), std::string::npos) << polish.out;
+        if (row.lines != 1) continue;
+        EXPECT_NE(polish.out.find("  problem: wiersz 1: kwota \"00000001x3\" nie jest liczbą\n"),
+                  std::string::npos)
+            << polish.out;
+        EXPECT_NE(polish.out.find("VELMORA/SALES.TXT: 1 wiersz danych, brak numerowanych wierszy\n"),
+                  std::string::npos)
+            << polish.out;
+        EXPECT_EQ(RunCommand({"--lang=en", "d1"}).out.find("wynik"), std::string::npos);
+        const std::string json = RunCommand({"--lang", "pl", "--json", "d1"}).out;
+        EXPECT_NE(json.find("\"text\": \"amount \\\"00000001x3\\\" is not a number\""), std::string::npos)
+            << json;
+    }
+}
+
+// The system's language where no --lang is given: LC_ALL before LC_MESSAGES before LANG.
+TEST(Command, PolishIsTheDefaultWhereTheSystemSpeaksIt) {
+    struct Row {
+        const char* all;
+        const char* messages;
+        const char* lang;
+        exportcheck::Language language;
+    };
+    const Row rows[] = {
+        {"pl_PL.UTF-8", "", "", exportcheck::Language::kPolish},
+        {"", "", "pl_PL", exportcheck::Language::kPolish},
+        {"C", "", "pl_PL", exportcheck::Language::kEnglish},
+        {"", "en_GB.UTF-8", "pl_PL", exportcheck::Language::kEnglish},
+        {"", "", "", exportcheck::Language::kEnglish},
+    };
+    for (const Row& row : rows) {
+        setenv("LC_ALL", row.all, 1);
+        setenv("LC_MESSAGES", row.messages, 1);
+        setenv("LANG", row.lang, 1);
+        EXPECT_EQ(exportcheck::SystemLanguage(), row.language)
+            << row.all << "|" << row.messages << "|" << row.lang;
+    }
+    setenv("LC_ALL", "C", 1);
+    setenv("LC_MESSAGES", "C", 1);
+    setenv("LANG", "C", 1);
+}
+
+}  // namespace

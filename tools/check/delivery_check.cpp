@@ -90,7 +90,11 @@ fs::path Entry(const fs::path& folder, const std::string& name) {
     };
     fs::path found = folder / name;
     std::error_code error;
-    if (fs::exists(found, error)) return found;  // the module's own spelling: no listing needed
+#ifndef _WIN32
+    // The module's own spelling: no listing needed. (Windows finds a name in any case,
+    // so there the listing gives the spelling on the disk.)
+    if (fs::exists(found, error)) return found;
+#endif
     const std::string wanted = fold(name);
     fs::directory_iterator it(folder, error);
     for (; !error && it != fs::directory_iterator(); it.increment(error)) {

@@ -25,27 +25,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int status{};
-    std::string out{};
-    std::string err{};
-};
-
-std::string ReadAll(FILE* file) {
-    rewind(file);
-    std::string text;
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof(buffer), file)) > 0;) text.append(buffer, n);
-    fclose(file);
-    return text;
-}
-
-Outcome RunCommand(const std::vector<std::string>& arguments) {
-    FILE* out = tmpfile();
-    FILE* err = tmpfile();
-    const int status = exportcheck::RunCheckCommand(arguments, out, err);
-    return {status, ReadAll(out), ReadAll(err)};
-}
+using checktest::Outcome;
+using checktest::RunCommand;
 
 std::string FileText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -7,6 +7,8 @@
 #include <random>
 #include <utility>
 
+#include "tools/check/check_command.h"
+
 namespace checktest {
 
 namespace fs = std::filesystem;
@@ -76,6 +78,26 @@ std::string Number(int64_t n) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string ReadAll(FILE* file) {
+    rewind(file);
+    std::string text;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof(buffer), file)) > 0;) text.append(buffer, n);
+    fclose(file);
+    return text;
+}
+
+}  // namespace
+
+Outcome RunCommand(const std::vector<std::string>& arguments) {
+    FILE* out = tmpfile();
+    FILE* err = tmpfile();
+    const int status = exportcheck::RunCheckCommand(arguments, out, err);
+    return {status, ReadAll(out), ReadAll(err)};
+}
 
 void WriteDelivery(const Delivery& delivery) {
     const fs::path folder = delivery.folder;

@@ -73,6 +73,14 @@ struct Delivery {
 // Writes the delivery's folder and files below the current directory.
 void WriteDelivery(const Delivery& delivery);
 
+// A command line run in this process: its exit status, report and messages.
+struct Outcome {
+    int status{};
+    std::string out{};
+    std::string err{};
+};
+Outcome RunCommand(const std::vector<std::string>& arguments);
+
 // The tree of shops whose reports are pinned by the golden files tree.json and
 // tree.csv, below the current directory as "tree": damage across deliveries, names
 // in another case, host text and a name that a spreadsheet would run.

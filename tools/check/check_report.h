@@ -29,6 +29,10 @@ struct ReportContext {
     bool consoleCodePage = false;  // the text report in the console's code page (Windows), else UTF-8
 };
 
+// UTF-8 text in a Windows code page (852, 1250, ...): unchanged for 0 (no console)
+// and for UTF-8 itself, and on every other system.
+std::string InCodePage(const std::string& text, unsigned codePage);
+
 // The report as text: UTF-8 unless in the console's code page, control bytes escaped.
 void PrintText(const CheckResult& result, FILE* out, const ReportContext& context = {});
 // The same findings as one JSON object.

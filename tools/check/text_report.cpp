@@ -350,11 +350,10 @@ std::string ShopLine(const ShopResult& shop, Language language) {
     return line;
 }
 
-// UTF-8 text in the console's code page (Windows); unchanged where the console has
-// none, or has UTF-8, and on every other system.
-std::string ConsoleText(const std::string& text) {
+}  // namespace
+
+std::string InCodePage(const std::string& text, unsigned codePage) {
 #ifdef _WIN32
-    const UINT codePage = GetConsoleOutputCP();
     if (codePage == 0 || codePage == CP_UTF8 || text.empty()) return text;
     const int wide = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
     if (wide <= 0) return text;
@@ -365,6 +364,18 @@ std::string ConsoleText(const std::string& text) {
     std::string out(static_cast<size_t>(bytes), '\0');
     WideCharToMultiByte(codePage, 0, utf16.data(), wide, out.data(), bytes, nullptr, nullptr);
     return out;
+#else
+    (void)codePage;
+    return text;
+#endif
+}
+
+namespace {
+
+// UTF-8 text in the console's code page (Windows); unchanged on every other system.
+std::string ConsoleText(const std::string& text) {
+#ifdef _WIN32
+    return InCodePage(text, GetConsoleOutputCP());
 #else
     return text;
 #endif

@@ -74,8 +74,8 @@ TEST_P(WindowsReports, AreTheNativeBuildsByteForByte) {
 
 TABLE_ROWS(VelmoraCheck, WindowsReports, checktest::kReportTreeGoldens);
 
-// The text report in Polish is written in the console's code page: "ń" is F1 in
-// 1250 and E4 in 852; UTF-8 stays UTF-8, and so it does without a console (0), as here.
+// The text report in Polish is written on the console in its code page: "ń" is F1 in
+// 1250 and E4 in 852; UTF-8 stays UTF-8, and so does a report written into a file.
 TEST(VelmoraCheck, PolishTextIsWrittenInTheConsolesCodePage) {
     const std::string verdict = "wynik: bez uszkodze\xC5\x84";
     EXPECT_EQ(exportcheck::InCodePage(verdict, 1250), "wynik: bez uszkodze\xF1");
@@ -87,9 +87,7 @@ TEST(VelmoraCheck, PolishTextIsWrittenInTheConsolesCodePage) {
         {.folder = "d1", .sales = {{"20261103", "00001", 2}}, .inventoryDate = "20261110"});
     const std::string out = (scratch.path() / "report.out").string();
     EXPECT_EQ(RunChecker({"--lang", "pl", "d1"}, out), 0u);
-    EXPECT_NE(FileText(out).find(exportcheck::InCodePage(verdict, GetConsoleOutputCP()) + "\n"),
-              std::string::npos)
-        << FileText(out);
+    EXPECT_NE(FileText(out).find(verdict + "\n"), std::string::npos) << FileText(out);
 }
 
 }  // namespace

@@ -313,7 +313,8 @@ int RunParsedCommand(const CheckCommand& command, FILE* out, FILE* err) {
     ReportContext context;
     context.language = command.languageGiven ? command.language : SystemLanguage();
 #ifdef _WIN32
-    context.consoleCodePage = true;
+    // On the console in its code page; into a file or a pipe as UTF-8, like JSON and CSV.
+    context.consoleCodePage = IsTerminal(out);
 #endif
     if (!command.tree) {
         const CheckResult result = CheckDeliveries(command.folders, acceptance, command.jobs);

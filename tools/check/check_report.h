@@ -26,7 +26,8 @@ inline constexpr size_t kMaxListedItems = 10;
 // How a report is written.
 struct ReportContext {
     Language language = Language::kEnglish;
-    bool consoleCodePage = false;  // the text report in the console's code page (Windows), else UTF-8
+    bool consoleCodePage =
+        false;  // the text report in the console's code page (a Windows console), else UTF-8
 };
 
 // UTF-8 text in a Windows code page (852, 1250, ...): unchanged for 0 (no console)

@@ -29,6 +29,7 @@ set(VELMORA_LAYER_RULES
 # headers of its own room and of the rooms before it, never of one after it. A room is
 # named by its files' names without their extension.
 set(VELMORA_CHECK_ROOMS
+  "exit_status"
   "host_text"
   "findings finding_list"
   "export_check"
@@ -37,6 +38,7 @@ set(VELMORA_CHECK_ROOMS
   "delivery_check"
   "history_check"
   "shop_check"
+  "report_spool"
   "check_report text_report json_report csv_report"
   "check_command"
   "main"

@@ -158,17 +158,23 @@ TEST(ShopGuide, QuotesEveryMessageOfTheModuleWordForWord) {
     EXPECT_NE(guide.find("PO „BŁĄD ZAPISU PLIKU…”"), std::string::npos);
 }
 
-// The last line that velmora-check prints for the folder, up to the counts that follow
-// its verdict (", 2 problems", " (1 problem in the others)").
-std::string CheckVerdict(const std::string& folder) {
+// What velmora-check prints for the command line.
+std::string CheckReport(const std::vector<std::string>& arguments) {
     FILE* out = tmpfile();
     EXPECT_NE(out, nullptr);
     if (out == nullptr) return "";
-    exportcheck::RunCheckCommand({folder}, out, out);
+    exportcheck::RunCheckCommand(arguments, out, out);
     rewind(out);
     std::string text;
     for (int c; (c = fgetc(out)) != EOF;) text.push_back(static_cast<char>(c));
     fclose(out);
+    return text;
+}
+
+// The last line that velmora-check prints for the folder in the language, up to the
+// counts that follow its verdict (", 2 problems", " (1 problem in the others)").
+std::string CheckVerdict(const std::string& folder, const char* language = "pl") {
+    std::string text = CheckReport({"--lang", language, folder});
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     std::string last = text.substr(text.rfind('\n') + 1);
     return last.substr(0, last.find_first_of(",(;"));
@@ -200,11 +206,35 @@ TEST_F(ShopGuideChecks, QuotesTheVerdictsOfTheCheckerAsItPrintsThem) {
     const std::string unreadable = CheckVerdict("empty");
     for (const std::string& verdict : {undamaged, damaged, unreadable}) {
         SCOPED_TRACE(verdict);
-        EXPECT_EQ(verdict.rfind("result: ", 0), 0u);
+        EXPECT_EQ(verdict.rfind("wynik: ", 0), 0u);
         EXPECT_NE(guide.find("\n       " + Words(verdict)), std::string::npos) << "not quoted in the guide";
     }
     EXPECT_NE(undamaged, damaged);
     EXPECT_NE(damaged, unreadable);
+    // With --lang en, the verdicts that the guide names in English.
+    for (const std::string& folder : {std::string("."), std::string("empty")}) {
+        const std::string verdict = CheckVerdict(folder, "en");
+        EXPECT_NE(guide.find("\u201E" + verdict + "\u201D"), std::string::npos) << verdict;
+    }
+    // The words that introduce a file's problem, and a document sent again: the same
+    // files as a second delivery send every document again.
+    const std::string report = CheckReport({"--lang", "pl", "."});
+    EXPECT_NE(report.find("  problem: "), std::string::npos) << report;
+    EXPECT_NE(guide.find("\u201Eproblem:\u201D"), std::string::npos);
+    test::WriteFileBytes(exportfile::kSalesFileName, sales + "END");
+    CreateDirectoryA("again", nullptr);
+    CreateDirectoryA("again\\VELMORA", nullptr);
+    test::WriteFileBytes(std::string("again\\") + exportfile::kSalesFileName, sales + "END");
+    const std::string again = CheckReport({"--lang", "pl", ".", "again"});
+    const size_t resent = again.find("SALES.TXT: dokument ");
+    ASSERT_NE(resent, std::string::npos) << again;
+    const std::string line = again.substr(again.rfind('\n', resent) + 1);
+    const std::string label = line.substr(0, line.find("dokument ") + std::string("dokument").size());
+    EXPECT_NE(guide.find("\u201E" + label.substr(label.find_first_not_of(' ')) +
+                         " ... wys\u0142any ponownie: ...\u201D"),
+              std::string::npos)
+        << line;
+    EXPECT_NE(line.find(" wys\u0142any ponownie: "), std::string::npos) << line;
 }
 
 // The lines of one export file, without their CR LF and without "END".

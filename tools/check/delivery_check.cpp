@@ -23,7 +23,7 @@ int64_t DeliveryResult::Problems() const {
 }
 
 bool DeliveryResult::Unreadable() const {
-    return unreadable || options.unreadable || sales.unreadable || inventory.unreadable;
+    return unreadable() || options.unreadable() || sales.unreadable() || inventory.unreadable();
 }
 
 int DeliveryResult::Status() const {
@@ -75,6 +75,31 @@ using File = std::unique_ptr<FILE, FileCloser>;
 
 File OpenForReading(const fs::path& path) { return File(fopen(path.string().c_str(), "rb")); }
 
+// The entry of `folder` named `name` as Windows matches names, ignoring the case of
+// ASCII letters (a transfer may lower-case them): its path as it is spelt on the disk,
+// the exact spelling first. `name` itself where none matches.
+fs::path Entry(const fs::path& folder, const std::string& name) {
+    auto fold = [](std::string text) {
+        for (char& c : text) {
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        }
+        return text;
+    };
+    fs::path found = folder / name;
+    std::error_code error;
+#ifndef _WIN32
+    // The module's own spelling: no listing needed. (Windows finds a name in any case,
+    // so there the listing gives the spelling on the disk.)
+    if (fs::exists(found, error)) return found;
+#endif
+    const std::string wanted = fold(name);
+    fs::directory_iterator it(folder, error);
+    for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+        if (fold(it->path().filename().string()) == wanted) return it->path();
+    }
+    return found;
+}
+
 // The files of a delivery: directly in its folder or in the folder's VELMORA folder.
 struct Layout {
     fs::path folder;
@@ -84,48 +109,48 @@ struct Layout {
 
 Layout FindLayout(const fs::path& folder) {
     std::error_code error;
-    const fs::path below = folder / exportfile::kDirectory;
+    const fs::path below = Entry(folder, exportfile::kDirectory);
     if (fs::is_directory(below, error)) {
-        return {folder, below, (fs::path(exportfile::kDirectory) / "").make_preferred().string()};
+        return {folder, below, below.filename().string() + "/"};
     }
     return {folder, folder, ""};
 }
 
 // Finds an export file; false when it is not there.
 bool Locate(const Layout& layout, const char* leaf, ExportFileResult* file, fs::path* path) {
-    *path = layout.exports / leaf;
-    file->name = layout.prefix + leaf;
+    *path = Entry(layout.exports, leaf);
+    file->name = layout.prefix + path->filename().string();
     std::error_code error;
     const fs::file_status status = fs::status(*path, error);
     if (!fs::exists(status)) return false;
     file->present = true;
-    if (!fs::is_regular_file(status)) file->unreadable = "not a file";
+    if (!fs::is_regular_file(status)) MarkUnreadable(&file->findings, "not a file");
     return true;
 }
 
 // Opens a located file; null (with the reason) when it cannot be opened.
 File OpenExport(const fs::path& path, ExportFileResult* file) {
-    if (file->unreadable) return nullptr;
+    if (file->unreadable()) return nullptr;
     File opened = OpenForReading(path);
-    if (!opened) file->unreadable = std::string("cannot be opened: ") + strerror(errno);
+    if (!opened) MarkUnreadable(&file->findings, std::string("cannot be opened: ") + strerror(errno));
     return opened;
 }
 
 // The folder's Velmora.dat. The module reads the record from the file's start and
 // accepts a longer file, so only a shorter one is damage.
 void ReadOptions(const fs::path& folder, OptionsResult* options) {
-    const fs::path path = folder / kOptionsFileName;
+    const fs::path path = Entry(folder, kOptionsFileName);
     std::error_code error;
     const fs::file_status status = fs::status(path, error);
     if (!fs::exists(status)) return;
     options->present = true;
     if (!fs::is_regular_file(status)) {
-        options->unreadable = "not a file";
+        MarkUnreadable(&options->findings, "not a file");
         return;
     }
     File file = OpenForReading(path);
     if (!file) {
-        options->unreadable = std::string("cannot be opened: ") + strerror(errno);
+        MarkUnreadable(&options->findings, std::string("cannot be opened: ") + strerror(errno));
         return;
     }
     ReportOptions record{};
@@ -150,7 +175,7 @@ void ReadOptions(const fs::path& folder, OptionsResult* options) {
 // The last number of a file against its counter in Velmora.dat.
 void CompareCounter(const OptionsResult& options, int32_t counter, const char* counterName,
                     ExportFileResult* file) {
-    if (!file->present || file->unreadable || !options.present || options.unreadable) return;
+    if (!file->present || file->unreadable() || !options.present || options.unreadable()) return;
     if (!options.complete) {
         file->findings.push_back(Make(findingfields::counterUnknown{.counter = counterName}));
         return;
@@ -184,8 +209,7 @@ DeliveryResult CheckDeliveryAfter(int index, const std::string& folder, std::opt
     delivery.index = index;
     delivery.folder = folder;
     auto unreadable = [&](std::string reason) {
-        delivery.findings.push_back(At(Make(findingfields::unreadable{.reason = reason}), index, ""));
-        delivery.unreadable = std::move(reason);
+        MarkUnreadable(&delivery.findings, std::move(reason), index);
         return delivery;
     };
     std::error_code error;
@@ -221,14 +245,14 @@ DeliveryResult CheckDeliveryAfter(int index, const std::string& folder, std::opt
         if (File in = OpenExport(inventoryPath, &delivery.inventory)) {
             FileContext inventoryContext = context;
             inventoryContext.firstNumber = inventoryFirst;
-            if (delivery.sales.jbaNumber && !delivery.sales.unreadable)
+            if (delivery.sales.jbaNumber && !delivery.sales.unreadable())
                 inventoryContext.otherJbaNumber = *delivery.sales.jbaNumber;
             CheckInventoryFile(in.get(), inventoryContext, &delivery.inventory);
         }
     }
     // A sales file whose first line only the inventory file's JBA number can read is
     // read again with it.
-    if (delivery.sales.firstReadingOpen && delivery.inventory.jbaNumber && !delivery.inventory.unreadable) {
+    if (delivery.sales.firstReadingOpen && delivery.inventory.jbaNumber && !delivery.inventory.unreadable()) {
         if (File in = OpenForReading(salesPath)) {
             ExportFileResult again;
             again.present = true;
@@ -241,18 +265,9 @@ DeliveryResult CheckDeliveryAfter(int index, const std::string& folder, std::opt
     CompareCounter(delivery.options, delivery.options.salesLineCounter, "SalesLineCounter", &delivery.sales);
     CompareCounter(delivery.options, delivery.options.inventoryLineCounter, "InventoryLineCounter",
                    &delivery.inventory);
-    for (ExportFileResult* file : {&delivery.sales, &delivery.inventory}) {
-        if (file->unreadable) {
-            file->findings.push_back(Make(findingfields::unreadable{.reason = *file->unreadable}));
-        }
-    }
-    if (delivery.options.unreadable) {
-        delivery.options.findings.push_back(
-            Make(findingfields::unreadable{.reason = *delivery.options.unreadable}));
-    }
     // Both files of one run carry the shop's one JBA number.
-    if (delivery.sales.jbaNumber && delivery.inventory.jbaNumber && !delivery.sales.unreadable &&
-        !delivery.inventory.unreadable && *delivery.sales.jbaNumber != *delivery.inventory.jbaNumber) {
+    if (delivery.sales.jbaNumber && delivery.inventory.jbaNumber && !delivery.sales.unreadable() &&
+        !delivery.inventory.unreadable() && *delivery.sales.jbaNumber != *delivery.inventory.jbaNumber) {
         delivery.findings.push_back(
             Make(findingfields::jbaFiles{.salesJbaNumber = *delivery.sales.jbaNumber,
                                          .inventoryJbaNumber = *delivery.inventory.jbaNumber}));
@@ -281,7 +296,7 @@ void ReadOpenFirstLines(CheckResult* result) {
         return top ? std::optional<int64_t>(*top + 1) : std::nullopt;
     };
     for (DeliveryResult& delivery : deliveries) {
-        if (delivery.unreadable) continue;
+        if (delivery.unreadable()) continue;
         const bool salesOpen =
             delivery.sales.firstReadingOpen && salesTop && delivery.sales.firstNumber != next(salesTop);
         const bool inventoryOpen = delivery.inventory.firstReadingOpen && inventoryTop &&
@@ -289,7 +304,7 @@ void ReadOpenFirstLines(CheckResult* result) {
         if (salesOpen || inventoryOpen) {
             DeliveryResult again =
                 CheckDeliveryAfter(delivery.index, delivery.folder, next(salesTop), next(inventoryTop));
-            if (!again.unreadable &&
+            if (!again.unreadable() &&
                 again.sales.firstNumber == (salesOpen ? next(salesTop) : delivery.sales.firstNumber) &&
                 again.inventory.firstNumber ==
                     (inventoryOpen ? next(inventoryTop) : delivery.inventory.firstNumber)) {
@@ -298,7 +313,7 @@ void ReadOpenFirstLines(CheckResult* result) {
         }
         for (auto [file, top] :
              {std::pair{&delivery.sales, &salesTop}, std::pair{&delivery.inventory, &inventoryTop}}) {
-            if (file->unreadable || !file->lastNumber) continue;
+            if (file->unreadable() || !file->lastNumber) continue;
             if (!*top || *file->lastNumber > **top) *top = file->lastNumber;
         }
     }
@@ -309,7 +324,7 @@ int ExportFilesIn(const std::string& folder) {
     std::error_code error;
     int files = 0;
     for (const char* leaf : {exportfile::kSalesLeafName, exportfile::kInventoryLeafName})
-        files += fs::exists(layout.exports / leaf, error) ? 1 : 0;
+        files += fs::exists(Entry(layout.exports, leaf), error) ? 1 : 0;
     return files;
 }
 

@@ -13,20 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "tools/check/exit_status.h"
 #include "tools/check/file_check.h"
 #include "tools/check/findings.h"
 
 namespace exportcheck {
 
-// Exit statuses of the check.
-inline constexpr int kCheckClean = 0;       // nothing damaged
-inline constexpr int kCheckDamaged = 1;     // at least one file is damaged, or data sent twice or lost
-inline constexpr int kCheckUnreadable = 2;  // a folder or a file cannot be read as an export
-
 // Velmora.dat of one delivery.
 struct OptionsResult {
     bool present = false;
-    std::optional<std::string> unreadable;
     uint64_t bytes = 0;
     bool complete = false;  // at least the whole record: its fields are known
     int32_t eanOnly = 0;
@@ -34,21 +29,24 @@ struct OptionsResult {
     int32_t inventoryLineCounter = 0;
     std::string jbaNumber;
     std::vector<Finding> findings;
+
+    const std::string* unreadable() const { return UnreadableReason(findings); }
 };
 
 // One delivery: a folder with its export files.
 struct DeliveryResult {
-    int index = 0;                          // 1-based, in the order given
-    std::string folder;                     // as given
-    std::optional<std::string> unreadable;  // the folder itself cannot be checked
-    bool folderFound = false;               // the folder is there and is a folder
-    std::vector<Finding> findings;          // about the delivery as a whole
+    int index = 0;                  // 1-based, in the order given
+    std::string folder;             // as given
+    bool folderFound = false;       // the folder is there and is a folder
+    std::vector<Finding> findings;  // about the delivery as a whole
     OptionsResult options;
     ExportFileResult sales;
     ExportFileResult inventory;
 
     int64_t Problems() const;  // damage in its own files
-    bool Unreadable() const;
+    // Why the folder itself cannot be checked (its finding `unreadable`); null where it can.
+    const std::string* unreadable() const { return UnreadableReason(findings); }
+    bool Unreadable() const;  // the folder or one of its files
     int Status() const;  // kCheckUnreadable where anything cannot be read, else kCheckDamaged or kCheckClean
     // Every finding of the delivery and its files, with its place.
     std::vector<const Finding*> AllFindings() const;

@@ -435,7 +435,7 @@ class FileReading {
 
     void Finish() {
         file_->bytes = reader_.bytes();
-        if (reader_.unreadable()) file_->unreadable = *reader_.unreadable();
+        if (reader_.unreadable()) MarkUnreadable(&file_->findings, *reader_.unreadable());
         codePage_.DecideShared(file_->jbaNumber, optionsJba_);
         codePage_.Finish(&file_->findings);
         // A file in Windows-1250 is named once; its JBA number is compared with the

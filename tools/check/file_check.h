@@ -45,8 +45,7 @@ struct DocumentPlace {
 // One export file of one delivery.
 struct ExportFileResult {
     bool present = false;
-    std::string name;                       // below the folder: VELMORA/SALES.TXT or SALES.TXT
-    std::optional<std::string> unreadable;  // why the file cannot be read as an export
+    std::string name;  // below the folder: VELMORA/SALES.TXT or SALES.TXT
     uint64_t bytes = 0;
     int64_t dataLines = 0;
     std::optional<int64_t> firstNumber;  // of the first and last numbered lines
@@ -66,6 +65,8 @@ struct ExportFileResult {
     bool firstReadingOpen = false;
 
     int64_t Problems() const;  // its damage
+    // Why the file cannot be read as an export (its finding `unreadable`); null where it can.
+    const std::string* unreadable() const { return UnreadableReason(findings); }
 };
 
 // What the delivery's Velmora.dat tells the check of a file.

@@ -12,6 +12,10 @@
 
 namespace exportcheck {
 
+// The language of the text report's sentences; JSON and CSV keep English texts, which
+// an import pipeline may match.
+enum class Language { kEnglish, kPolish };
+
 // How much a finding weighs.
 enum class Severity {
     kDamage,   // data damaged, lost or sent twice: the status becomes 1
@@ -28,12 +32,13 @@ enum class FieldType {
     kNUM,       // a running line number: "%08d"
     kDELIVERY,  // a delivery by its place from 1: "delivery 2 (folder)"
     kTEXT,      // UTF-8 text as it is
+    kLIST,      // UTF-8 text of items separated by ", "
     kHOST,      // host text: quoted, its Polish letters decoded
 };
 
 enum class Kind {
 #define F(type, name)
-#define FINDING(code, severity, fields, sentence) code,
+#define FINDING(code, severity, fields, sentence, polish) code,
 #include "tools/check/finding_list.h"
 #undef FINDING
 #undef F
@@ -45,11 +50,12 @@ namespace findingfields {
 #define VELMORA_FIELD_NUM int64_t
 #define VELMORA_FIELD_DELIVERY int64_t
 #define VELMORA_FIELD_TEXT std::string
+#define VELMORA_FIELD_LIST std::string
 #define VELMORA_FIELD_HOST std::string
 #define F(type, name) VELMORA_FIELD_##type name{};
-#define FINDING(code, severity, fields, sentence) \
-    struct code {                                 \
-        fields                                    \
+#define FINDING(code, severity, fields, sentence, polish) \
+    struct code {                                         \
+        fields                                            \
     };
 #include "tools/check/finding_list.h"
 #undef FINDING
@@ -58,6 +64,7 @@ namespace findingfields {
 #undef VELMORA_FIELD_NUM
 #undef VELMORA_FIELD_DELIVERY
 #undef VELMORA_FIELD_TEXT
+#undef VELMORA_FIELD_LIST
 #undef VELMORA_FIELD_HOST
 }  // namespace findingfields
 
@@ -77,6 +84,7 @@ struct KindInfo {
     const FieldSpec* fields;
     size_t fieldCount;
     const char* sentence;
+    const char* polish;  // the same sentence in Polish, UTF-8
 };
 
 // The row of a kind.
@@ -113,7 +121,7 @@ void FindingMade(Kind kind);
 
 // A finding of a kind from its typed fields.
 #define F(type, name) values.emplace_back(fields.name);
-#define FINDING(code, severity, fieldList, sentence)                          \
+#define FINDING(code, severity, fieldList, sentence, polish)                  \
     inline Finding Make([[maybe_unused]] const findingfields::code& fields) { \
         VELMORA_FINDING_MADE(Kind::code);                                     \
         Finding finding;                                                      \
@@ -135,10 +143,32 @@ inline Finding At(Finding finding, int delivery, std::string file, int64_t line 
 }
 
 // The sentence of a finding, its fields filled in; `folders` names the deliveries by
-// their place from 1.
-std::string Sentence(const Finding& finding, const std::vector<std::string>& folders);
+// their place from 1. Where `maxItems` is not 0, a list names that many items and
+// counts the rest.
+std::string Sentence(const Finding& finding, const std::vector<std::string>& folders, size_t maxItems = 0,
+                     Language language = Language::kEnglish);
 
-// "delivery 2 (folder)".
-std::string DeliveryName(int index, const std::vector<std::string>& folders);
+// The delivery that a finding is about, by its place from 1: its own, or for one
+// across the deliveries the later one it names (else the first); 0 for none.
+int SubjectDelivery(const Finding& finding);
+
+// A delivery's folder as given, by its place from 1; empty where there is none.
+
+// Records that a folder or a file cannot be read: the one finding `unreadable`, the
+// only record of it, at the end of `findings`, of the delivery at `delivery` (0: to be
+// placed with the others).
+void MarkUnreadable(std::vector<Finding>* findings, std::string reason, int delivery = 0);
+// Why the owner of these findings cannot be read; null where it can.
+const std::string* UnreadableReason(const std::vector<Finding>& findings);
+
+std::string FolderOf(int index, const std::vector<std::string>& folders);
+
+// "delivery 2 (folder)", or in Polish "dostawa 2 (folder)".
+std::string DeliveryName(int index, const std::vector<std::string>& folders,
+                         Language language = Language::kEnglish);
+
+// The Polish of an English text that the check puts into a field (a column's name, a
+// fixed reason); the text itself where there is none.
+std::string PolishOf(const std::string& text);
 
 }  // namespace exportcheck

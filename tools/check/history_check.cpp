@@ -20,9 +20,9 @@ namespace {
 
 // The JBA number of a delivery: that of its lines, in the files that are compared.
 std::optional<std::string> JbaOf(const DeliveryResult& delivery) {
-    if (delivery.unreadable) return std::nullopt;
-    if (delivery.sales.jbaNumber && !delivery.sales.unreadable) return delivery.sales.jbaNumber;
-    if (delivery.inventory.unreadable) return std::nullopt;
+    if (delivery.unreadable()) return std::nullopt;
+    if (delivery.sales.jbaNumber && !delivery.sales.unreadable()) return delivery.sales.jbaNumber;
+    if (delivery.inventory.unreadable()) return std::nullopt;
     return delivery.inventory.jbaNumber;
 }
 
@@ -58,8 +58,8 @@ void CheckContinuation(CheckResult* result, ExportFileResult DeliveryResult::*me
     std::vector<Numbered> numbered;
     for (DeliveryResult& delivery : result->deliveries) {
         ExportFileResult& file = delivery.*member;
-        if (delivery.unreadable || !file.present) continue;
-        if (file.unreadable) {
+        if (delivery.unreadable() || !file.present) continue;
+        if (file.unreadable()) {
             // Said with the file, among its delivery's findings.
             if (result->deliveries.size() > 1) {
                 file.findings.push_back(At(Make(findingfields::leftOut{}), delivery.index, file.name));
@@ -178,18 +178,6 @@ void ReportOutOfOrder(const OutOfOrder& outOfOrder, CheckResult* result) {
     }
 }
 
-// A document's lines and numbers: "lines 3 to 5, numbers 00000003 to 00000005".
-std::string PlaceText(const DocumentPlace& place) {
-    const std::string lines = place.firstLine == place.lastLine ? "line " + std::to_string(place.firstLine)
-                                                                : "lines " + std::to_string(place.firstLine) +
-                                                                      " to " + std::to_string(place.lastLine);
-    const std::string numbers =
-        place.firstNumber == place.lastNumber
-            ? "number " + NumberText(place.firstNumber)
-            : "numbers " + NumberText(place.firstNumber) + " to " + NumberText(place.lastNumber);
-    return lines + ", " + numbers;
-}
-
 // A document sent again: where it was first and where again.
 struct ResentDocument {
     const DocumentPlace* earlier;
@@ -215,7 +203,7 @@ std::map<std::pair<int, int>, bool> CheckResent(CheckResult* result, const Accep
     // the documents dated where another delivery's period lies are looked at.
     std::vector<const DeliveryResult*> dated;
     for (const DeliveryResult& delivery : result->deliveries) {
-        if (!delivery.sales.unreadable && delivery.sales.firstDate) dated.push_back(&delivery);
+        if (!delivery.sales.unreadable() && delivery.sales.firstDate) dated.push_back(&delivery);
     }
     std::unordered_map<std::string, std::pair<int, const DocumentPlace*>> seen;
     std::map<std::pair<int, int>, std::vector<ResentDocument>> pairs;
@@ -261,42 +249,30 @@ std::map<std::pair<int, int>, bool> CheckResent(CheckResult* result, const Accep
     std::map<std::pair<int, int>, bool> found;
     for (const auto& [pair, documents] : pairs) {
         found[pair] = true;
-        std::string list;
-        std::string acceptedList;
-        int64_t count = 0;
-        int64_t acceptedCount = 0;
-        std::string source;
+        // One finding per document, so that a report gives each its own record.
         for (const ResentDocument& document : documents) {
-            std::string text = document.later->number + " of " + document.later->date + " (" +
-                               PlaceText(*document.earlier) + "; again " + PlaceText(*document.later);
-            for (const DocumentPlace* run : document.laterRuns) text += "; " + PlaceText(*run);
-            text += ")";
-            std::string from;
-            if (IsAccepted(acceptance, *document.later, &from)) {
-                acceptedList += (acceptedList.empty() ? "" : ", ") + text;
-                ++acceptedCount;
-                if (source.find(from) == std::string::npos) source += (source.empty() ? "" : ", ") + from;
-            } else {
-                list += (list.empty() ? "" : ", ") + text;
-                ++count;
+            const DocumentPlace& earlier = *document.earlier;
+            const DocumentPlace& later = *document.later;
+            const Finding resent =
+                Across(Make(findingfields::resent{.earlier = pair.first,
+                                                  .later = pair.second,
+                                                  .jbaNumber = later.jbaNumber,
+                                                  .date = later.date,
+                                                  .document = later.number,
+                                                  .earlierFirstLine = earlier.firstLine,
+                                                  .earlierLastLine = earlier.lastLine,
+                                                  .earlierFirstNumber = earlier.firstNumber,
+                                                  .earlierLastNumber = earlier.lastNumber,
+                                                  .laterFirstLine = later.firstLine,
+                                                  .laterLastLine = later.lastLine,
+                                                  .laterFirstNumber = later.firstNumber,
+                                                  .laterLastNumber = later.lastNumber}),
+                       exportfile::kSalesLeafName);
+            std::string source;
+            if (!IsAccepted(acceptance, later, &source)) {
+                result->history.push_back(resent);
+                continue;
             }
-        }
-        const std::string jba = documents.front().later->jbaNumber;
-        if (count > 0) {
-            result->history.push_back(Across(Make(findingfields::resent{.earlier = pair.first,
-                                                                        .later = pair.second,
-                                                                        .jbaNumber = jba,
-                                                                        .documents = count,
-                                                                        .list = list}),
-                                             exportfile::kSalesLeafName));
-        }
-        if (acceptedCount > 0) {
-            const Finding resent = Across(Make(findingfields::resent{.earlier = pair.first,
-                                                                     .later = pair.second,
-                                                                     .jbaNumber = jba,
-                                                                     .documents = acceptedCount,
-                                                                     .list = acceptedList}),
-                                          exportfile::kSalesLeafName);
             result->history.push_back(Across(
                 Make(findingfields::accepted{
                     .code = "resent", .what = Sentence(resent, result->folders), .acceptance = source}),
@@ -312,10 +288,10 @@ void CheckPeriods(const std::map<std::pair<int, int>, bool>& resent, CheckResult
     const std::vector<DeliveryResult>& deliveries = result->deliveries;
     for (size_t j = 0; j < deliveries.size(); ++j) {
         const ExportFileResult& later = deliveries[j].sales;
-        if (!later.firstDate || later.unreadable) continue;
+        if (!later.firstDate || later.unreadable()) continue;
         for (size_t i = 0; i < j; ++i) {
             const ExportFileResult& earlier = deliveries[i].sales;
-            if (!earlier.firstDate || earlier.unreadable) continue;
+            if (!earlier.firstDate || earlier.unreadable()) continue;
             if (*later.firstDate > *earlier.lastDate || *earlier.firstDate > *later.lastDate) continue;
             if (resent.count({deliveries[i].index, deliveries[j].index}) != 0) continue;
             result->history.push_back(
@@ -335,7 +311,7 @@ void CheckPeriods(const std::map<std::pair<int, int>, bool>& resent, CheckResult
 void CheckInventoryDates(const OutOfOrder& outOfOrder, CheckResult* result) {
     const DeliveryResult* before = nullptr;
     for (const DeliveryResult& delivery : result->deliveries) {
-        if (!delivery.inventory.firstDate || delivery.inventory.unreadable) continue;
+        if (!delivery.inventory.firstDate || delivery.inventory.unreadable()) continue;
         if (before != nullptr) {
             const std::string& was = *before->inventory.firstDate;
             const std::string& is = *delivery.inventory.firstDate;
@@ -372,7 +348,7 @@ void CheckJbaNumbers(CheckResult* result) {
 void NoteMissingOptions(CheckResult* result) {
     std::vector<const DeliveryResult*> without;
     for (const DeliveryResult& delivery : result->deliveries) {
-        if (!delivery.unreadable && !delivery.options.present) without.push_back(&delivery);
+        if (!delivery.unreadable() && !delivery.options.present) without.push_back(&delivery);
     }
     if (without.empty()) return;
     std::string names = without.size() == 1 ? "delivery " : "deliveries ";
@@ -441,16 +417,16 @@ void JudgeDeliveries(CheckResult* result, const Acceptance& acceptance) {
         for (size_t j = 0; j < i; ++j) {
             const DeliveryResult& other = deliveries[j];
             std::error_code error;
-            if (other.unreadable ||
+            if (other.unreadable() ||
                 !fs::equivalent(fs::path(deliveries[i].folder), fs::path(other.folder), error))
                 continue;
             DeliveryResult twice;
             twice.index = deliveries[i].index;
             twice.folder = deliveries[i].folder;
-            twice.unreadable = "the same folder as " + DeliveryName(other.index, {}) + " (" + other.folder +
-                               "): a folder is given twice";
-            twice.findings.push_back(
-                At(Make(findingfields::unreadable{.reason = *twice.unreadable}), twice.index, ""));
+            MarkUnreadable(&twice.findings,
+                           "the same folder as " + DeliveryName(other.index, {}) + " (" + other.folder +
+                               "): a folder is given twice",
+                           twice.index);
             deliveries[i] = std::move(twice);
             break;
         }

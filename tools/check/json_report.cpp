@@ -1,5 +1,6 @@
 // The JSON report of a check (see check_report.h).
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -8,21 +9,14 @@
 #include "contracts/report_options.h"
 #include "tools/check/check_report.h"
 #include "tools/check/host_text.h"
+#include "tools/check/report_spool.h"
 
 namespace exportcheck {
 
 namespace {
 
-const char* StatusName(int status) {
-    switch (status) {
-        case kCheckClean:
-            return "undamaged";
-        case kCheckDamaged:
-            return "damaged";
-        default:
-            return "unreadable";
-    }
-}
+// The report's format: raised when a key changes meaning.
+constexpr int64_t kJsonFormat = 3;
 
 // A JSON value, built whole and then printed.
 struct Json {
@@ -97,6 +91,7 @@ Json Text(const std::string& text) {
 Json HostText(const std::string& text) { return Text(HostUtf8(text)); }
 
 Json OptionalText(const std::optional<std::string>& text) { return text ? Text(*text) : Json(); }
+Json UnreadableText(const std::string* reason) { return reason != nullptr ? Text(*reason) : Json(); }
 Json OptionalNumber(const std::optional<int64_t>& n) { return n ? Json::Number(*n) : Json(); }
 Json NonZero(int64_t n) { return n != 0 ? Json::Number(n) : Json(); }
 
@@ -108,6 +103,11 @@ Json FindingJson(const Finding& finding, const std::vector<std::string>& folders
         const FieldValue& value = finding.values[i];
         if (const int64_t* n = std::get_if<int64_t>(&value)) {
             fields.Add(info.fields[i].name, Json::Number(*n));
+            // A delivery by its folder too, which stays when a late delivery comes in between.
+            if (info.fields[i].type == FieldType::kDELIVERY) {
+                fields.Add(std::string(info.fields[i].name) + "Folder",
+                           Text(FolderOf(static_cast<int>(*n), folders)));
+            }
         } else {
             const std::string& text = std::get<std::string>(value);
             fields.Add(info.fields[i].name,
@@ -116,10 +116,9 @@ Json FindingJson(const Finding& finding, const std::vector<std::string>& folders
     }
     Json j = Json::Object();
     j.Add("code", Text(info.code)).Add("severity", Text(SeverityName(info.severity)));
-    j.Add("delivery", NonZero(finding.delivery));
-    j.Add("folder", finding.delivery > 0 && static_cast<size_t>(finding.delivery) <= folders.size()
-                        ? Text(folders[static_cast<size_t>(finding.delivery - 1)])
-                        : Json());
+    const int delivery = SubjectDelivery(finding);
+    j.Add("delivery", NonZero(delivery));
+    j.Add("folder", delivery > 0 ? Text(FolderOf(delivery, folders)) : Json());
     j.Add("file", finding.file.empty() ? Json() : Text(finding.file));
     j.Add("line", NonZero(finding.line)).Add("column", NonZero(finding.column));
     j.Add("fields", std::move(fields));
@@ -130,7 +129,7 @@ Json FindingJson(const Finding& finding, const std::vector<std::string>& folders
 Json OptionsJson(const OptionsResult& options) {
     if (!options.present) return Json();
     Json j = Json::Object();
-    j.Add("file", Text(kOptionsFileName)).Add("unreadable", OptionalText(options.unreadable));
+    j.Add("file", Text(kOptionsFileName)).Add("unreadable", UnreadableText(options.unreadable()));
     j.Add("bytes", Json::Number(static_cast<int64_t>(options.bytes)))
         .Add("complete", Json::Bool(options.complete));
     if (options.complete) {
@@ -146,7 +145,7 @@ Json OptionsJson(const OptionsResult& options) {
 Json FileJson(const ExportFileResult& file, bool sales) {
     if (!file.present) return Json();
     Json j = Json::Object();
-    j.Add("file", Text(file.name)).Add("unreadable", OptionalText(file.unreadable));
+    j.Add("file", Text(file.name)).Add("unreadable", UnreadableText(file.unreadable()));
     j.Add("bytes", Json::Number(static_cast<int64_t>(file.bytes)))
         .Add("dataLines", Json::Number(file.dataLines));
     j.Add("firstNumber", OptionalNumber(file.firstNumber)).Add("lastNumber", OptionalNumber(file.lastNumber));
@@ -175,7 +174,7 @@ Json DeliveryJson(const DeliveryResult& delivery) {
     Json j = Json::Object();
     j.Add("delivery", Json::Number(delivery.index)).Add("folder", Text(delivery.folder));
     j.Add("status", Text(StatusName(delivery.Status()))).Add("problems", Json::Number(delivery.Problems()));
-    j.Add("unreadable", OptionalText(delivery.unreadable));
+    j.Add("unreadable", UnreadableText(delivery.unreadable()));
     j.Add("options", OptionsJson(delivery.options));
     j.Add("sales", FileJson(delivery.sales, true));
     j.Add("inventory", FileJson(delivery.inventory, false));
@@ -228,20 +227,33 @@ void Dump(const Json& j, int depth, std::string* out) {
     }
 }
 
-}  // namespace
+// Writes text as it is.
+void Put(const std::string& text, FILE* out) { fwrite(text.data(), 1, text.size(), out); }
 
-void PrintTreeJson(const TreeResult& tree, FILE* out) {
-    Json shops = Json::Array();
-    Json findings = Json::Array();
-    for (const ShopResult& shop : tree.shops) {
+// An array's item as Dump prints it at `depth`, with the separator before it.
+std::string Item(const Json& j, int depth, bool first) {
+    std::string text = first ? "\n" : ",\n";
+    text.append(static_cast<size_t>(2 * (depth + 1)), ' ');
+    Dump(j, depth + 1, &text);
+    return text;
+}
+
+// A tree's JSON, written shop by shop: the shops' objects and the findings are
+// spooled as each shop comes, then printed below the tree's totals at the end; the
+// same bytes as the object printed whole.
+class JsonTree : public TreeReport {
+  public:
+    JsonTree(std::string root, FILE* out) : root_(std::move(root)), out_(out) {}
+    void Shop(const ShopResult& shop) override {
         const CheckResult& check = shop.check;
         Json deliveries = Json::Array();
+        std::string findings;
         auto add = [&](const Finding& finding) {
             Json j = Json::Object();
             j.Add("shop", Text(shop.name));
             for (auto& member : FindingJson(finding, check.folders).members)
                 j.members.push_back(std::move(member));
-            findings.Push(std::move(j));
+            findings += Item(j, 1, findingsEmpty_ && findings.empty());
         };
         for (const DeliveryResult& delivery : check.deliveries) {
             deliveries.Push(DeliveryJson(delivery));
@@ -255,19 +267,57 @@ void PrintTreeJson(const TreeResult& tree, FILE* out) {
         j.Add("warnings", Json::Number(check.Warnings())).Add("lines", Json::Number(shop.Lines()));
         j.Add("firstDamage", first != nullptr ? Text(first->code()) : Json());
         j.Add("deliveries", std::move(deliveries));
-        shops.Push(std::move(j));
+        shops_.Write(Item(j, 1, shops_.empty()));
+        if (!findings.empty()) findingsEmpty_ = false;
+        findings_.Write(findings);
     }
-    Json top = Json::Object();
-    top.Add("tool", Text("velmora-check")).Add("format", Json::Number(2)).Add("root", Text(tree.root));
-    top.Add("status", Text(StatusName(tree.Status()))).Add("exitStatus", Json::Number(tree.Status()));
-    top.Add("problems", Json::Number(tree.Problems())).Add("warnings", Json::Number(tree.Warnings()));
-    top.Add("shops", std::move(shops)).Add("findings", std::move(findings));
-    std::string text;
-    Dump(top, 0, &text);
-    fprintf(out, "%s\n", text.c_str());
+    bool End(const TreeResult& tree) override {
+        // The totals' members as Dump prints them, then the two arrays.
+        Json top = Json::Object();
+        top.Add("tool", Text("velmora-check"))
+            .Add("format", Json::Number(kJsonFormat))
+            .Add("root", Text(root_));
+        top.Add("status", Text(StatusName(tree.Status()))).Add("exitStatus", Json::Number(tree.Status()));
+        top.Add("problems", Json::Number(tree.Problems())).Add("warnings", Json::Number(tree.Warnings()));
+        std::string text;
+        Dump(top, 0, &text);
+        text.resize(text.size() - 2);  // the object's closing "\n}"
+        text += ",\n  \"shops\": ";
+        bool whole = true;
+        auto array = [&](ReportSpool& spool) {
+            if (spool.empty()) {
+                text += "[]";
+                return;
+            }
+            text += "[";
+            Put(text, out_);
+            text.clear();
+            whole = spool.CopyTo(out_) && whole;
+            text += "\n  ]";
+        };
+        array(shops_);
+        text += ",\n  \"findings\": ";
+        array(findings_);
+        text += "\n}\n";
+        Put(text, out_);
+        return whole;
+    }
+
+  private:
+    std::string root_;
+    FILE* out_;
+    ReportSpool shops_;
+    ReportSpool findings_;
+    bool findingsEmpty_ = true;
+};
+
+}  // namespace
+
+std::unique_ptr<TreeReport> JsonTreeReport(const std::string& root, FILE* out, const ReportContext&) {
+    return std::make_unique<JsonTree>(root, out);
 }
 
-void PrintJson(const CheckResult& result, FILE* out) {
+void PrintJson(const CheckResult& result, FILE* out, const ReportContext&) {
     Json deliveries = Json::Array();
     Json findings = Json::Array();
     for (const DeliveryResult& delivery : result.deliveries) {
@@ -277,13 +327,13 @@ void PrintJson(const CheckResult& result, FILE* out) {
     }
     for (const Finding& finding : result.history) findings.Push(FindingJson(finding, result.folders));
     Json top = Json::Object();
-    top.Add("tool", Text("velmora-check")).Add("format", Json::Number(2));
+    top.Add("tool", Text("velmora-check")).Add("format", Json::Number(kJsonFormat));
     top.Add("status", Text(StatusName(result.Status()))).Add("exitStatus", Json::Number(result.Status()));
     top.Add("problems", Json::Number(result.Problems())).Add("warnings", Json::Number(result.Warnings()));
     top.Add("deliveries", std::move(deliveries)).Add("findings", std::move(findings));
     std::string text;
     Dump(top, 0, &text);
-    fprintf(out, "%s\n", text.c_str());
+    Put(text + "\n", out);
 }
 
 }  // namespace exportcheck

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -32,25 +33,25 @@ const Finding* ShopResult::FirstDamage() const {
 
 int TreeResult::Status() const {
     int status = kCheckClean;
-    for (const ShopResult& shop : shops) status = std::max(status, shop.check.Status());
+    for (const ShopResult& shop : shops) status = std::max(status, shop.summary.status);
     return status;
 }
 
 int64_t TreeResult::Problems() const {
     int64_t problems = 0;
-    for (const ShopResult& shop : shops) problems += shop.check.Problems();
+    for (const ShopResult& shop : shops) problems += shop.summary.problems;
     return problems;
 }
 
 int64_t TreeResult::Warnings() const {
     int64_t warnings = 0;
-    for (const ShopResult& shop : shops) warnings += shop.check.Warnings();
+    for (const ShopResult& shop : shops) warnings += shop.summary.warnings;
     return warnings;
 }
 
 int64_t TreeResult::ShopsWithStatus(int status) const {
     return std::count_if(shops.begin(), shops.end(),
-                         [&](const ShopResult& shop) { return shop.check.Status() == status; });
+                         [&](const ShopResult& shop) { return shop.summary.status == status; });
 }
 
 unsigned JobsFor(unsigned jobs) {
@@ -64,9 +65,10 @@ namespace {
 // delivery, handed out in order; the thread that finishes a shop's last delivery
 // judges that shop.
 void CheckInParallel(std::vector<CheckResult*> shops, const Acceptance& acceptance, unsigned jobs,
-                     bool dropJudged, CheckProgress* progress) {
+                     const std::function<void(size_t shop)>& judged, CheckProgress* progress) {
     struct Task {
         CheckResult* shop;
+        size_t index;  // of the shop in `shops`
         size_t delivery;
         std::atomic<size_t>* left;
     };
@@ -76,7 +78,7 @@ void CheckInParallel(std::vector<CheckResult*> shops, const Acceptance& acceptan
         CheckResult* shop = shops[s];
         shop->deliveries.resize(shop->folders.size());
         left[s] = shop->folders.size();
-        for (size_t d = 0; d < shop->folders.size(); ++d) tasks.push_back({shop, d, &left[s]});
+        for (size_t d = 0; d < shop->folders.size(); ++d) tasks.push_back({shop, s, d, &left[s]});
     }
     std::atomic<size_t> next{0};
     auto work = [&]() {
@@ -91,7 +93,10 @@ void CheckInParallel(std::vector<CheckResult*> shops, const Acceptance& acceptan
             }
             if (task.left->fetch_sub(1, std::memory_order_acq_rel) != 1) continue;
             JudgeDeliveries(task.shop, acceptance);
-            if (dropJudged) DropWhatWasJudged(task.shop);
+            if (judged) {
+                DropWhatWasJudged(task.shop);
+                judged(task.index);
+            }
             if (progress != nullptr) ++progress->shopsDone;
         }
     };
@@ -115,13 +120,18 @@ bool FoldersIn(const fs::path& folder, std::vector<std::string>* names, std::err
     return true;
 }
 
+// A folder's path and a name in it, joined with '/'.
+std::string JoinPath(const std::string& folder, const std::string& name) {
+    if (!folder.empty() && (folder.back() == '/' || folder.back() == '\\')) return folder + name;
+    return folder + "/" + name;
+}
+
 // A shop that has no delivery to check: one that cannot be read, named by its folder.
 void NoDeliveries(const std::string& folder, const std::string& reason, CheckResult* shop) {
     DeliveryResult delivery;
     delivery.index = 1;
     delivery.folder = folder;
-    delivery.unreadable = reason;
-    delivery.findings.push_back(At(Make(findingfields::unreadable{.reason = reason}), 1, ""));
+    MarkUnreadable(&delivery.findings, reason, 1);
     shop->folders = {folder};
     shop->deliveries = {std::move(delivery)};
 }
@@ -132,12 +142,13 @@ CheckResult CheckDeliveries(const std::vector<std::string>& folders, const Accep
                             unsigned jobs) {
     CheckResult result;
     result.folders = folders;
-    CheckInParallel({&result}, acceptance, jobs, false, nullptr);
+    CheckInParallel({&result}, acceptance, jobs, nullptr, nullptr);
     return result;
 }
 
 bool CheckShops(const std::string& root, const Acceptance& acceptance, unsigned jobs, CheckProgress* progress,
-                TreeResult* result, std::string* error) {
+                const std::function<void(const ShopResult&)>& judged, TreeResult* result,
+                std::string* error) {
     result->root = root;
     std::vector<std::string> names;
     std::error_code listing;
@@ -151,22 +162,26 @@ bool CheckShops(const std::string& root, const Acceptance& acceptance, unsigned 
     }
     result->shops.resize(names.size());
     std::vector<CheckResult*> shops;
+    std::vector<size_t> shopIndex;  // of each of `shops` in the tree
     for (size_t s = 0; s < names.size(); ++s) {
         ShopResult& shop = result->shops[s];
         shop.name = names[s];
-        const fs::path folder = fs::path(root) / names[s];
+        // Paths are joined with '/' on every build, so that every report names them alike.
+        const std::string shopFolder = JoinPath(root, names[s]);
+        const fs::path folder(shopFolder);
         std::vector<std::string> deliveries;
         std::error_code shopError;
         if (!FoldersIn(folder, &deliveries, &shopError)) {
-            NoDeliveries(folder.string(), "the shop's folder cannot be listed: " + shopError.message(),
+            NoDeliveries(shopFolder, "the shop's folder cannot be listed: " + shopError.message(),
                          &shop.check);
         } else if (deliveries.empty()) {
-            NoDeliveries(folder.string(), "no delivery folder in the shop's folder", &shop.check);
+            NoDeliveries(shopFolder, "no delivery folder in the shop's folder", &shop.check);
             shop.noDeliveries = true;
         } else {
             for (const std::string& delivery : deliveries)
-                shop.check.folders.push_back((folder / delivery).string());
+                shop.check.folders.push_back(JoinPath(shopFolder, delivery));
             shops.push_back(&shop.check);
+            shopIndex.push_back(s);
         }
         if (progress != nullptr) {
             ++progress->shops;
@@ -174,7 +189,28 @@ bool CheckShops(const std::string& root, const Acceptance& acceptance, unsigned 
         }
     }
     if (progress != nullptr) progress->shopsDone += static_cast<int64_t>(names.size() - shops.size());
-    CheckInParallel(std::move(shops), acceptance, jobs, true, progress);
+    // The shops are handed over in order: one judged early waits for those before it.
+    std::mutex mutex;
+    std::vector<bool> ready(names.size(), true);
+    for (size_t index : shopIndex) ready[index] = false;
+    size_t next = 0;
+    auto handOver = [&]() {
+        for (; next < ready.size() && ready[next]; ++next) {
+            ShopResult& shop = result->shops[next];
+            shop.summary = {shop.check.Status(), shop.check.Problems(), shop.check.Warnings()};
+            if (judged) judged(shop);
+            shop.check = CheckResult();
+        }
+    };
+    handOver();
+    CheckInParallel(
+        std::move(shops), acceptance, jobs,
+        [&](size_t shop) {
+            const std::lock_guard<std::mutex> lock(mutex);
+            ready[shopIndex[shop]] = true;
+            handOver();
+        },
+        progress);
     return true;
 }
 

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,11 +30,20 @@ struct CheckProgress {
     std::atomic<int64_t> linesDone{0};
 };
 
-// One shop of a tree: the name of its folder below the root, and its check.
+// What a tree keeps of a shop once its report is written.
+struct ShopSummary {
+    int status = kCheckClean;
+    int64_t problems = 0;
+    int64_t warnings = 0;
+};
+
+// One shop of a tree: the name of its folder below the root, and its check (emptied
+// once the shop's report is written, its summary kept).
 struct ShopResult {
     std::string name;
     CheckResult check;  // where the shop has no delivery: the shop's folder as one that cannot be read
     bool noDeliveries = false;
+    ShopSummary summary;
 
     int64_t Lines() const;  // the data lines of all its export files
     // The shop's first damage (what cannot be read included) in report order; null
@@ -46,6 +56,7 @@ struct TreeResult {
     std::string root;
     std::vector<ShopResult> shops;
 
+    // From the shops' summaries.
     int Status() const;  // the worst of the shops'
     int64_t Problems() const;
     int64_t Warnings() const;
@@ -60,9 +71,11 @@ unsigned JobsFor(unsigned jobs);
 CheckResult CheckDeliveries(const std::vector<std::string>& folders, const Acceptance& acceptance = {},
                             unsigned jobs = 1);
 
-// Checks the tree below `root` on up to `jobs` threads. False, with `error`, where
-// the root cannot be listed or holds no shop's folder.
+// Checks the tree below `root` on up to `jobs` threads, handing each shop to `judged`
+// once it is judged, one at a time and in the order of the shops' names; the shop
+// then keeps only its summary. False, with `error`, where the root cannot be listed
+// or holds no shop's folder (then no shop is handed over).
 bool CheckShops(const std::string& root, const Acceptance& acceptance, unsigned jobs, CheckProgress* progress,
-                TreeResult* result, std::string* error);
+                const std::function<void(const ShopResult&)>& judged, TreeResult* result, std::string* error);
 
 }  // namespace exportcheck

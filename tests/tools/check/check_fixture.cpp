@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <random>
-#include <set>
 #include <string>
+#include <utility>
 
 #include "contracts/export_columns.h"
 #include "tools/check/check_command.h"
@@ -105,6 +105,29 @@ std::string Number(int64_t n) {
 
 }  // namespace
 
+namespace {
+
+std::string ReadAll(FILE* file) {
+    rewind(file);
+    std::string text;
+
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof(buffer), file)) > 0;) text.append(buffer, n);
+    fclose(file);
+    return text;
+}
+
+}  // namespace
+
+Outcome RunCommand(const std::vector<std::string>& arguments) {
+    FILE* out = tmpfile();
+    FILE* err = tmpfile();
+    const int status = exportcheck::RunCheckCommand(arguments, out, err);
+    Outcome outcome{.status = status, .out = ReadAll(out), .err = ReadAll(err)};
+    outcome.report = outcome.out + outcome.err;
+    return outcome;
+}
+
 void WriteDelivery(const Delivery& delivery) {
     const fs::path folder = delivery.folder;
     const fs::path files = delivery.direct ? folder : folder / "VELMORA";
@@ -160,96 +183,32 @@ Delivery Third() {
             .inventoryFrom = 5};
 }
 
-Outcome RunCommand(const std::vector<std::string>& arguments) {
-    FILE* out = tmpfile();
-    FILE* err = tmpfile();
-    const int status = exportcheck::RunCheckCommand(arguments, out, err);
-    std::string report;
-    for (FILE* file : {out, err}) {
-        rewind(file);
-        char buffer[4096];
-        for (size_t n; (n = fread(buffer, 1, sizeof(buffer), file)) > 0;) report.append(buffer, n);
-        fclose(file);
+void WriteReportTree() {
+    // shop-a: a gap and a document sent again between its two months.
+    WriteDelivery({.folder = "tree/shop-a/2026-10",
+                   .sales = {{"20261003", "00001", 2}, {"20261010", "00002", 3}},
+                   .inventoryDate = "20261031"});
+    WriteDelivery({.folder = "tree/shop-a/2026-11",
+                   .sales = {{"20261010", "00002", 1}, {"20261105", "00003", 2}},
+                   .salesFrom = 8,
+                   .inventoryDate = "20261130",
+                   .inventoryFrom = 3});
+    // shop-b: names lower-cased on the way, a Polish letter in the JBA number (Mazovia Ł).
+    WriteDelivery({.folder = "tree/shop-b/2026-11",
+                   .sales = {{"20261105", "00001", 1}},
+                   .inventoryDate = "20261130",
+                   .jba = "JBA-\x9C"});
+    // By way of another name: a file system that ignores case keeps a rename to the
+    // same name in another case as it was.
+    for (const auto& [from, to] :
+         {std::pair<const char*, const char*>{"VELMORA/SALES.TXT", "VELMORA/sales.txt"},
+          {"VELMORA", "velmora"}}) {
+        const fs::path folder = "tree/shop-b/2026-11";
+        fs::rename(folder / from, folder / "renamed");
+        fs::rename(folder / "renamed", folder / to);
     }
-    return {status, report};
+    // =shop-c: a name that a spreadsheet would run, with no delivery folder.
+    fs::create_directories("tree/=shop-c");
 }
-
-// The record of the kinds of finding that the tests make. Where
-// VELMORA_CHECK_FINDINGS_RECORD names a folder, each test leaves a file there, named
-// after the test, of the codes it made, one a line. FindingRecord.EveryKindIsMadeByATest,
-// run on its own once every other test has run, holds that record against the finding
-// table: each kind must have been made by one of them.
-namespace {
-
-std::set<std::string> g_made;
-
-// A test's name as a file name: "Suite.Name", every '/' made '_'.
-std::string RecordName(const ::testing::TestInfo& test) {
-    std::string name = std::string(test.test_suite_name()) + "." + test.name();
-    for (char& c : name) c = c == '/' ? '_' : c;
-    return name;
-}
-
-class FindingRecorder : public ::testing::EmptyTestEventListener {
-  public:
-    explicit FindingRecorder(fs::path folder) : folder_(std::move(folder)) {}
-
-  private:
-    void OnTestStart(const ::testing::TestInfo&) override { g_made.clear(); }
-    void OnTestEnd(const ::testing::TestInfo& test) override {
-        fs::create_directories(folder_);
-        std::ofstream out(folder_ / RecordName(test), std::ios::binary);
-        for (const std::string& code : g_made) out << code << "\n";
-    }
-
-    fs::path folder_;
-};
-
-// Installed before main runs the tests.
-[[maybe_unused]] const bool kRecordInstalled = [] {
-    if (const char* folder = std::getenv("VELMORA_CHECK_FINDINGS_RECORD"); folder != nullptr) {
-        ::testing::UnitTest::GetInstance()->listeners().Append(new FindingRecorder(folder));
-    }
-    return true;
-}();
-
-// The record in VELMORA_CHECK_FINDINGS_JUDGE against the finding table; skipped where
-// the record lacks a test.
-TEST(FindingRecord, EveryKindIsMadeByATest) {
-    const char* judged = std::getenv("VELMORA_CHECK_FINDINGS_JUDGE");
-    ASSERT_NE(judged, nullptr) << "run by CTest once every other test has run";
-    const fs::path folder = judged;
-    const ::testing::UnitTest& unit = *::testing::UnitTest::GetInstance();
-    std::set<std::string> made;
-    int tests = 0;
-    int recorded = 0;
-    for (int i = 0; i < unit.total_test_suite_count(); ++i) {
-        const ::testing::TestSuite& suite = *unit.GetTestSuite(i);
-        if (std::string(suite.name()) == "FindingRecord") continue;
-        for (int j = 0; j < suite.total_test_count(); ++j) {
-            ++tests;
-            std::ifstream in(folder / RecordName(*suite.GetTestInfo(j)), std::ios::binary);
-            if (!in) continue;
-            ++recorded;
-            for (std::string code; std::getline(in, code);) made.insert(code);
-        }
-    }
-    if (recorded < tests) {
-        GTEST_SKIP() << "not every test ran (" << recorded << " of " << tests << " recorded in "
-                     << folder.string() << "): the record is not judged";
-    }
-    for (const exportcheck::Kind kind : exportcheck::AllKinds()) {
-        const char* code = exportcheck::InfoOf(kind).code;
-        EXPECT_EQ(made.count(code), 1u) << "no test makes a finding of the kind " << code;
-    }
-}
-
-}  // namespace
 
 }  // namespace checktest
-
-namespace exportcheck {
-
-void FindingMade(Kind kind) { checktest::g_made.insert(InfoOf(kind).code); }
-
-}  // namespace exportcheck

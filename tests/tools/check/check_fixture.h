@@ -101,13 +101,35 @@ Delivery First();
 Delivery Second();
 Delivery Third();
 
-// What a command line printed, standard output then standard error, and its status.
+// A command line run in this process: its exit status, report and messages, and the
+// two as one (standard output, then standard error).
 struct Outcome {
     int status{};
+    std::string out{};
+    std::string err{};
     std::string report{};
 };
-
-// Runs velmora-check's command in this process.
 Outcome RunCommand(const std::vector<std::string>& arguments);
+
+// The tree of shops whose reports are pinned by the golden files report_tree.json and
+// report_tree.csv, below the current directory as "tree": damage across deliveries, names
+// in another case, host text and a name that a spreadsheet would run.
+void WriteReportTree();
+
+// The command lines of those golden files, run in the folder that holds "tree".
+struct ReportTreeGolden {
+    const char* label;
+    std::vector<std::string> arguments;
+    const char* golden;  // its name in the golden folder
+};
+inline const ReportTreeGolden kReportTreeGoldens[] = {
+    {.label = "tree as json",
+     .arguments = {"--shops", "tree", "--format=json"},
+     .golden = "report_tree.json"},
+    {.label = "tree as csv", .arguments = {"--shops", "tree", "--format=csv"}, .golden = "report_tree.csv"},
+    {.label = "one shop as csv",
+     .arguments = {"--format", "csv", "tree/shop-a/2026-10", "tree/shop-a/2026-11"},
+     .golden = "shop.csv"},
+};
 
 }  // namespace checktest

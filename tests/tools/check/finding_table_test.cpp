@@ -1,8 +1,9 @@
-// The finding table against what is written about it: the README's and
-// docs/file-format.md's tables of codes, JSON keys and CSV columns list the table's
-// rows as they are, and every sentence names only fields that its kind has.
+// The finding table against what is written about it: docs/file-format.md's tables
+// of codes, JSON keys and CSV columns list the table's rows as they are, and every
+// sentence names only fields that its kind has.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -153,6 +154,31 @@ TEST(FindingTable, SentenceFillsInTheFieldsRangesAndDeliveries) {
               "JBA number \"\xC5\x81\xC5\x82\" differs from the \"VF-0042\" of the lines before (3 line(s) "
               "in all)");
     EXPECT_EQ(jba.Text("first"), "VF-0042");
+}
+
+}  // namespace
+
+namespace {
+
+// The names in braces of a sentence, in order.
+std::vector<std::string> Placeholders(const char* sentence) {
+    std::vector<std::string> names;
+    for (const char* at = strchr(sentence, '{'); at != nullptr; at = strchr(at + 1, '{'))
+        names.emplace_back(at + 1, strchr(at, '}'));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Every kind has its sentence in English and in Polish, and both name the same fields.
+TEST(FindingTable, EveryCodeHasAnEnglishAndAPolishSentenceOfTheSameFields) {
+    for (exportcheck::Kind kind : exportcheck::AllKinds()) {
+        const exportcheck::KindInfo& info = exportcheck::InfoOf(kind);
+        ASSERT_NE(info.polish, nullptr) << info.code;
+        EXPECT_GT(strlen(info.sentence), 0u) << info.code;
+        EXPECT_GT(strlen(info.polish), 0u) << info.code;
+        EXPECT_STRNE(info.sentence, info.polish) << info.code;
+        EXPECT_EQ(Placeholders(info.polish), Placeholders(info.sentence)) << info.code;
+    }
 }
 
 }  // namespace

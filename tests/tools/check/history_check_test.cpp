@@ -199,16 +199,16 @@ const HistoryRow kHistoryRows[] = {
                                d.sales = {{"20261110", "00002", 3}};
                            }),
      .found =
-         {"damage: SALES.TXT: 1 document(s) of delivery 1 (d1) sent again in delivery 2 (d2): 00002 of "
-          "20261110 (lines 3 to 5, numbers 00000003 to 00000005; again lines 1 to 3, numbers 00000006 to "
-          "00000008)"},
+         {"damage: SALES.TXT: document 00002 of 20261110 of delivery 1 (d1), line 3 to 5, number 00000003 to "
+          "00000005, sent again in delivery 2 (d2), line 1 to 3, number 00000006 to 00000008"},
      .status = 1},
-    {.label = "a month resent is one finding naming its documents",
+    {.label = "a month resent is one finding per document",
      .deliveries = Changed(3, [](Delivery& d) { d.sales = Second().sales; }),
      .found =
-         {"damage: SALES.TXT: 2 document(s) of delivery 2 (d2) sent again in delivery 3 (d3): 00003 of "
-          "20261115 (lines 1 to 2, numbers 00000006 to 00000007; again lines 1 to 2, numbers 00000009 to "
-          "00000010), 00004 of 20261120 (line 3, number 00000008; again line 3, number 00000011)"},
+         {"damage: SALES.TXT: document 00003 of 20261115 of delivery 2 (d2), line 1 to 2, number 00000006 to "
+          "00000007, sent again in delivery 3 (d3), line 1 to 2, number 00000009 to 00000010",
+          "damage: SALES.TXT: document 00004 of 20261120 of delivery 2 (d2), line 3, number 00000008, sent "
+          "again in delivery 3 (d3), line 3, number 00000011"},
      .status = 1},
     {.label = "overlapping periods",
      .deliveries = Changed(2,
@@ -366,10 +366,10 @@ const HistoryRow kHistoryRows[] = {
                            }),
      .accept = "JBA-4711 resent 20261110 00002\r\n",
      .found =
-         {"note: SALES.TXT: 1 document(s) of delivery 1 (d1) sent again in delivery 2 (d2): 00002 of "
-          "20261110 "
-          "(lines 3 to 5, numbers 00000003 to 00000005; again lines 1 to 3, numbers 00000006 to 00000008): "
-          "announced by the shop (accept.txt:1)"}},
+         {"note: SALES.TXT: document 00002 of 20261110 of delivery 1 (d1), line 3 to 5, number 00000003 to "
+          "00000005, sent again in delivery 2 (d2), line 1 to 3, number 00000006 to 00000008: announced by "
+          "the "
+          "shop (accept.txt:1)"}},
     {.label = "an overlong first line carries its number into the history",
      .deliveries = {First(), Second(), Third()},
      .found =
@@ -415,9 +415,9 @@ const HistoryRow kHistoryRows[] = {
                  [](Delivery& d) {
                      d.sales = {{"20261110", "00002", 1}, {"20261111", "00007", 1}, {"20261110", "00002", 1}};
                  }),
-     .found = {"damage: SALES.TXT: 1 document(s) of delivery 1 (d1) sent again in delivery 2 (d2): 00002 of "
-               "20261110 (lines 3 to 5, numbers 00000003 to 00000005; again line 1, number 00000006; line 3, "
-               "number 00000008)"},
+     .found =
+         {"damage: SALES.TXT: document 00002 of 20261110 of delivery 1 (d1), line 3 to 5, number 00000003 "
+          "to 00000005, sent again in delivery 2 (d2), line 1, number 00000006"},
      .status = 1},
     {.label = "a delivery re-saved in Windows-1250 is one finding per file",
      .deliveries = PolishShop(),

@@ -57,7 +57,7 @@ TEST_P(ChunkEnds, SplitNoLine) {
         exportcheck::CheckSalesFile(in, {}, &file);
         fclose(in);
         EXPECT_EQ(file.dataLines, kLines);
-        EXPECT_FALSE(file.unreadable);
+        EXPECT_FALSE(file.unreadable());
         if (!damage) {
             EXPECT_TRUE(file.findings.empty()) << exportcheck::Sentence(file.findings.front(), {});
             EXPECT_EQ(file.allDates.lines, kLines);

@@ -21,27 +21,8 @@ namespace fs = std::filesystem;
 using checktest::Delivery;
 
 // The report and the exit status of a command line run in this process.
-struct Outcome {
-    int status{};
-    std::string out{};
-    std::string err{};
-};
-
-std::string ReadAll(FILE* file) {
-    rewind(file);
-    std::string text;
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof(buffer), file)) > 0;) text.append(buffer, n);
-    fclose(file);
-    return text;
-}
-
-Outcome RunCommand(const std::vector<std::string>& arguments) {
-    FILE* out = tmpfile();
-    FILE* err = tmpfile();
-    const int status = exportcheck::RunCheckCommand(arguments, out, err);
-    return {status, ReadAll(out), ReadAll(err)};
-}
+using checktest::Outcome;
+using checktest::RunCommand;
 
 // Two deliveries of one shop in folders named by month; `salesFrom` is where the
 // second one's sales numbers begin (6 continues the first).

@@ -70,19 +70,22 @@ TEST(DeskExports, NameEveryLineWithItsShopAndDeliveryAndWriteFormulasAsText) {
     WriteTree();
     ASSERT_EQ(RunDesk({"load", "tree", "--db", "x.sqlite"}).status, 1);
     const std::string sales = RunDesk({"export", "sales", "--db", "x.sqlite"}).out;
-    EXPECT_EQ(sales.substr(0, sales.find("\r\n")),
-              "shop,delivery,line_number,sale_date,document_number,ean,quantity,amount,jba_number,year_digit");
+    EXPECT_EQ(
+        sales.substr(0, sales.find("\r\n")),
+        "shop,delivery,line_number,sale_date,document_number,ean,quantity,amount,jba_number,year_digit");
     // The formula-like shop as text; the damaged month of the other shop left out.
     EXPECT_NE(sales.find("\r\n\"'=1+2\",2026-10,1,20261003,00001,"), std::string::npos) << sales;
     EXPECT_NE(sales.find("\r\n\"'=1+2\",2026-11,6,20261105,00003,"), std::string::npos) << sales;
     EXPECT_NE(sales.find("\r\n\"plain, shop\",2026-10,5,"), std::string::npos) << sales;
     EXPECT_EQ(sales.find("\"plain, shop\",2026-11"), std::string::npos) << sales;
     const std::string status = RunDesk({"export", "status", "--db", "x.sqlite", "--format", "json"}).out;
-    EXPECT_EQ(status,
-              "[\n  {\"shop\": \"=1+2\", \"month\": \"2026-10\", \"status\": \"clean\", \"deliveries\": 1},\n"
-              "  {\"shop\": \"=1+2\", \"month\": \"2026-11\", \"status\": \"clean\", \"deliveries\": 1},\n"
-              "  {\"shop\": \"plain, shop\", \"month\": \"2026-10\", \"status\": \"clean\", \"deliveries\": 1},\n"
-              "  {\"shop\": \"plain, shop\", \"month\": \"2026-11\", \"status\": \"damaged\", \"deliveries\": 1}\n]\n");
+    EXPECT_EQ(
+        status,
+        "[\n  {\"shop\": \"=1+2\", \"month\": \"2026-10\", \"status\": \"clean\", \"deliveries\": 1},\n"
+        "  {\"shop\": \"=1+2\", \"month\": \"2026-11\", \"status\": \"clean\", \"deliveries\": 1},\n"
+        "  {\"shop\": \"plain, shop\", \"month\": \"2026-10\", \"status\": \"clean\", \"deliveries\": 1},\n"
+        "  {\"shop\": \"plain, shop\", \"month\": \"2026-11\", \"status\": \"damaged\", \"deliveries\": "
+        "1}\n]\n");
     const std::string deliveries = RunDesk({"export", "deliveries", "--db", "x.sqlite"}).out;
     // Every delivery's files with their hashes.
     EXPECT_NE(deliveries.find("VELMORA/SALES.TXT "), std::string::npos) << deliveries;
@@ -108,7 +111,8 @@ TEST(DeskExports, AreTheSameBytesFromSqliteAndPostgresql) {
     unsetenv("SOURCE_DATE_EPOCH");
     for (const char* what : kExports) {
         for (const char* format : {"csv", "json"}) {
-            const desktest::Outcome sqlite = RunDesk({"export", what, "--db", "x.sqlite", "--format", format});
+            const desktest::Outcome sqlite =
+                RunDesk({"export", what, "--db", "x.sqlite", "--format", format});
             const desktest::Outcome server = RunDesk({"export", what, "--db", postgres, "--format", format});
             EXPECT_EQ(sqlite.status, 0) << sqlite.err;
             EXPECT_GT(sqlite.out.size(), 60u) << what;

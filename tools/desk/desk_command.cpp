@@ -1,8 +1,11 @@
 // velmora-desk's command line (see desk_command.h).
 #include "tools/desk/desk_command.h"
 
+#include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
+#include <system_error>
 
 #include "tools/desk/desk_status.h"
 #include "tools/desk/load.h"
@@ -82,6 +85,12 @@ int RunDeskCommand(const std::vector<std::string>& arguments, FILE* out, FILE* e
                 const long jobs = std::strtol(options["--jobs"].c_str(), &end, 10);
                 if (*end != '\0' || jobs < 0 || jobs > 256) return Usage(err, "--jobs takes 0 to 256");
                 load.jobs = static_cast<unsigned>(jobs);
+            }
+            // A root that is not there leaves no empty desk behind.
+            std::error_code missing;
+            if (!std::filesystem::is_directory(load.root, missing)) {
+                fprintf(err, "velmora-desk: %s: not a folder\n", load.root.c_str());
+                return kDeskUnreadable;
             }
             std::unique_ptr<Database> db = OpenDesk(url, true);
             return Load(*db, load, out, err);

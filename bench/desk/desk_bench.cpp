@@ -61,8 +61,8 @@ void WriteShop(const fs::path& shop, long salesLines, int stockLines) {
             for (int i = 0; i < kLinesPerDocument && number < last; ++i) {
                 ++number;
                 const int n = snprintf(line, sizeof(line), "R   %s%05ld%50s%c%05d%010d%-20s%d%08ld\r\n", date,
-                                       document % 100000, Ean(number % 5000).c_str(), '+', 1 + i, 100 + i, "VF-0042",
-                                       26, number);
+                                       document % 100000, Ean(number % 5000).c_str(), '+', 1 + i, 100 + i,
+                                       "VF-0042", 26, number);
                 fwrite(line, 1, static_cast<size_t>(n), sales);
             }
         }
@@ -70,8 +70,8 @@ void WriteShop(const fs::path& shop, long salesLines, int stockLines) {
         fclose(sales);
         FILE* stock = fopen((shop / name / "VELMORA" / "INVENTORY.TXT").c_str(), "wb");
         for (int i = 0; i < stockLines; ++i) {
-            const int n = snprintf(line, sizeof(line), "R   %50s%05d%d%08ld%-11s2026%02d28\r\n", Ean(i).c_str(), i % 50,
-                                   26, ++stockNumber, "VF-0042", month);
+            const int n = snprintf(line, sizeof(line), "R   %50s%05d%d%08ld%-11s2026%02d28\r\n",
+                                   Ean(i).c_str(), i % 50, 26, ++stockNumber, "VF-0042", month);
             fwrite(line, 1, static_cast<size_t>(n), stock);
         }
         fputs("END", stock);
@@ -114,15 +114,15 @@ Spread SpreadOf(std::vector<double> values) {
 
 void PrintRatio(const char* what, const std::vector<double>& ratios, double goal) {
     const Spread s = SpreadOf(ratios);
-    printf("%s: median %.2f (lowest %.2f, highest %.2f) over %zu pairs; the goal: at most %.2f\n", what, s.median,
-           s.lowest, s.highest, ratios.size(), goal);
+    printf("%s: median %.2f (lowest %.2f, highest %.2f) over %zu pairs; the goal: at most %.2f\n", what,
+           s.median, s.lowest, s.highest, ratios.size(), goal);
 }
 
 // A URL with a schema of its own, made empty.
 std::string Schema(const std::string& psql, const std::string& url, const std::string& schema) {
     Quiet(psql + " -q " + Quote(url) + " -c " +
-          Quote("SET client_min_messages = warning; DROP SCHEMA IF EXISTS " + schema + " CASCADE; CREATE SCHEMA " +
-                schema));
+          Quote("SET client_min_messages = warning; DROP SCHEMA IF EXISTS " + schema +
+                " CASCADE; CREATE SCHEMA " + schema));
     return url + (url.find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" + schema;
 }
 
@@ -153,16 +153,19 @@ int main(int argc, char** argv) {
     for (int pair = 1; pair <= pairs; ++pair) {
         const std::string db = (folder / "desk.sqlite").string();
         fs::remove(db);
-        const double load = Timed(Quote(desk) + " load " + Quote(year) + " --db " + Quote(db) + " >/dev/null");
+        const double load =
+            Timed(Quote(desk) + " load " + Quote(year) + " --db " + Quote(db) + " >/dev/null");
         if (pair == 1) {
-            Quiet(Quote(sqlite3) + " -csv " + Quote(db) + " 'SELECT * FROM sales_lines' >" + Quote(rows));
+            Timed(Quote(sqlite3) + " -csv " + Quote(db) + " 'SELECT * FROM sales_lines' >" + Quote(rows));
             fs::copy_file(db, empty, fs::copy_options::overwrite_existing);
             Quiet(Quote(sqlite3) + " " + Quote(empty) + " 'DELETE FROM sales_lines; VACUUM'");
         }
         const std::string target = (folder / "import.sqlite").string();
         fs::copy_file(empty, target, fs::copy_options::overwrite_existing);
-        const double import = Timed(Quote(sqlite3) + " " + Quote(target) + " '.import --csv " + rows + " sales_lines'");
-        printf("sqlite pair %d: desk load %.3f s, .import %.3f s, ratio %.2f\n", pair, load, import, load / import);
+        const double import =
+            Timed(Quote(sqlite3) + " " + Quote(target) + " '.import --csv " + rows + " sales_lines'");
+        printf("sqlite pair %d: desk load %.3f s, .import %.3f s, ratio %.2f\n", pair, load, import,
+               load / import);
         ratios.push_back(load / import);
     }
     PrintRatio("SQLite: the desk's load of the year over .import of its rows", ratios, 1.5);
@@ -174,10 +177,11 @@ int main(int argc, char** argv) {
         Quiet(Quote(desk) + " load " + Quote(year) + " --db " + Quote(copy));
         for (int pair = 1; pair <= pairs; ++pair) {
             const std::string url = Schema(psql, postgres, "bench_load");
-            const double load = Timed(Quote(desk) + " load " + Quote(year) + " --db " + Quote(url) + " >/dev/null");
+            const double load =
+                Timed(Quote(desk) + " load " + Quote(year) + " --db " + Quote(url) + " >/dev/null");
             Quiet(psql + " -q " + Quote(copy) + " -c 'TRUNCATE sales_lines'");
-            const double copied =
-                Timed(psql + " -q " + Quote(copy) + " -c " + Quote("\\copy sales_lines FROM '" + rows + "' CSV"));
+            const double copied = Timed(psql + " -q " + Quote(copy) + " -c " +
+                                        Quote("\\copy sales_lines FROM '" + rows + "' CSV"));
             printf("postgresql pair %d: desk load %.3f s, COPY FROM %.3f s, ratio %.2f\n", pair, load, copied,
                    load / copied);
             ratios.push_back(load / copied);
@@ -194,18 +198,22 @@ int main(int argc, char** argv) {
         snprintf(name, sizeof(name), "shop%03d", shop);
         WriteShop(fs::path(tree) / name, 12 * 40, 20);
     }
-    for (const std::string& url :
-         {(folder / "tree.sqlite").string(), postgres.empty() ? std::string() : Schema(psql, postgres, "bench_tree")}) {
+    for (const std::string& url : {(folder / "tree.sqlite").string(),
+                                   postgres.empty() ? std::string() : Schema(psql, postgres, "bench_tree")}) {
         if (url.empty()) continue;
         const char* engine = url.rfind("postgres", 0) == 0 ? "PostgreSQL" : "SQLite";
-        const double first = Timed(Quote(desk) + " load " + Quote(tree) + " --db " + Quote(url) + " >/dev/null");
+        const double first =
+            Timed(Quote(desk) + " load " + Quote(tree) + " --db " + Quote(url) + " >/dev/null");
         std::vector<double> again;
         for (int run = 0; run < pairs; ++run)
-            again.push_back(Timed(Quote(desk) + " load " + Quote(tree) + " --db " + Quote(url) + " >/dev/null"));
+            again.push_back(
+                Timed(Quote(desk) + " load " + Quote(tree) + " --db " + Quote(url) + " >/dev/null"));
         const Spread s = SpreadOf(again);
-        printf("%s, 200 shops x 12 months (2,400 deliveries, 115,200 sales lines): first load %.2f s; loaded again "
-               "unchanged: median %.3f s (lowest %.3f, highest %.3f) over %d runs; the goal: under 1 s\n",
-               engine, first, s.median, s.lowest, s.highest, pairs);
+        printf(
+            "%s, 200 shops x 12 months (2,400 deliveries, 115,200 sales lines): first load %.2f s; loaded "
+            "again "
+            "unchanged: median %.3f s (lowest %.3f, highest %.3f) over %d runs; the goal: under 1 s\n",
+            engine, first, s.median, s.lowest, s.highest, pairs);
     }
     fs::remove_all(folder);
     return 0;

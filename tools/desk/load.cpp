@@ -543,6 +543,13 @@ int Load(Database& db, const LoadOptions& options, FILE* out, FILE* err) {
                 status = std::max(status, kDeskUnreadable);
                 continue;
             }
+            // A delivery is never removed nor replaced: one held with these very files
+            // when the run began needs no transaction.
+            if (auto it = held.find({shop, delivery.folder});
+                it != held.end() && it->second.hashes == delivery.hashes) {
+                ++unchanged;
+                continue;
+            }
             db.BeginWriting();
             try {
                 // Another load may have taken it meanwhile: what the desk holds now decides.

@@ -203,11 +203,12 @@ TEST_P(Engines, MonthByMonthGivesTheFindingsOfOneCheckOverTheWholeHistory) {
     }
 }
 
-// A tree of three shops over months: each month one delivery folder per shop, with
-// an optional change.
+// A tree of shops over months: each month one delivery folder per shop, one shop's
+// numbers leaving a gap of two, one shop sending nothing.
 void WriteMonth(int month, const std::vector<std::string>& shops, int32_t* next,
-                const std::string& gapShop = "", bool resend = false) {
+                const std::string& gapShop = "", const std::string& silentShop = "") {
     for (size_t s = 0; s < shops.size(); ++s) {
+        if (shops[s] == silentShop) continue;
         const std::string name = "2026-" + std::string(month < 10 ? "0" : "") + std::to_string(month);
         const std::string day = "2026" + std::string(month < 10 ? "0" : "") + std::to_string(month);
         Delivery delivery{.folder = "tree/" + shops[s] + "/" + name,
@@ -217,12 +218,8 @@ void WriteMonth(int month, const std::vector<std::string>& shops, int32_t* next,
                           .inventoryDate = day + "28",
                           .inventoryFrom = 2 * month - 1};
         if (shops[s] == gapShop) delivery.salesFrom += 2;
-        if (resend && s == 0)
-            delivery.sales.insert(delivery.sales.begin(),
-                                  {day.substr(0, 4) + "0" + std::to_string(month - 1) + "12",
-                                   "1" + std::to_string(month - 1) + "002", 1});
         checktest::WriteDelivery(delivery);
-        next[s] = delivery.salesFrom + 3 + (resend && s == 0 ? 1 : 0);
+        next[s] = delivery.salesFrom + 3;
     }
 }
 
@@ -267,6 +264,17 @@ TEST_P(Engines, TreeOfThreeShopsLoadsOnceThenJudgesEachNewMonth) {
     EXPECT_NE(status.find("south  clean       clean       clean       damaged     clean"), std::string::npos)
         << status;
     EXPECT_NE(status.find("2026-05: every shop has sent"), std::string::npos) << status;
+
+    // A sixth month that one shop has not sent yet.
+    WriteMonth(6, shops, next, "", "west");
+    EXPECT_EQ(RunDesk(Db({"load", "tree"})).status, 0);
+    const std::string june = RunDesk(Db({"status"})).out;
+    EXPECT_NE(june.find("west   clean       clean       clean       clean       clean       -"),
+              std::string::npos)
+        << june;
+    EXPECT_NE(june.find("2026-06: 1 shop has not sent: west"), std::string::npos) << june;
+    EXPECT_NE(RunDesk(Db({"status", "--month", "2026-05"})).out.find("2026-05: every shop has sent"),
+              std::string::npos);
 }
 
 TEST_P(Engines, AResentDocumentIsCountedOnceFromTheDeliveryThatFirstBroughtIt) {

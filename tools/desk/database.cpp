@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <utility>
 
 namespace desk {
@@ -172,17 +173,9 @@ std::string ErrorOf(PGconn* connection, const PGresult* result) {
 
 class PostgresStatement : public Statement {
   public:
-    PostgresStatement(PGconn* connection, const std::string& sql, int id)
-        : connection_(connection), name_("desk_" + std::to_string(id)) {
-        const std::string text = Numbered(sql);
-        Result prepared(PQprepare(connection, name_.c_str(), text.c_str(), 0, nullptr));
-        if (PQresultStatus(prepared.get()) != PGRES_COMMAND_OK)
-            throw DatabaseError("cannot prepare a statement: " + ErrorOf(connection, prepared.get()));
-    }
-    ~PostgresStatement() override {
-        const std::string deallocate = "DEALLOCATE " + name_;  // a name of the desk's own
-        PQclear(PQexec(connection_, deallocate.c_str()));
-    }
+    // A statement that the session has prepared under `name`.
+    PostgresStatement(PGconn* connection, std::string name)
+        : connection_(connection), name_(std::move(name)) {}
     void Bind(int index, int64_t value) override { Slot(index) = std::to_string(value); }
     void Bind(int index, const std::string& value) override { Slot(index) = value; }
     void BindNull(int index) override { Slot(index).reset(); }
@@ -340,8 +333,19 @@ class Postgres : public Database {
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
             throw DatabaseError(ErrorOf(connection_, result.get()));
     }
+    // Each text is prepared once per session and kept: the server plans it once, and
+    // a statement made again costs no round trip.
     std::unique_ptr<Statement> Prepare(const std::string& sql) override {
-        return std::make_unique<PostgresStatement>(connection_, sql, ++statements_);
+        auto it = prepared_.find(sql);
+        if (it == prepared_.end()) {
+            const std::string name = "desk_" + std::to_string(prepared_.size() + 1);
+            const std::string text = Numbered(sql);
+            Result result(PQprepare(connection_, name.c_str(), text.c_str(), 0, nullptr));
+            if (PQresultStatus(result.get()) != PGRES_COMMAND_OK)
+                throw DatabaseError("cannot prepare a statement: " + ErrorOf(connection_, result.get()));
+            it = prepared_.emplace(sql, name).first;
+        }
+        return std::make_unique<PostgresStatement>(connection_, it->second);
     }
     std::unique_ptr<BulkInsert> Bulk(const std::string& table,
                                      const std::vector<std::string>& columns) override {
@@ -373,7 +377,7 @@ class Postgres : public Database {
 
   private:
     PGconn* connection_ = nullptr;
-    int statements_ = 0;
+    std::map<std::string, std::string> prepared_;  // text: name
 };
 
 }  // namespace

@@ -18,7 +18,8 @@ sh scripts/lint.sh
 # velmora-check, built and tested natively (no Wine).
 cmake --build build-native
 ctest --test-dir build-native --output-on-failure -j8
-# velmora-desk, natively, on SQLite and on a throwaway PostgreSQL cluster of its own.
+# velmora-desk, natively, on SQLite and on a throwaway PostgreSQL cluster of its own;
+# its build takes in the page's unit tests and its check in headless Chromium.
 sh scripts/desk-test.sh
 cmake --build --preset mingw
 say_before_new_wine_prefix build test

@@ -45,6 +45,17 @@ TEST(DeskPage, ShowsTheShopsMonthsAndFindingsInHeadlessChromium) {
     EXPECT_EQ(dom.find("<img src=\"x\""), std::string::npos);
     for (const char* part : {"north", "2026-10", "2026-11", "00000006 to 00000008 missing"})
         EXPECT_NE(dom.find(part), std::string::npos) << part;
+
+    // The page's own browser check on this page: every shop's row and month's column,
+    // the cells' statuses, no element from a name, and a screenshot that is not blank.
+    checktest::WriteBytes(
+        "expect.json",
+        "{\"shops\": [\"<img src=x onerror=alert(1)>\", \"north\"], \"months\": [\"2026-10\", "
+        "\"2026-11\"], \"cells\": [{\"shop\": \"<img src=x onerror=alert(1)>\", \"month\": "
+        "\"2026-11\", \"text\": \"damaged\"}]}");
+    const std::string browser = std::string("python3 ") + VELMORA_DESK_PAGE_BROWSER_TEST + " --page '" +
+                                file.string() + "' --expect expect.json >browser.log 2>&1";
+    EXPECT_EQ(std::system(browser.c_str()), 0) << desktest::FileText("browser.log");
 }
 
 }  // namespace

@@ -38,7 +38,8 @@ constexpr StatusStyle kOtherStatus = {"", "st-other", 4, ""};
 // A shop-by-month cell without any delivery.
 constexpr StatusStyle kMissing = {"missing", "st-missing", 0, "no delivery for the month"};
 
-// A delivery of these statuses gets a findings section even when it has no findings.
+// A delivery of this rank or above (damaged, unreadable) gets a findings section even
+// when it has no findings.
 constexpr int kReportedRank = 5;
 
 // Findings listed per delivery; the rest are counted, and the desk's findings export
@@ -206,6 +207,10 @@ struct MonthTotal {
     Measure quantity;
     Measure amount;
     bool present = false;  // the model has a total for the month
+
+    std::string Label(Measure MonthTotal::*measure) const {
+        return present ? (this->*measure).Label() : std::string("no sales");
+    }
 };
 
 // The model laid out for drawing: every shop and month that anything names, each cell's
@@ -247,9 +252,8 @@ Layout Lay(const PageModel& model) {
     for (const PageDelivery& delivery : model.deliveries) IndexOf(named, named_index, delivery.month);
     for (const PageMonthTotal& total : model.totals) IndexOf(named, named_index, total.month);
     for (std::size_t i = listed; i < named.size(); ++i) layout.unlisted_months.push_back(named[i]);
-    std::stable_partition(named.begin(), named.end(), [](const std::string& m) { return IsMonth(m); });
     const auto real_end =
-        std::find_if_not(named.begin(), named.end(), [](const std::string& m) { return IsMonth(m); });
+        std::stable_partition(named.begin(), named.end(), [](const std::string& m) { return IsMonth(m); });
     std::sort(named.begin(), real_end);
     layout.months = named;
     std::map<std::string, std::size_t> month_index;
@@ -294,6 +298,25 @@ std::size_t LatestMonth(const Layout& layout) {
     return layout.months.size() - 1;
 }
 
+// Opens one of the page's cards: a section with its heading and, when there is one, a
+// line on what it shows; the caller closes it.
+void OpenCard(std::string& out, std::string_view id, std::string_view heading, std::string_view lead) {
+    out += "<section class=\"card\" id=\"";
+    out += id;
+    out += "\" aria-labelledby=\"";
+    out += id;
+    out += "-h\">\n<h2 id=\"";
+    out += id;
+    out += "-h\">";
+    out += heading;
+    out += "</h2>\n";
+    if (!lead.empty()) {
+        out += "<p class=\"lead\">";
+        out += lead;
+        out += "</p>\n";
+    }
+}
+
 constexpr std::string_view kStyle = R"css(
 :root{--ink:#1c2230;--muted:#5a6372;--line:#d8dce3;--paper:#f4f5f8;--card:#fff;--accent:#0b5cab}
 *{box-sizing:border-box}
@@ -319,16 +342,16 @@ p.lead{margin:0 0 14px;color:var(--muted)}
 .notsent.ok{border-left-color:#0f7a55;background:#e7f5ee}
 .legend{display:flex;flex-wrap:wrap;gap:8px 18px;margin:0 0 14px;padding:0;list-style:none;color:var(--muted);font-size:12px}
 .legend .cellmark{display:inline-block;min-width:76px;text-align:center;border-radius:4px;padding:2px 6px;margin-right:6px;font-weight:600}
-.scroll{overflow:auto;max-height:78vh;border:1px solid var(--line);border-radius:8px}
+.scroll{display:inline-block;max-width:100%;overflow:auto;max-height:78vh;border:1px solid var(--line);border-radius:8px;vertical-align:top}
 table{border-collapse:collapse}
 table.matrix{border-collapse:separate;border-spacing:3px;font-size:12px}
 .matrix thead th{position:sticky;top:0;z-index:2;background:#fff;padding:6px 4px;font-weight:650;color:var(--muted);font-variant-numeric:tabular-nums;white-space:nowrap}
 .matrix th[scope=row]{position:sticky;left:0;z-index:1;background:#fff;text-align:left;padding:4px 12px 4px 8px;font-weight:600;white-space:nowrap;max-width:260px;overflow:hidden;text-overflow:ellipsis}
 .matrix thead th:first-child{left:0;z-index:3;text-align:left;padding-left:8px}
-.matrix td{min-width:82px;height:30px;padding:3px 6px;text-align:center;border-radius:5px;font-weight:600;line-height:1.25}
+.matrix td{min-width:64px;height:28px;padding:3px 5px;text-align:center;border-radius:5px;font-weight:600;line-height:1.25}
 .matrix td a{color:inherit;text-decoration:underline;text-underline-offset:2px}
 .matrix tfoot th,.matrix tfoot td{background:#fff;color:var(--muted);font-weight:600;font-variant-numeric:tabular-nums}
-.matrix tfoot td{height:auto;border-top:2px solid var(--line);border-radius:0}
+.matrix tfoot td{height:auto;padding-top:6px;border-radius:0}
 .st-clean{background:#d3efe2;color:#0b4a33}
 .st-accepted{background:#d4e6f7;color:#0b3a63}
 .st-warning{background:#fbe6ae;color:#5e4200}
@@ -353,17 +376,22 @@ svg.chart .absent{fill:var(--muted);font-style:italic}
 details{margin:16px 0 0}
 summary{cursor:pointer;color:var(--accent);font-weight:600}
 table.plain{margin-top:10px;font-size:13px;font-variant-numeric:tabular-nums}
+table.findings{width:100%}
+table.findings th:nth-child(1){width:140px}
+table.findings th:nth-child(2){width:90px}
+table.findings th:nth-child(3){width:150px}
 table.plain th,table.plain td{padding:5px 14px 5px 8px;border-bottom:1px solid var(--line);text-align:left;vertical-align:top}
 table.plain thead th{color:var(--muted);font-size:12px;text-transform:uppercase;letter-spacing:.5px;border-bottom:2px solid var(--line)}
 table.plain .num{text-align:right}
 table.plain tbody tr:nth-child(even){background:#fafbfc}
 table.plain code{font-size:12px;background:#eef1f5;padding:1px 5px;border-radius:4px}
-section.delivery{border-top:1px solid var(--line);padding:16px 0 4px;margin-top:14px}
+section.delivery{border-top:1px solid var(--line);padding:14px 0 2px;margin-top:12px}
 section.delivery:first-of-type{border-top:none;margin-top:4px}
 section.delivery h3 .chip{margin-right:8px;vertical-align:1px}
 section.delivery p.meta{margin:3px 0 0;color:var(--muted)}
 em.none{color:var(--muted)}
 .quiet{color:var(--muted);margin:0}
+@media print{body{background:#fff}nav.jump{display:none}.scroll{max-height:none;overflow:visible}section.card{box-shadow:none;break-inside:avoid-page}}
 )css";
 
 // One chart: a horizontal bar per month, from a zero line that sits where the smallest
@@ -386,7 +414,7 @@ void AppendChart(std::string& out, std::string_view id, std::string_view caption
         const Measure& m = total.*measure;
         low = std::min(low, m.approx);
         high = std::max(high, m.approx);
-        labels.push_back(total.present ? m.Label() : std::string("no sales"));
+        labels.push_back(total.Label(measure));
         std::size_t& room = (m.approx < 0) ? negative_label : positive_label;
         room = std::max(room, CodePoints(labels.back()));
     }
@@ -442,6 +470,12 @@ void AppendChart(std::string& out, std::string_view id, std::string_view caption
 
 void AppendHead(std::string& out, const PageModel& model, std::string_view title) {
     out += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
+    // The browser is told to run no script and to fetch nothing: the page needs neither,
+    // so that even a name that got into the markup could do nothing.
+    out +=
+        "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src "
+        "'unsafe-inline'; "
+        "base-uri 'none'; form-action 'none'\">\n";
     out += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
     out += "<meta name=\"color-scheme\" content=\"light\">\n<title>";
     AppendText(out, title);
@@ -468,9 +502,8 @@ void AppendSummary(std::string& out, const PageModel& model, const Layout& layou
         missing += static_cast<std::size_t>(
             std::count_if(row.begin(), row.end(), [](const auto& cell) { return cell.empty(); }));
     }
-    out +=
-        "<section class=\"card\" id=\"summary\" aria-labelledby=\"summary-h\">\n"
-        "<h2 id=\"summary-h\">Summary</h2>\n<dl class=\"summary\">";
+    OpenCard(out, "summary", "Summary", "");
+    out += "<dl class=\"summary\">";
     const auto figure = [&](std::string_view name, const std::string& value) {
         out += "<div><dt>";
         out += name;
@@ -586,11 +619,10 @@ void AppendCell(std::string& out, const PageModel& model, const Layout& layout,
 }
 
 void AppendMatrix(std::string& out, const PageModel& model, const Layout& layout) {
-    out +=
-        "<section class=\"card\" id=\"matrix\" aria-labelledby=\"matrix-h\">\n"
-        "<h2 id=\"matrix-h\">Deliveries by shop and month</h2>\n"
-        "<p class=\"lead\">One row per shop, one column per month. A cell names the status of each "
-        "delivery of the month; a status with findings links to them.</p>\n";
+    OpenCard(
+        out, "matrix", "Deliveries by shop and month",
+        "One row per shop, one column per month. A cell names the status of each delivery of the month; a "
+        "status with findings links to them.");
     if (layout.shops.empty() || layout.months.empty()) {
         out += "<p class=\"quiet\">No deliveries are loaded yet";
         if (!layout.shops.empty()) {
@@ -636,11 +668,10 @@ void AppendMatrix(std::string& out, const PageModel& model, const Layout& layout
 }
 
 void AppendTotals(std::string& out, const Layout& layout) {
-    out +=
-        "<section class=\"card\" id=\"totals\" aria-labelledby=\"totals-h\">\n"
-        "<h2 id=\"totals-h\">Monthly sales totals</h2>\n"
-        "<p class=\"lead\">The sales lines of every shop's clean and accepted deliveries, in the files' "
-        "whole units. Bars are drawn to the largest total; negative totals point left.</p>\n";
+    OpenCard(
+        out, "totals", "Monthly sales totals",
+        "The sales lines of every shop's clean and accepted deliveries, in the files' whole units. Bars are "
+        "drawn to the largest total; negative totals point left.");
     if (layout.months.empty()) {
         out += "<p class=\"quiet\">No sales are loaded yet.</p>\n</section>\n";
         return;
@@ -657,20 +688,15 @@ void AppendTotals(std::string& out, const Layout& layout) {
         const MonthTotal& total = layout.totals[m];
         out += "<tr><th scope=\"row\">";
         AppendName(out, layout.months[m]);
-        out += "</th><td class=\"num\">" +
-               (total.present ? total.quantity.Label() : std::string("no sales")) +
-               "</td><td class=\"num\">" + (total.present ? total.amount.Label() : std::string("no sales")) +
-               "</td></tr>\n";
+        out += "</th><td class=\"num\">" + total.Label(&MonthTotal::quantity) + "</td><td class=\"num\">" +
+               total.Label(&MonthTotal::amount) + "</td></tr>\n";
     }
     out += "</tbody></table></details>\n</section>\n";
 }
 
 void AppendFindings(std::string& out, const PageModel& model, const Layout& layout) {
-    out +=
-        "<section class=\"card\" id=\"findings\" aria-labelledby=\"findings-h\">\n"
-        "<h2 id=\"findings-h\">Findings of the damaged deliveries</h2>\n"
-        "<p class=\"lead\">A section per delivery that is damaged, unreadable or has findings, by shop and "
-        "month.</p>\n";
+    OpenCard(out, "findings", "Findings of the damaged deliveries",
+             "A section per delivery that is damaged, unreadable or has findings, by shop and month.");
     if (layout.sections.empty()) {
         out += "<p class=\"quiet\">No delivery has findings.</p>\n";
     }

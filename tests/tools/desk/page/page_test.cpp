@@ -236,6 +236,16 @@ TEST(Page, IsOneStandaloneDocument) {
     ASSERT_NE(first->Attribute("charset"), nullptr);
     EXPECT_EQ(*first->Attribute("charset"), "utf-8");
     EXPECT_EQ(Only(FindAll(head, "title"), "the title").Text(), "velmora-desk: deliveries by shop and month");
+    // The browser runs no script of the page and fetches nothing for it.
+    std::vector<std::string> policies;
+    for (const Node* meta : FindAll(head, "meta")) {
+        const std::string* equiv = meta->Attribute("http-equiv");
+        if (equiv != nullptr && *equiv == "Content-Security-Policy")
+            policies.push_back(*meta->Attribute("content"));
+    }
+    ASSERT_EQ(policies.size(), 1u);
+    EXPECT_EQ(policies[0].rfind("default-src 'none';", 0), 0u) << policies[0];
+    EXPECT_EQ(policies[0].find("script-src"), std::string::npos) << policies[0];
 
     for (const Node* th : FindAll(document, "th")) {
         const std::string* scope = th->Attribute("scope");
@@ -253,8 +263,8 @@ TEST(Page, IsOneStandaloneDocument) {
     const std::string style = Only(FindAll(head, "style"), "the style").Text();
     EXPECT_EQ(style.find("url("), std::string::npos);
     EXPECT_EQ(style.find("@import"), std::string::npos);
-    for (std::size_t at = page.find("http"); at != std::string::npos; at = page.find("http", at + 1)) {
-        EXPECT_EQ(page.compare(at, 26, "http://www.w3.org/2000/svg"), 0) << page.substr(at, 40);
+    for (std::size_t at = page.find("://"); at != std::string::npos; at = page.find("://", at + 1)) {
+        EXPECT_EQ(page.compare(at - 4, 26, "http://www.w3.org/2000/svg"), 0) << page.substr(at - 4, 40);
     }
     // Every id once.
     std::vector<std::string> ids;

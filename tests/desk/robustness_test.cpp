@@ -223,10 +223,16 @@ TEST_P(Interrupted, ALoadKilledAtAnyPointLeavesWholeDeliveriesAndTheNextLoadFini
     if (reference.empty()) GTEST_SKIP() << "no PostgreSQL server given (VELMORA_DESK_PG)";
     setenv("SOURCE_DATE_EPOCH", "1790000000", 1);
     WriteTree(400);
-    const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(RunChild({"load", "tree", "--db", reference, "--jobs", "1"}).status, 0);
-    const auto whole =
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    // One load's time, its files in the page cache: the quickest of three.
+    std::chrono::microseconds whole = std::chrono::seconds(60);
+    for (int run = 0; run < 3; ++run) {
+        const std::string timing = desktest::FreshDesk(GetParam(), std::string("KillTiming") + GetParam());
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_EQ(RunChild({"load", "tree", "--db", timing, "--jobs", "1"}).status, 0);
+        whole = std::min(whole, std::chrono::duration_cast<std::chrono::microseconds>(
+                                    std::chrono::steady_clock::now() - start));
+    }
     const std::string expected = Exports(reference);
     const std::map<std::string, int> allLines = LinesByDelivery(reference);
     constexpr int kPoints = 24;

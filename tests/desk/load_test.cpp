@@ -188,8 +188,18 @@ TEST_P(Engines, MonthByMonthGivesTheFindingsOfOneCheckOverTheWholeHistory) {
             fs::create_directories(to.parent_path());
             fs::rename(delivery.folder, to);
         }
+        // A shop whose second delivery cannot be read (neither file in it): the numbering
+        // of the deliveries after it is the checker's still.
+        fs::create_directories("tree/unreadable/d" + std::to_string(step + 1));
+        if (step != 1) {
+            Delivery delivery = step == 0 ? First("unreadable") : Third("unreadable");
+            delivery.folder = "tree/unreadable/d" + std::to_string(step + 1);
+            checktest::WriteDelivery(delivery);
+        }
         const desktest::Outcome load = RunDesk(Db({"load", "tree", "--accept", "accept.txt"}));
-        ASSERT_LE(load.status, 1) << load.out << load.err;
+        // The month with the delivery that cannot be read says so; the others are 0 or 1.
+        ASSERT_EQ(load.status == 3, step == 1) << load.out << load.err;
+        ASSERT_LE(load.status, 3) << load.out << load.err;
         // After each month, the desk holds what a check of the history so far gives.
         EXPECT_EQ(DeskFindings(url_), CheckerFindings("tree", acceptance)) << "after month " << step + 1;
     }

@@ -44,3 +44,20 @@ printf '(exit status %s)\n' "$status"
 # shellcheck disable=SC2086
 (cd "$history" && ../../scripts/velmora-check --json $deliveries >history.json) || true
 printf '\nThe same as JSON: %s/history.json\n' "$history"
+
+# The receiving party's desk: the shop's history as a --shops tree (one shop, its
+# three deliveries), loaded into an SQLite desk, its status and its page.
+desk_tree=build/demo-desk/tree
+rm -rf build/demo-desk
+mkdir -p "$desk_tree/shop"
+for run in 1_october 2_november 3_november_again; do
+  cp -r "$history/$run" "$desk_tree/shop/$run"
+done
+printf '\n==== velmora-desk load %s --db build/demo-desk/desk.sqlite ====\n' "$desk_tree"
+status=0
+scripts/velmora-desk load "$desk_tree" --db build/demo-desk/desk.sqlite || status=$?
+printf '(exit status %s)\n' "$status"
+printf '\n==== velmora-desk status ====\n'
+scripts/velmora-desk status --db build/demo-desk/desk.sqlite
+scripts/velmora-desk page --out build/demo-desk/page --db build/demo-desk/desk.sqlite >/dev/null
+printf '\nThe desk: build/demo-desk/desk.sqlite; open its page: %s/build/demo-desk/page/index.html\n' "$(pwd)"

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Checks the layout of the sources and the shell scripts (scripts/lint.sh), builds
-# everything and runs every test: velmora-check's natively, the rest under Wine.
+# everything and runs every test: velmora-check's and velmora-desk's natively (the
+# desk's on SQLite and on a throwaway PostgreSQL cluster), the rest under Wine.
 # Installs what is missing first. Without arguments (as CI runs it) it then builds the
 # release twice and checks that the two packages are identical and that the released
 # DLL passes its checks (scripts/release.sh --verify); arguments go to the Wine tests'
@@ -17,10 +18,9 @@ sh scripts/lint.sh
 # velmora-check, built and tested natively (no Wine).
 cmake --build build-native
 ctest --test-dir build-native --output-on-failure -j8
-# The desk's page, natively: its unit tests and its check in headless Chromium.
-cmake -S tests/tools/desk/page -B build-desk-page -G Ninja >/dev/null
-cmake --build build-desk-page
-ctest --test-dir build-desk-page --output-on-failure -j8
+# velmora-desk, natively, on SQLite and on a throwaway PostgreSQL cluster of its own;
+# its build takes in the page's unit tests and its check in headless Chromium.
+sh scripts/desk-test.sh
 cmake --build --preset mingw
 say_before_new_wine_prefix build test
 build/wine-run.sh --init

@@ -18,7 +18,6 @@ else
   packages="$native_packages $desk_packages g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
 wine wine32:i386 googletest nlohmann-json3-dev python3 clang-format shellcheck gcovr"
 fi
-[ "${1:-}" = native ] || packages="$packages chromium" # the desk's page is checked in a browser
 
 missing=""
 for p in $packages; do

@@ -30,8 +30,19 @@ void TarnokLoseWritesAt(const char* name, uint32_t nth, int32_t keptBytes);
 void TarnokShortWriteOfAt(const char* name, uint32_t nth, int32_t items);
 void TarnokFailCloseOfAt(const char* name, uint32_t nth);
 void TarnokFailPrintFOfAt(const char* name, uint32_t nth);
-// Drops every armed file fault.
+// Drops every armed file fault, and gives the formatted write its C runtime's answer.
 void TarnokClearFileFaults();
+
+// What HostFilePrintF answers when it has written everything: the C runtime's count
+// of the characters it was given (the default, and what a reset gives back), 0, as a
+// host whose print answers only success, or the bytes that reach the disk in text
+// mode, each line feed counted with the CR before it. A failure answers -1 in each.
+enum : int32_t {
+    kTarnokPrintFCharacters = 0,
+    kTarnokPrintFZero = 1,
+    kTarnokPrintFDiskBytes = 2,
+};
+void TarnokSetPrintFAnswer(int32_t answer);
 
 // The name under which the file was opened that the HostFileClose at this place of the
 // call record closed, copied into buffer (NUL-terminated, cut to size); its length, or

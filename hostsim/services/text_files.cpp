@@ -4,6 +4,7 @@
 #include <strings.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -51,6 +52,8 @@ struct FaultState {
     std::vector<Fault> namedWrite;
     std::vector<Fault> namedClose;
     std::map<void*, LosingFile> losingFiles;
+    // What a formatted write that succeeded answers (TarnokSetPrintFAnswer).
+    int32_t printAnswer = kTarnokPrintFCharacters;
 };
 FaultState g_faults;
 
@@ -163,14 +166,14 @@ uint32_t OpenFileCount() { return static_cast<uint32_t>(g_open.files.size()); }
 extern "C" {
 
 char* __attribute__((stdcall)) SimHostDeleteFirstChar(char* text) {
-    tarnok::RecordCall(tarnok::kHostDeleteFirstChar, 0, text);
+    const tarnok::ServedCall served = tarnok::RecordCall(tarnok::kHostDeleteFirstChar, 0, text);
     if (tarnok::RecordOnly() || text == nullptr || text[0] == '\0') return text;
     memmove(text, text + 1, strlen(text));
     return text;
 }
 
 char* __attribute__((stdcall)) SimHostCopyString(char* dst, const char* src, int max) {
-    tarnok::RecordCall(tarnok::kHostCopyString, 0, dst, src, max);
+    const tarnok::ServedCall served = tarnok::RecordCall(tarnok::kHostCopyString, 0, dst, src, max);
     if (tarnok::RecordOnly() || dst == nullptr) return dst;
     int i = 0;
     for (; src != nullptr && i < max && src[i] != '\0'; ++i) dst[i] = src[i];
@@ -180,7 +183,7 @@ char* __attribute__((stdcall)) SimHostCopyString(char* dst, const char* src, int
 
 // The 64 that the module passes is the share mode (deny none).
 void* __attribute__((stdcall)) SimHostFileOpen(const char* name, const char* mode, int share, int b, int c) {
-    tarnok::RecordCall(tarnok::kHostFileOpen, 0, name, mode, share, b, c);
+    const tarnok::ServedCall served = tarnok::RecordCall(tarnok::kHostFileOpen, 0, name, mode, share, b, c);
     if (tarnok::RecordOnly() || name == nullptr || mode == nullptr) return nullptr;
     if (FaultFires(g_faults.open, name, nullptr)) return nullptr;
     int32_t keptBytes = 0;
@@ -197,7 +200,7 @@ void* __attribute__((stdcall)) SimHostFileOpen(const char* name, const char* mod
 }
 
 int __attribute__((stdcall)) SimHostFileClose(void* file) {
-    tarnok::RecordCall(tarnok::kHostFileClose, 0, file);
+    const tarnok::ServedCall served = tarnok::RecordCall(tarnok::kHostFileClose, 0, file);
     int result = 0;
     if (!tarnok::RecordOnly() && file != nullptr) {
         const bool namedFault = NamedFaultFires(g_faults.namedClose, file, nullptr);
@@ -218,14 +221,15 @@ int __attribute__((stdcall)) SimHostFileClose(void* file) {
 }
 
 int __attribute__((stdcall)) SimHostFileRead(void* buffer, int size, int count, void* file) {
-    tarnok::RecordCall(tarnok::kHostFileRead, 0, buffer, size, count, file);
+    const tarnok::ServedCall served = tarnok::RecordCall(tarnok::kHostFileRead, 0, buffer, size, count, file);
     if (tarnok::RecordOnly() || file == nullptr) return 0;
     return static_cast<int>(
         fread(buffer, static_cast<size_t>(size), static_cast<size_t>(count), static_cast<FILE*>(file)));
 }
 
 int __attribute__((stdcall)) SimHostFileWrite(const void* buffer, int size, int count, void* file) {
-    tarnok::RecordCall(tarnok::kHostFileWrite, 0, buffer, size, count, file);
+    const tarnok::ServedCall served =
+        tarnok::RecordCall(tarnok::kHostFileWrite, 0, buffer, size, count, file);
     if (tarnok::RecordOnly() || file == nullptr) return 0;
     int32_t items = 0;
     if (FaultFires(g_faults.write, nullptr, &items) || NamedFaultFires(g_faults.namedWrite, file, &items)) {
@@ -238,7 +242,7 @@ int __attribute__((stdcall)) SimHostFileWrite(const void* buffer, int size, int 
 }
 
 int __attribute__((cdecl)) SimHostFilePrintF(void* file, const char* format, ...) {
-    tarnok::RecordCall(tarnok::kHostFilePrintF, 0, file, format);
+    const tarnok::ServedCall served = tarnok::RecordCall(tarnok::kHostFilePrintF, 0, file, format);
     if (tarnok::RecordOnly() || file == nullptr || format == nullptr) return kFailedPrintFResult;
     if (FaultFires(g_faults.print, nullptr, nullptr) || NamedFaultFires(g_faults.namedPrint, file, nullptr)) {
         return kFailedPrintFResult;
@@ -265,7 +269,15 @@ int __attribute__((cdecl)) SimHostFilePrintF(void* file, const char* format, ...
     }
     va_end(again);
     const size_t written = fwrite(text, 1, static_cast<size_t>(length), static_cast<FILE*>(file));
-    return written == static_cast<size_t>(length) ? length : kFailedPrintFResult;
+    if (written != static_cast<size_t>(length)) return kFailedPrintFResult;
+    switch (g_faults.printAnswer) {
+        case kTarnokPrintFZero:
+            return 0;
+        case kTarnokPrintFDiskBytes:
+            return length + static_cast<int>(std::count(text, text + length, '\n'));
+        default:
+            return length;
+    }
 }
 
 void TarnokFailOpenAt(const char* name, uint32_t nth) { Arm(g_faults.open, nth, 0, name); }
@@ -293,6 +305,8 @@ void TarnokFailCloseOfAt(const char* name, uint32_t nth) {
 }
 
 void TarnokClearFileFaults() { g_faults = {}; }
+
+void TarnokSetPrintFAnswer(int32_t answer) { g_faults.printAnswer = answer; }
 
 uint32_t TarnokClosedFileNameAt(uint32_t callIndex, char* buffer, uint32_t size) {
     const auto found = g_closedByCall.find(callIndex);

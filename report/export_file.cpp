@@ -45,17 +45,20 @@ constexpr int kYearTextSize = 16;
 
 // The characters that printf's "%d" gives for a value.
 int DigitsOf(int32_t value) {
+    uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
     int count = value < 0 ? 2 : 1;  // the minus sign, and the last digit
-    for (int64_t rest = value < 0 ? -static_cast<int64_t>(value) : value; rest >= 10; rest /= 10) ++count;
+    for (; magnitude >= 10; magnitude /= 10) ++count;
     return count;
 }
 
-// The bytes of a text on the disk: its characters, and a CR before each line feed.
+// The bytes of a text on the disk: its characters, and a CR before each line feed. One
+// pass in the module itself: the texts are short, and a call into the runtime for each
+// would cost more than the pass.
 uint64_t TextBytes(const char* text, uint64_t* characters) {
     uint64_t count = 0;
     uint64_t lineFeeds = 0;
-    for (; text != nullptr && text[count] != '\0'; ++count) {
-        if (text[count] == '\n') ++lineFeeds;
+    if (text != nullptr) {
+        for (char c; (c = text[count]) != '\0'; ++count) lineFeeds += c == '\n' ? 1 : 0;
     }
     *characters = count;
     return count + lineFeeds;
@@ -133,36 +136,48 @@ int StopForMissingTable() {
     return kWriterStopped;
 }
 
-uint64_t PrintedBytes(const char* format, const PrintValue* values, int count) {
-    uint64_t bytes = 0;
-    int next = 0;
+void ReadLineShape(const char* format, LineShape* shape) {
+    shape->count = 0;
+    shape->textBytes = 0;
     for (const char* at = format; *at != '\0'; ++at) {
         if (*at != '%') {
-            bytes += *at == '\n' ? 2 : 1;
+            shape->textBytes += *at == '\n' ? 2 : 1;
             continue;
         }
         ++at;
         while (*at == '-' || *at == '0') ++at;
-        uint64_t width = 0;
-        for (; *at >= '0' && *at <= '9'; ++at) width = width * 10 + static_cast<uint64_t>(*at - '0');
+        uint32_t width = 0;
+        for (; *at >= '0' && *at <= '9'; ++at) width = width * 10 + static_cast<uint32_t>(*at - '0');
         if (*at == '%') {
-            ++bytes;
+            ++shape->textBytes;
             continue;
         }
-        const PrintValue value = next < count ? values[next] : PrintValue{nullptr, 0};
-        ++next;
+        if (*at == '\0' || shape->count == LineShape::kMostConversions) {
+            shape->count = -1;
+            return;
+        }
+        shape->types[shape->count] = *at;
+        shape->widths[shape->count] = width;
+        ++shape->count;
+    }
+}
+
+uint64_t ShapedBytes(const LineShape& shape, const PrintValue* values, int count) {
+    if (shape.count < 0 || shape.count > count) return kUnknownBytes;
+    uint64_t bytes = shape.textBytes;
+    for (int i = 0; i < shape.count; ++i) {
         uint64_t characters = 0;
         uint64_t onDisk = 0;
-        if (*at == 's') {
-            onDisk = TextBytes(value.text, &characters);
-        } else if (*at == 'c') {
+        if (shape.types[i] == 's') {
+            onDisk = TextBytes(values[i].text, &characters);
+        } else if (shape.types[i] == 'c') {
             characters = 1;
-            onDisk = value.number == '\n' ? 2 : 1;
+            onDisk = values[i].number == '\n' ? 2 : 1;
         } else {
-            characters = static_cast<uint64_t>(DigitsOf(value.number));
+            characters = static_cast<uint64_t>(DigitsOf(values[i].number));
             onDisk = characters;
         }
-        bytes += onDisk + (width > characters ? width - characters : 0);
+        bytes += onDisk + (shape.widths[i] > characters ? shape.widths[i] - characters : 0);
     }
     return bytes;
 }
@@ -254,11 +269,12 @@ void ExportFile::Close() {
     const bool everyLinePrinted = !failed_;
     if (everyLinePrinted) {
         HostFilePrintF(file_, kEndLine);
-        diskBytes_ += kEndBytes;
+        if (diskBytes_ != kUnknownBytes) diskBytes_ += kEndBytes;
     }
     runcleanup::FileClosing(file_);
     HostFileClose(file_);
-    failed_ = !everyLinePrinted || !diskfile::HoldsExactly(name_, diskBytes_, kEndLine, kEndBytes);
+    failed_ = !everyLinePrinted || diskBytes_ == kUnknownBytes ||
+              !diskfile::HoldsExactly(name_, diskBytes_, kEndLine, kEndBytes);
 }
 
 int ExportFile::Conclude() {

@@ -48,11 +48,28 @@ struct PrintValue {
     int32_t number;    // %d, %c
 };
 
-// The bytes that the line format prints with these values gives on the disk of a
+// A line format as the byte count reads it: its conversions, in order, each with its
+// minimum width, and the bytes of its own text. Only %s, %d and %c, with flag '-' or
+// '0' and a width, occur in the module's formats; a format with more conversions than
+// there is room for counts as none that can be printed (kUnknownBytes).
+struct LineShape {
+    static constexpr int kMostConversions = 16;
+    char types[kMostConversions];
+    uint32_t widths[kMostConversions];
+    int count;
+    uint64_t textBytes;  // the format's own characters on the disk
+};
+inline constexpr uint64_t kUnknownBytes = UINT64_MAX;
+void ReadLineShape(const char* format, LineShape* shape);
+// The bytes that a line of this shape printed with these values gives on the disk of a
 // text-mode file: every conversion's width, the values' own characters, and one CR
-// more for each line feed. Only %s, %d and %c, with flag '-' or '0' and a width, occur
-// in the module's formats.
-uint64_t PrintedBytes(const char* format, const PrintValue* values, int count);
+// more for each line feed.
+uint64_t ShapedBytes(const LineShape& shape, const PrintValue* values, int count);
+inline uint64_t PrintedBytes(const char* format, const PrintValue* values, int count) {
+    LineShape shape;
+    ReadLineShape(format, &shape);
+    return ShapedBytes(shape, values, count);
+}
 
 class ExportFile {
   public:
@@ -79,14 +96,20 @@ class ExportFile {
     // One line through the host's printf; false, and the file failed, when the host
     // answers that it could not write it. Only the answer's sign counts: hosts count
     // what they printed in their own ways. What the line gives on the disk is counted
-    // here, from the format and the values.
+    // here, from the format (read once for the file) and the values.
     template <typename... Args>
     bool PrintLine(const char* format, Args... args) {
         if (HostFilePrintF(file_, format, args...) < 0) {
             failed_ = true;
         } else {
+            if (format != shapeFormat_) {
+                ReadLineShape(format, &shape_);
+                shapeFormat_ = format;
+            }
             const PrintValue values[] = {ValueOf(args)...};
-            diskBytes_ += PrintedBytes(format, values, static_cast<int>(sizeof...(Args)));
+            const uint64_t bytes = ShapedBytes(shape_, values, static_cast<int>(sizeof...(Args)));
+            diskBytes_ =
+                bytes == kUnknownBytes || diskBytes_ == kUnknownBytes ? kUnknownBytes : diskBytes_ + bytes;
         }
         return !failed_;
     }
@@ -132,7 +155,9 @@ class ExportFile {
     const char* writeFailedText_;
     const char* name_ = nullptr;
     void* file_ = nullptr;
-    uint64_t diskBytes_ = 0;  // what the lines printed so far must give on the disk
+    uint64_t diskBytes_ = 0;             // what the lines printed so far must give on the disk
+    const char* shapeFormat_ = nullptr;  // the format that shape_ was read from
+    LineShape shape_ = {};
     int32_t counterAtOpen_ = 0;
     bool failed_ = false;
 };

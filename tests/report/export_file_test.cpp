@@ -45,6 +45,18 @@ const BytesCase kBytesCases[] = {
      .bytes = 3},
     {.label = "a percent sign", .format = "100%%", .values = {}, .bytes = 4},
     {.label = "END alone", .format = "END", .values = {}, .bytes = 3},
+    {.label = "fewer values than conversions",
+     .format = "%d%d",
+     .values = {{nullptr, 1}},
+     .bytes = exportfile::kUnknownBytes},
+    {.label = "a conversion cut off at the end",
+     .format = "R%",
+     .values = {},
+     .bytes = exportfile::kUnknownBytes},
+    {.label = "more conversions than a shape holds",
+     .format = "%c%c%c%c%c%c%c%c%c%c%c%c%c%c%c%c%c",
+     .values = std::vector<PrintValue>(17, PrintValue{nullptr, 'x'}),
+     .bytes = exportfile::kUnknownBytes},
 };
 
 class LineBytes : public ::testing::TestWithParam<BytesCase> {};

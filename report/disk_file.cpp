@@ -10,10 +10,8 @@ namespace diskfile {
 namespace {
 
 constexpr int kHighWordShift = 32;
-// SetFilePointer's answer on failure, when the high word it gives back is not null.
-constexpr DWORD kPointerFailed = 0xFFFFFFFFu;
-// Room for the ending that HoldsExactly compares.
-constexpr uint32_t kLongestEnding = 1153;
+// The piece of an ending that HoldsExactly compares at a time.
+constexpr uint32_t kEndingPiece = 64;
 
 }  // namespace
 
@@ -23,12 +21,12 @@ DiskFile::DiskFile(const char* name) {
     const HANDLE handle = CreateFileA(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return;
-    DWORD high = 0;
-    const DWORD low = GetFileSize(handle, &high);
-    if (GetFileType(handle) != FILE_TYPE_DISK || (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR)) {
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
         CloseHandle(handle);
         return;
     }
+    DWORD high = 0;
+    const DWORD low = GetFileSize(handle, &high);
     handle_ = handle;
     size_ = (static_cast<uint64_t>(high) << kHighWordShift) | low;
 }
@@ -38,21 +36,30 @@ DiskFile::~DiskFile() {
 }
 
 bool DiskFile::ReadAt(uint64_t offset, void* buffer, uint32_t count) {
-    if (handle_ == nullptr || offset > size_ || count > size_ - offset) return false;
+    if (offset > size_ || count > size_ - offset) return false;
     LONG high = static_cast<LONG>(offset >> kHighWordShift);
-    const DWORD low = SetFilePointer(handle_, static_cast<LONG>(offset & 0xFFFFFFFFu), &high, FILE_BEGIN);
-    if (low == kPointerFailed && GetLastError() != NO_ERROR) return false;
+    const DWORD low = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+    // The pointer moves where asked, or the read is not made.
+    if (SetFilePointer(handle_, static_cast<LONG>(low), &high, FILE_BEGIN) != low) return false;
     DWORD read = 0;
-    return ReadFile(handle_, buffer, count, &read, nullptr) != 0 && read == count;
+    ReadFile(handle_, buffer, count, &read, nullptr);
+    return read == count;
 }
 
 bool HoldsExactly(const char* name, uint64_t bytes, const void* ending, uint32_t endingSize) {
     DiskFile file(name);
     if (!file.open() || file.size() != bytes) return false;
-    if (endingSize == 0) return true;
-    unsigned char found[kLongestEnding];
-    return endingSize <= sizeof(found) && file.ReadAt(bytes - endingSize, found, endingSize) &&
-           memcmp(found, ending, endingSize) == 0;
+    const auto* expected = static_cast<const unsigned char*>(ending);
+    unsigned char found[kEndingPiece];
+    for (uint32_t done = 0; done < endingSize;) {
+        const uint32_t piece = endingSize - done < kEndingPiece ? endingSize - done : kEndingPiece;
+        if (!file.ReadAt(bytes - endingSize + done, found, piece) ||
+            memcmp(found, expected + done, piece) != 0) {
+            return false;
+        }
+        done += piece;
+    }
+    return true;
 }
 
 bool SizeOf(const char* name, uint64_t* bytes) {

@@ -57,9 +57,7 @@ int DigitsOf(int32_t value) {
 uint64_t TextBytes(const char* text, uint64_t* characters) {
     uint64_t count = 0;
     uint64_t lineFeeds = 0;
-    if (text != nullptr) {
-        for (char c; (c = text[count]) != '\0'; ++count) lineFeeds += c == '\n' ? 1 : 0;
-    }
+    for (char c; (c = text[count]) != '\0'; ++count) lineFeeds += c == '\n' ? 1 : 0;
     *characters = count;
     return count + lineFeeds;
 }
@@ -190,25 +188,31 @@ void ExportFile::CountPreviousFile(const char* name) {
     diskfile::DiskFile file(name);
     const uint64_t size = file.size();
     if (size < kLineEndBytes + kEndBytes) return;
-    char head[kPreviousLineRoom];
-    char tail[kPreviousLineRoom];
+    // A read that fails leaves zeros, which read as no finished file.
+    char head[kPreviousLineRoom] = {};
+    char tail[kPreviousLineRoom] = {};
     const uint32_t headSize = size < sizeof(head) ? static_cast<uint32_t>(size) : sizeof(head);
     const uint32_t tailSize = headSize;
-    if (!file.ReadAt(0, head, headSize) || !file.ReadAt(size - tailSize, tail, tailSize)) return;
+    file.ReadAt(0, head, headSize);
+    file.ReadAt(size - tailSize, tail, tailSize);
     // The file ends with a line end and END.
     const int tailEnd = static_cast<int>(tailSize - kEndBytes - kLineEndBytes);
     if (memcmp(tail + tailEnd, "\r\nEND", kLineEndBytes + kEndBytes) != 0) return;
     // The last data line: after the line end before it, which lies in the tail, or the
     // file's beginning when the tail holds the whole file.
     int lastStart = tailEnd;
-    while (lastStart > 0 && !(tail[lastStart - 1] == '\n' && lastStart >= 2 && tail[lastStart - 2] == '\r')) {
+    while (lastStart >= static_cast<int>(kLineEndBytes) &&
+           memcmp(tail + lastStart - kLineEndBytes, kLineEnd, kLineEndBytes) != 0) {
         --lastStart;
     }
-    if (lastStart == 0 && tailSize != size) return;
+    if (lastStart < static_cast<int>(kLineEndBytes)) {
+        if (tailSize != size) return;
+        lastStart = 0;
+    }
     // The first data line: up to the first line end of the head.
     int firstEnd = 0;
     while (firstEnd + 1 < static_cast<int>(headSize) &&
-           !(head[firstEnd] == '\r' && head[firstEnd + 1] == '\n')) {
+           memcmp(head + firstEnd, kLineEnd, kLineEndBytes) != 0) {
         ++firstEnd;
     }
     if (firstEnd + 1 >= static_cast<int>(headSize)) return;
@@ -269,12 +273,11 @@ void ExportFile::Close() {
     const bool everyLinePrinted = !failed_;
     if (everyLinePrinted) {
         HostFilePrintF(file_, kEndLine);
-        if (diskBytes_ != kUnknownBytes) diskBytes_ += kEndBytes;
+        diskBytes_ += kEndBytes;
     }
     runcleanup::FileClosing(file_);
     HostFileClose(file_);
-    failed_ = !everyLinePrinted || diskBytes_ == kUnknownBytes ||
-              !diskfile::HoldsExactly(name_, diskBytes_, kEndLine, kEndBytes);
+    failed_ = !everyLinePrinted || !diskfile::HoldsExactly(name_, diskBytes_, kEndLine, kEndBytes);
 }
 
 int ExportFile::Conclude() {

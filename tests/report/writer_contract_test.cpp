@@ -418,6 +418,38 @@ const PreviousFileCase kPreviousFileCases[] = {
     {.label = "inventory, its first line damaged",
      .writer = kInventory,
      .change = [](const std::string& lines) { return "X" + lines.substr(1) + "END"; }},
+    {.label = "sales, its last line's date no date",
+     .writer = kSales,
+     .change =
+         [](const std::string& lines) {
+             const size_t last = lines.rfind("R   ", lines.size() - 3);
+             return lines.substr(0, last + 4) + "2019O316" + lines.substr(last + 12) + "END";
+         }},
+    {.label = "sales, numbers that go back",
+     .writer = kSales,
+     .change = [](const std::string& lines) { return lines + kSales.line(0, 5) + "END"; }},
+    {.label = "sales, its first line longer than what is read",
+     .writer = kSales,
+     .change = [](const std::string& lines) { return std::string(3000, 'R') + lines + "END"; }},
+    {.label = "inventory, its last line longer than what is read",
+     .writer = kInventory,
+     .change = [](const std::string& lines) { return lines + std::string(3000, 'R') + "\r\nEND"; }},
+    {.label = "sales, its first line short",
+     .writer = kSales,
+     .change = [](const std::string& lines) { return "R   12\r\n" + lines + "END"; }},
+    {.label = "sales, a last number beyond the counter's range",
+     .writer = kSales,
+     .change =
+         [](const std::string& lines) { return lines.substr(0, lines.size() - 10) + "9999999999\r\nEND"; }},
+    {.label = "sales, documents of 2020",
+     .writer = kSales,
+     .change =
+         [](const std::string& lines) {
+             return Replaced(Replaced(lines, "2019031", "2020031"), "JBA0001             19",
+                             "JBA0001             20") +
+                    "END";
+         },
+     .counted = true},
     {.label = "inventory, Velmora.dat missing",
      .writer = kInventory,
      .optionsFile = false,

@@ -382,6 +382,7 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 const PreviousFileCase kPreviousFileCases[] = {
     {.label = "sales, finished and not counted", .writer = kSales, .counted = true},
     {.label = "inventory, finished and not counted", .writer = kInventory, .counted = true},
+    {.label = "sales, one line", .writer = kSales, .count = 1, .counted = true},
     {.label = "sales, larger than what is read of it", .writer = kSales, .count = 60, .counted = true},
     {.label = "inventory, larger than what is read of it",
      .writer = kInventory,

@@ -29,6 +29,7 @@
 
 #include "contracts/export_columns.h"
 #include "contracts/report_options.h"
+#include "framework/host_interface.h"
 #include "hostsim/control/tarnok_control_throw.h"
 #include "tests/support/host_fixture.h"
 #include "tests/support/host_texts.h"
@@ -179,9 +180,21 @@ struct SweepRow {
 
 PRINTS_LABEL(SweepRow)
 
-class Interruption : public test::HostTest,
-                     public ::testing::WithParamInterface<std::tuple<SweepRow, uint32_t>> {
+// Runs ended in processes of their own and runs played here, on one shop.
+class EndedRuns : public test::HostTest {
   protected:
+    // The shop's host data, written where the ended runs read it.
+    void UseShop(bool large) {
+        char self[MAX_PATH];
+        GetModuleFileNameA(nullptr, self, sizeof(self));
+        exePath_ = self;
+        exePath_ = exePath_.substr(0, exePath_.rfind('\\') + 1) + "velmora_interrupted_run.exe";
+        hostData_ =
+            large ? LargeShopData() : test::FileBytes(VELMORA_SOURCE_DIR "\\examples\\shop\\host_data.json");
+        hostDataPath_ = work_.path() + "\\host_data.json";
+        test::WriteFileBytes(hostDataPath_, hostData_);
+    }
+
     // Writes the shop into a folder: its host data, Velmora.dat, no export files.
     void PrepareShop(const std::string& folder) {
         test::RemoveTree(folder);
@@ -201,9 +214,9 @@ class Interruption : public test::HostTest,
         TarnokSetUnattended(1);
         std::vector<TarnokBox> boxes;
         if (session_.Start()) {
-            const uint32_t callsBefore = TarnokCallCount();
+            runStart_ = TarnokCallCount();
             boxes = session_.Choose().boxes;
-            runCalls_ = TarnokCallCount() - callsBefore;
+            runCalls_ = TarnokCallCount() - runStart_;
         }
         session_.Unload();
         SetCurrentDirectoryA(previous);
@@ -303,20 +316,45 @@ class Interruption : public test::HostTest,
     std::string hostData_;
     std::string hostDataPath_;
     std::string exePath_;
+    uint32_t runStart_ = 0;  // the last run's first call in the call record
     uint32_t runCalls_ = 0;
 };
+
+// An end before a call loses what the call would do, an end after it keeps it: at the
+// close of the first save of Velmora.dat, the record that the runtime still buffers is
+// lost before the close and on the disk after it.
+TEST_F(EndedRuns, BeforeACallLosesItsWorkAndAfterItKeepsIt) {
+    UseShop(false);
+    const std::string whole = work_.path() + "\\whole";
+    PrepareShop(whole);
+    ASSERT_TRUE(RunHere(whole).empty());
+    const FileNumbers sales = ReadNumbers(SalesPath(whole), true);
+    ASSERT_TRUE(sales.ended);
+    uint32_t nth = 0;
+    uint32_t closes = 0;
+    const std::vector<TarnokCall> calls = test::Calls();
+    for (uint32_t i = runStart_; i < calls.size() && nth == 0; ++i) {
+        // The load's close, SALES.TXT's, then the first save's.
+        if (calls[i].ordinal == host::kHostFileClose && ++closes == 3) nth = i - runStart_ + 1;
+    }
+    ASSERT_NE(nth, 0u);
+    for (const int32_t when : {kTarnokEndBefore, kTarnokEndAfter}) {
+        const std::string folder = work_.path() + "\\end-" + std::to_string(when);
+        PrepareShop(folder);
+        ASSERT_EQ(RunEnded(folder, nth, when), kTarnokProcessEnded);
+        ReportOptions expected = SampleShopOptions();
+        if (when == kTarnokEndAfter) expected.SalesLineCounter += static_cast<int32_t>(sales.numbers.size());
+        EXPECT_EQ(test::FileBytes(folder + "\\" + kOptionsFile), test::RecordBytes(expected)) << when;
+    }
+}
+
+class Interruption : public EndedRuns,
+                     public ::testing::WithParamInterface<std::tuple<SweepRow, uint32_t>> {};
 
 TEST_P(Interruption, LosesNothingAtAnyCall) {
     const SweepRow& row = std::get<0>(GetParam());
     const uint32_t part = std::get<1>(GetParam());
-    char self[MAX_PATH];
-    GetModuleFileNameA(nullptr, self, sizeof(self));
-    exePath_ = self;
-    exePath_ = exePath_.substr(0, exePath_.rfind('\\') + 1) + "velmora_interrupted_run.exe";
-    hostData_ =
-        row.large ? LargeShopData() : test::FileBytes(VELMORA_SOURCE_DIR "\\examples\\shop\\host_data.json");
-    hostDataPath_ = work_.path() + "\\host_data.json";
-    test::WriteFileBytes(hostDataPath_, hostData_);
+    UseShop(row.large);
 
     // A whole run first: how many host calls it makes, and the sizes of its files.
     const std::string whole = work_.path() + "\\whole";

@@ -47,7 +47,7 @@ constexpr char kJbaNumber[] = "JBA-BENCH-01";
 // Sales lines of the two sizes, unless the command line names others ("--repeat N"
 // first); each figure is the median of this many module/baseline pairs.
 constexpr uint32_t kSizes[] = {250000, 1000000};
-constexpr int kPairs = 7;
+constexpr int kPairs = 11;
 int g_pairs = kPairs;
 // Loads of the module after the first, and passes of its attach on the linked-in copy.
 constexpr int kWarmLoads = 9;

@@ -47,7 +47,7 @@ constexpr char kJbaNumber[] = "JBA-BENCH-01";
 // Sales lines of the two sizes, unless the command line names others ("--repeat N"
 // first); each figure is the median of this many module/baseline pairs.
 constexpr uint32_t kSizes[] = {250000, 1000000};
-constexpr int kPairs = 7;
+constexpr int kPairs = 11;
 int g_pairs = kPairs;
 // Loads of the module after the first, and passes of its attach on the linked-in copy.
 constexpr int kWarmLoads = 9;
@@ -220,6 +220,9 @@ Run Between(const Clocks& from, const Clocks& to) {
 
 // The baseline's walk without writes, then its two writers; false when one fails.
 bool MeasureBaseline(bool eanOnly, Pair* pair) {
+    // Its files go before each run, as the module's do, so that both create theirs anew.
+    DeleteFileA(kBaselineSalesFile);
+    DeleteFileA(kBaselineInventoryFile);
     bench::BaselineOptions sales = BaselineOptionsFor(kBaselineSalesFile);
     bench::BaselineOptions inventory = BaselineOptionsFor(kBaselineInventoryFile);
     sales.eanOnly = inventory.eanOnly = eanOnly ? 1 : 0;
@@ -244,6 +247,11 @@ bool MeasureBaseline(bool eanOnly, Pair* pair) {
 
 // The module's report run, the session's choice step; false when it fails.
 bool MeasureModule(tarnok::HostSession& session, bool eanOnly, Pair* pair) {
+    // Every run is a shop's next run from the same stored counters: the files of the
+    // run before are gone, as sent and archived, since a finished file that continues
+    // the stored counter is one that an interrupted run left, and the module counts it.
+    DeleteFileA(kSalesFile);
+    DeleteFileA(kInventoryFile);
     if (!WriteOptionsFile(eanOnly) || session.Choose().result != 0) return false;
     const Clocks end = ReadClocks();
     // Each writer begins with its HostTable request: sales 44, inventory 49.

@@ -3,6 +3,9 @@
 
 #include <direct.h>
 
+#include <cstdio>
+#include <cstring>
+
 #include "report/disk_file.h"
 #include "report/export_lines.h"
 #include "report/host_file.h"
@@ -18,7 +21,111 @@ namespace {
 constexpr int32_t kLastLineNumber = INT32_MAX;
 
 // The bytes of END on the disk: no line end follows it.
-constexpr uint64_t kEndBytes = sizeof(kEndLine) - 1;
+constexpr uint32_t kEndBytes = sizeof(kEndLine) - 1;
+// A line end on the disk of a text-mode file.
+constexpr char kLineEnd[] = "\r\n";
+constexpr uint32_t kLineEndBytes = sizeof(kLineEnd) - 1;
+
+// How much of a previous file's beginning and end is read to find its first and its
+// last data line: more than the longest line the writers print from real records. A
+// longer line is not read, and its file does not count.
+constexpr uint32_t kPreviousLineRoom = 2048;
+// The record type that begins every data line, as "%-4s" prints it.
+constexpr char kRecordTypeColumn[] = "R   ";
+constexpr int kRecordTypeWidth = sizeof(kRecordTypeColumn) - 1;
+// The date column YYYYMMDD, and the running number's widths: "%08d" prints 8 digits,
+// or 9 or 10 without a leading zero.
+constexpr int kDateWidth = 8;
+constexpr int kYearDigits = 4;
+constexpr int kNumberWidth = 8;
+constexpr int kWidestNumber = 10;
+// Room for a JBA number's column (20 characters) and a year column's text.
+constexpr int kJbaColumnSize = 24;
+constexpr int kYearTextSize = 16;
+
+// The characters that printf's "%d" gives for a value.
+int DigitsOf(int32_t value) {
+    uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+    int count = value < 0 ? 2 : 1;  // the minus sign, and the last digit
+    for (; magnitude >= 10; magnitude /= 10) ++count;
+    return count;
+}
+
+// The bytes of a text on the disk: its characters, and a CR before each line feed. One
+// pass in the module itself: the texts are short, and a call into the runtime for each
+// would cost more than the pass.
+uint64_t TextBytes(const char* text, uint64_t* characters) {
+    uint64_t count = 0;
+    uint64_t lineFeeds = 0;
+    for (char c; (c = text[count]) != '\0'; ++count) lineFeeds += c == '\n' ? 1 : 0;
+    *characters = count;
+    return count + lineFeeds;
+}
+
+// Whether `count` characters at `text` are all decimal digits.
+bool AllDigits(const char* text, int count) {
+    for (int i = 0; i < count; ++i) {
+        if (text[i] < '0' || text[i] > '9') return false;
+    }
+    return true;
+}
+
+// Whether the characters before `end` are `expected` (of `size` characters).
+bool EndsWith(const char* line, int end, const char* expected, int size) {
+    return end >= size && memcmp(line + end - size, expected, static_cast<size_t>(size)) == 0;
+}
+
+// The running number of one data line of `length` characters (without its line end),
+// read back from the columns around it: the JBA number's column as this run prints it
+// and the year column that the line's own date gives. False unless the line reads with
+// exactly one width of the number.
+bool ReadLineNumber(const char* line, int length, const LineLayout& layout, const char* jbaColumn,
+                    int64_t* number) {
+    const int jbaLength = static_cast<int>(strlen(jbaColumn));
+    if (length < kRecordTypeWidth + kDateWidth + jbaLength ||
+        memcmp(line, kRecordTypeColumn, kRecordTypeWidth) != 0) {
+        return false;
+    }
+    const char* date = layout.dateFirst ? line + kRecordTypeWidth : line + length - kDateWidth;
+    if (!AllDigits(date, kDateWidth)) return false;
+    int year = 0;
+    for (int i = 0; i < kYearDigits; ++i) year = year * 10 + (date[i] - '0');
+    char yearText[kYearTextSize];
+    const int yearLength = _snprintf(yearText, sizeof(yearText), "%d", year - kYearBase);
+    // Where the number ends: the line's end, or the JBA number's column before the date.
+    int end = length;
+    if (!layout.dateFirst) {
+        end = length - kDateWidth;
+        if (!EndsWith(line, end, jbaColumn, jbaLength)) return false;
+        end -= jbaLength;
+    }
+    int readings = 0;
+    for (int width = kNumberWidth; width <= kWidestNumber; ++width) {
+        const int start = end - width;
+        if (start < 0 || !AllDigits(line + start, width) || (width > kNumberWidth && line[start] == '0'))
+            continue;
+        int before = start;
+        if (!EndsWith(line, before, yearText, yearLength)) continue;
+        before -= yearLength;
+        if (layout.dateFirst && !EndsWith(line, before, jbaColumn, jbaLength)) continue;
+        int64_t value = 0;
+        for (int i = start; i < end; ++i) value = value * 10 + (line[i] - '0');
+        if (value > kLastLineNumber) continue;
+        *number = value;
+        ++readings;
+    }
+    return readings == 1;
+}
+
+// "Plik %s z przerwanego raportu jest kompletny (kończy się END).\n Jego pozycje %d-%d
+// zostały teraz policzone: numeracja biegnie dalej."
+constexpr char kPreviousFileCountedFormat[] =
+    "Plik %s z przerwanego raportu jest kompletny (ko\xA4"  // ń
+    "czy si\x91"                                            // ę
+    " END).\n Jego pozycje %d-%d zosta\x92"                 // ł
+    "y teraz policzone: numeracja biegnie dalej.";
+// Room for the notice with the longer file name and two ten-digit numbers.
+constexpr int kNoticeSize = 256;
 
 }  // namespace
 
@@ -27,9 +134,115 @@ int StopForMissingTable() {
     return kWriterStopped;
 }
 
+void ReadLineShape(const char* format, LineShape* shape) {
+    shape->count = 0;
+    shape->textBytes = 0;
+    for (const char* at = format; *at != '\0'; ++at) {
+        if (*at != '%') {
+            shape->textBytes += *at == '\n' ? 2 : 1;
+            continue;
+        }
+        ++at;
+        while (*at == '-' || *at == '0') ++at;
+        uint32_t width = 0;
+        for (; *at >= '0' && *at <= '9'; ++at) width = width * 10 + static_cast<uint32_t>(*at - '0');
+        if (*at == '%') {
+            ++shape->textBytes;
+            continue;
+        }
+        if (*at == '\0' || shape->count == LineShape::kMostConversions) {
+            shape->count = -1;
+            return;
+        }
+        shape->types[shape->count] = *at;
+        shape->widths[shape->count] = width;
+        ++shape->count;
+    }
+}
+
+uint64_t ShapedBytes(const LineShape& shape, const PrintValue* values, int count) {
+    if (shape.count < 0 || shape.count > count) return kUnknownBytes;
+    uint64_t bytes = shape.textBytes;
+    for (int i = 0; i < shape.count; ++i) {
+        uint64_t characters = 0;
+        uint64_t onDisk = 0;
+        if (shape.types[i] == 's') {
+            onDisk = TextBytes(values[i].text, &characters);
+        } else if (shape.types[i] == 'c') {
+            characters = 1;
+            onDisk = values[i].number == '\n' ? 2 : 1;
+        } else {
+            characters = static_cast<uint64_t>(DigitsOf(values[i].number));
+            onDisk = characters;
+        }
+        bytes += onDisk + (shape.widths[i] > characters ? shape.widths[i] - characters : 0);
+    }
+    return bytes;
+}
+
+// The previous file is read through the platform at its beginning and its end only,
+// whatever its size; the host's open for "wt" that follows replaces it.
+void ExportFile::CountPreviousFile(const char* name) {
+    const int32_t counter = options_.*counter_;
+    if (!OptionsReadWhole() || counter < 0) return;
+    diskfile::DiskFile file(name);
+    const uint64_t size = file.size();
+    if (size < kLineEndBytes + kEndBytes) return;
+    // A read that fails leaves zeros, which read as no finished file.
+    char head[kPreviousLineRoom] = {};
+    char tail[kPreviousLineRoom] = {};
+    const uint32_t headSize = size < sizeof(head) ? static_cast<uint32_t>(size) : sizeof(head);
+    const uint32_t tailSize = headSize;
+    file.ReadAt(0, head, headSize);
+    file.ReadAt(size - tailSize, tail, tailSize);
+    // The file ends with a line end and END.
+    const int tailEnd = static_cast<int>(tailSize - kEndBytes - kLineEndBytes);
+    if (memcmp(tail + tailEnd, "\r\nEND", kLineEndBytes + kEndBytes) != 0) return;
+    // The last data line: after the line end before it, which lies in the tail, or the
+    // file's beginning when the tail holds the whole file.
+    int lastStart = tailEnd;
+    while (lastStart >= static_cast<int>(kLineEndBytes) &&
+           memcmp(tail + lastStart - kLineEndBytes, kLineEnd, kLineEndBytes) != 0) {
+        --lastStart;
+    }
+    if (lastStart < static_cast<int>(kLineEndBytes)) {
+        if (tailSize != size) return;
+        lastStart = 0;
+    }
+    // The first data line: up to the first line end of the head.
+    int firstEnd = 0;
+    while (firstEnd + 1 < static_cast<int>(headSize) &&
+           memcmp(head + firstEnd, kLineEnd, kLineEndBytes) != 0) {
+        ++firstEnd;
+    }
+    if (firstEnd + 1 >= static_cast<int>(headSize)) return;
+
+    char jba[kJbaNumberSize];
+    CopyJbaNumber(options_.JbaNumber, jba);
+    char jbaColumn[kJbaColumnSize];
+    _snprintf(jbaColumn, sizeof(jbaColumn), "%-*s", layout_.jbaWidth, jba);
+    jbaColumn[sizeof(jbaColumn) - 1] = '\0';
+    int64_t first = 0;
+    int64_t last = 0;
+    if (!ReadLineNumber(head, firstEnd, layout_, jbaColumn, &first) ||
+        !ReadLineNumber(tail + lastStart, tailEnd - lastStart, layout_, jbaColumn, &last) ||
+        first != static_cast<int64_t>(counter) + 1 || last < first) {
+        return;
+    }
+    // Counted now, and saved before the open replaces the file.
+    options_.*counter_ = static_cast<int32_t>(last);
+    SaveReportOptions(options_);
+    char notice[kNoticeSize];
+    _snprintf(notice, sizeof(notice), kPreviousFileCountedFormat, name, static_cast<int>(first),
+              static_cast<int>(last));
+    notice[sizeof(notice) - 1] = '\0';
+    HostMessageBox(kNoticeCaption, notice, kMessageFlags);
+}
+
 bool ExportFile::Open(const char* name) {
     _mkdir(kDirectory);
     name_ = name;
+    CountPreviousFile(name);
     file_ = hostfile::Open(name, kFileMode);
     if (file_ == nullptr) {
         HostMessageBox(kErrorCaption, writeFailedText_, kMessageFlags);
@@ -54,14 +267,6 @@ bool ExportFile::NextLineNumber(int32_t* number) {
     return true;
 }
 
-uint64_t ExportFile::LineFeeds(const char* text) {
-    uint64_t count = 0;
-    for (; text != nullptr && *text != '\0'; ++text) {
-        if (*text == '\n') ++count;
-    }
-    return count;
-}
-
 // A failed END or close is not the verdict: a host's runtime can fail the close after
 // every byte is on the disk, and answer 0 after losing them.
 void ExportFile::Close() {
@@ -72,7 +277,7 @@ void ExportFile::Close() {
     }
     runcleanup::FileClosing(file_);
     HostFileClose(file_);
-    failed_ = !everyLinePrinted || !diskfile::HoldsExactly(name_, diskBytes_);
+    failed_ = !everyLinePrinted || !diskfile::HoldsExactly(name_, diskBytes_, kEndLine, kEndBytes);
 }
 
 int ExportFile::Conclude() {

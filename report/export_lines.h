@@ -59,6 +59,8 @@ inline constexpr char kInventoryWriteFailedText[] =
     "B\x92"  // ł
     "\x86"   // ą
     "d zapisu pliku VELMORA\\INVENTORY.TXT!\nOperacja niekompletna!";
+// Caption of the writers' notices: "UWAGA".
+inline constexpr char kNoticeCaption[] = "UWAGA";
 // Flags of the writers' messages: a plain box with an OK button.
 inline constexpr int kMessageFlags = 1;
 

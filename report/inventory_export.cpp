@@ -17,6 +17,9 @@ using namespace exportfile;
 
 // Key number of the cursor over all product cards.
 constexpr int kCardKey = 4;
+// An inventory line: the year and the running number, then the JBA number's column at
+// least 11 wide ("%-11s") and the run's date, which ends the line.
+constexpr LineLayout kInventoryLayout = {.dateFirst = false, .jbaWidth = 11};
 // Warehouses visited: 0 up to, not including, this number.
 constexpr int kWarehouseLimit = 100;
 
@@ -49,7 +52,8 @@ int WriteInventoryFile(CExportVelmora& report) {
     char dateText[kDateTextSize];
     FormatDateText(year, month, day, dateText);
 
-    ExportFile file(options, &ReportOptions::InventoryLineCounter, kInventoryWriteFailedText);
+    ExportFile file(options, &ReportOptions::InventoryLineCounter, kInventoryLayout,
+                    kInventoryWriteFailedText);
     if (!file.Open(kInventoryFileName)) return kWriterStopped;
 
     char jbaNumber[kJbaNumberSize];

@@ -13,6 +13,12 @@
 namespace {
 
 constexpr char kReadMode[] = "rb";
+// A save over a whole record updates it in place: the open truncates nothing, and the
+// runtime writes the record's bytes at the close, over the old ones, so that the file
+// holds the old whole record or the new one at every moment. Any other file (none, a
+// short or a longer one) is created anew, as its record is not whole anyway or holds
+// more than the record.
+constexpr char kUpdateMode[] = "r+b";
 constexpr char kWriteMode[] = "wb";
 
 constexpr int kRecordSize = static_cast<int>(sizeof(ReportOptions));
@@ -45,17 +51,22 @@ constexpr int kAccessExists = 0;
 // Set by a load that found Velmora.dat but could not open it: the record holds zeros,
 // not the file's counters, so no save of this run may replace the file.
 bool g_fileUnread = false;
+// Set by a load that read the whole record from Velmora.dat.
+bool g_readWhole = false;
 
 // The host's close result for a file that was closed cleanly.
 constexpr int kCloseDone = 0;
 
 }  // namespace
 
+bool OptionsReadWhole() { return g_readWhole; }
+
 void AnnounceOptionsReset() { HostMessageBox(kNoticeCaption, kReadFailedText, kNoticeFlags); }
 
 void LoadReportOptions(ReportOptions& options) {
     memset(&options, 0, sizeof(options));
     g_fileUnread = false;
+    g_readWhole = false;
     void* file = hostfile::Open(kOptionsFileName, kReadMode);
     if (file == nullptr) {
         g_fileUnread = _access(kOptionsFileName, kAccessExists) == 0;
@@ -66,6 +77,8 @@ void LoadReportOptions(ReportOptions& options) {
     if (bytesRead != kRecordSize) {
         HostMessageBox(kNoticeCaption, kReadFailedText, kNoticeFlags);
         memset(&options, 0, sizeof(options));
+    } else {
+        g_readWhole = true;
     }
     runcleanup::FileClosing(file);
     HostFileClose(file);
@@ -78,7 +91,9 @@ void SaveReportOptions(const ReportOptions& options) {
         HostMessageBox(kNoticeCaption, kSaveFailedText, kNoticeFlags);
         return;
     }
-    void* file = hostfile::Open(kOptionsFileName, kWriteMode);
+    uint64_t size = 0;
+    const bool whole = diskfile::SizeOf(kOptionsFileName, &size) && size == kRecordSize;
+    void* file = hostfile::Open(kOptionsFileName, whole ? kUpdateMode : kWriteMode);
     if (file == nullptr) {
         HostMessageBox(kNoticeCaption, kSaveFailedText, kNoticeFlags);
         return;
@@ -87,7 +102,8 @@ void SaveReportOptions(const ReportOptions& options) {
     const bool written = HostFileWrite(&options, kRecordSize, kWriteItemCount, file) >= kWriteItemCount;
     runcleanup::FileClosing(file);
     const bool closed = HostFileClose(file) == kCloseDone;
-    // The host's answers may hide bytes lost at the close: the disk must hold the record.
-    const bool onDisk = diskfile::HoldsExactly(kOptionsFileName, kRecordSize);
+    // The host's answers may hide bytes lost at the close: the disk must hold the record,
+    // byte for byte (an update that did not reach the disk leaves the old one).
+    const bool onDisk = diskfile::HoldsExactly(kOptionsFileName, kRecordSize, &options, kRecordSize);
     if (!written || !closed || !onDisk) HostMessageBox(kNoticeCaption, kSaveFailedText, kNoticeFlags);
 }

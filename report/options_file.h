@@ -11,10 +11,15 @@
 // A file that exists but cannot be opened leaves zeros too, and is kept from the saves.
 void LoadReportOptions(ReportOptions& options);
 
-// Writes the whole record to Velmora.dat, replacing its content; tells the user when the
-// file cannot be opened, written or closed, does not hold the whole record on the disk
-// afterwards, or was there but could not be read.
+// Writes the whole record to Velmora.dat, replacing its content so that the file holds
+// the old whole record or the new one at every moment where it held a whole one; tells
+// the user when the file cannot be opened, written or closed, does not hold the record
+// on the disk afterwards, or was there but could not be read.
 void SaveReportOptions(const ReportOptions& options);
+
+// Whether the run's load read the whole record from Velmora.dat (neither missing,
+// nor short, nor unreadable).
+bool OptionsReadWhole();
 
 // Tells the user that options read from Velmora.dat are being reset.
 void AnnounceOptionsReset();

@@ -18,6 +18,9 @@ using namespace exportfile;
 // Key numbers of the two cursors: headers in order, the lines of one document.
 constexpr int kHeaderKey = 24;
 constexpr int kLineKey = 68;
+// A sales line: the document date at columns 5 to 12, the JBA number's column 20 wide
+// ("%-20s"), then the year and the running number that end the line.
+constexpr LineLayout kSalesLayout = {.dateFirst = true, .jbaWidth = 20};
 // The document number ends at the first '/' of its text.
 constexpr unsigned char kNumberEnd = '/';
 
@@ -61,7 +64,7 @@ int WriteSalesFile(CExportVelmora& report) {
     const records::View header = {RecordBuffer(headerTable), records::header::kSize};
     const records::View line = {RecordBuffer(lineTable), records::line::kSize};
 
-    ExportFile file(options, &ReportOptions::SalesLineCounter, kSalesWriteFailedText);
+    ExportFile file(options, &ReportOptions::SalesLineCounter, kSalesLayout, kSalesWriteFailedText);
     if (!file.Open(kSalesFileName)) return kWriterStopped;
 
     // The period's ends as terminated host dates, also from a damaged options file.

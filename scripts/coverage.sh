@@ -31,8 +31,9 @@ report="$build/coverage"
 rm -rf "$report"
 mkdir -p "$report"
 gcov=i686-w64-mingw32-gcov-posix
-# One pass over the counts into gcovr's own JSON, then every report from it.
-gcovr --root . --object-directory "$build" --gcov-executable "$gcov" \
+# One pass over the counts into gcovr's own JSON, then every report from it. Wine's
+# prefix is left out of the search: its drive Z: leads to the whole file system.
+gcovr --root . --object-directory "$build" --gcov-executable "$gcov" --exclude-directories '.*/wineprefix' \
   --filter 'framework/' --filter 'report/' --filter 'contracts/' \
   --exclude-unreachable-branches --exclude-throw-branches --json "$report/counts.json"
 gcovr --add-tracefile "$report/counts.json" --root . \

@@ -53,6 +53,7 @@ TARNOK_CONTROL(TarnokFailPrintFOfAt)
 TARNOK_CONTROL(TarnokClearFileFaults)
 TARNOK_CONTROL(TarnokClosedFileNameAt)
 TARNOK_CONTROL(TarnokFileFaultReport)
+TARNOK_CONTROL(TarnokSetPrintFAnswer)
 
 // tarnok_control_random.h: random tables
 TARNOK_CONTROL(TarnokInstallRandomHostData)
@@ -71,7 +72,8 @@ TARNOK_CONTROL(TarnokCurrentWarehouseIntact)
 TARNOK_CONTROL(TarnokSetCurrentWarehouse)
 TARNOK_CONTROL(TarnokSetToday)
 
-// tarnok_control_throw.h: host exceptions
+// tarnok_control_throw.h: host exceptions and the process's end
 TARNOK_CONTROL(TarnokThrowAt)
+TARNOK_CONTROL(TarnokEndProcessAt)
 TARNOK_CONTROL(TarnokLastRunEnd)
 TARNOK_CONTROL(TarnokLiveObjects)

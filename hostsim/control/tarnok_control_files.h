@@ -32,7 +32,8 @@ uint32_t TarnokLoseWritesAt(const char* name, uint32_t nth, int32_t keptBytes);
 uint32_t TarnokShortWriteOfAt(const char* name, uint32_t nth, int32_t items);
 uint32_t TarnokFailCloseOfAt(const char* name, uint32_t nth);
 uint32_t TarnokFailPrintFOfAt(const char* name, uint32_t nth);
-// Drops every armed file fault and forgets what became of the faults armed before.
+// Drops every armed file fault, forgets what became of the faults armed before, and
+// gives the formatted write its C runtime's answer.
 void TarnokClearFileFaults();
 
 // What became of an armed file fault.
@@ -48,6 +49,17 @@ struct TarnokFaultReport {
 };
 // The report of the fault of that number, armed since the last clear; 1 when it is one.
 int TarnokFileFaultReport(uint32_t fault, TarnokFaultReport* out);
+
+// What HostFilePrintF answers when it has written everything: the C runtime's count
+// of the characters it was given (the default, and what a reset gives back), 0, as a
+// host whose print answers only success, or the bytes that reach the disk in text
+// mode, each line feed counted with the CR before it. A failure answers -1 in each.
+enum : int32_t {
+    kTarnokPrintFCharacters = 0,
+    kTarnokPrintFZero = 1,
+    kTarnokPrintFDiskBytes = 2,
+};
+void TarnokSetPrintFAnswer(int32_t answer);
 
 // The name under which the file was opened that the HostFileClose at this place of the
 // call record closed, copied into buffer (NUL-terminated, cut to size); its length, or

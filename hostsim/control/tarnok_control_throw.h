@@ -1,5 +1,5 @@
-// The simulated host's exceptions, for tests and the runner: exported by name from
-// TARNOK.DLL.
+// The simulated host's exceptions and the end of its process, for tests and the
+// runner: exported by name from TARNOK.DLL.
 //
 // A host service can be made to raise a structured exception, the way a C++ host's
 // throw does (RaiseException, not continuable, with the code given), on its n-th
@@ -43,6 +43,22 @@ struct TarnokRunEnd {
 };
 // 1 when there has been a menu run since the reset.
 int TarnokLastRunEnd(TarnokRunEnd* out);
+
+// The host process ends in the middle of a service, as a killed process or a power cut
+// ends it: the nth host service call from now (1 = the next, of any service, nested
+// calls such as a dialog's events counted in the order they begin) ends the process
+// with TerminateProcess and the exit code kTarnokProcessEnded, either before the
+// service does anything (its call is recorded first) or once it has done its work,
+// just before it returns. Nothing is flushed or closed on the way: whatever the host's
+// C runtime still holds in its file buffers is lost, and what reached the platform's
+// files stays. nth 0 disarms it, and so does a reset; armed again, the new count
+// replaces the old.
+enum : int32_t {
+    kTarnokEndBefore = 0,  // before the service's work
+    kTarnokEndAfter = 1,   // after it, before the service returns
+};
+enum : uint32_t { kTarnokProcessEnded = 0x7A4E0E0Du };
+void TarnokEndProcessAt(uint32_t nth, int32_t when);
 
 // What the host has alive that a module built or opened: WDialogBase objects,
 // callback holders, open files (HostFileOpen), open cursors (HostCursorOpen).

@@ -1,5 +1,5 @@
 // The simulated host's bench: the call record, hiding exports, message boxes, and the
-// throws armed at a service's call.
+// throws and the process's end armed at a service's call.
 #include <windows.h>
 
 #include <cstring>
@@ -42,6 +42,9 @@ struct BenchState {
     bool throwPending = false;
     uint32_t pendingOrdinal = 0;
     uint32_t pendingCode = 0;
+    // The armed end of the process: the call that brings endRemaining to zero.
+    uint32_t endRemaining = 0;
+    int32_t endWhen = kTarnokEndBefore;
     // How the current or last menu run ended.
     TarnokRunEnd runEnd = {};
     bool menuRan = false;
@@ -147,7 +150,13 @@ void InstallBoxHook() {
 
 namespace tarnok {
 
-void Record(uint32_t ordinal, uint32_t ecx, std::initializer_list<uint32_t> args) {
+// The process ends while this thread waits: no code of the process runs after it.
+void EndHostProcess() {
+    TerminateProcess(GetCurrentProcess(), kTarnokProcessEnded);
+    for (;;) Sleep(INFINITE);
+}
+
+bool Record(uint32_t ordinal, uint32_t ecx, std::initializer_list<uint32_t> args) {
     if (g_state.recording) {
         TarnokCall call = {};
         call.ordinal = ordinal;
@@ -156,6 +165,11 @@ void Record(uint32_t ordinal, uint32_t ecx, std::initializer_list<uint32_t> args
             if (call.argc < 8) call.args[call.argc++] = arg;
         }
         g_state.calls.push_back(call);
+    }
+    bool endsAfter = false;
+    if (g_state.endRemaining != 0 && --g_state.endRemaining == 0) {
+        if (g_state.endWhen != kTarnokEndAfter) EndHostProcess();
+        endsAfter = true;
     }
     uint32_t code = 0;
     bool fires = false;
@@ -167,7 +181,7 @@ void Record(uint32_t ordinal, uint32_t ecx, std::initializer_list<uint32_t> args
         code = armed.code;
         g_state.throws.erase(g_state.throws.begin() + static_cast<ptrdiff_t>(i));
     }
-    if (!fires) return;
+    if (!fires) return endsAfter;
     // The run's end names the first throw; a later one is raised as well.
     if (g_state.runEnd.raised == 0) {
         g_state.runEnd.raised = 1;
@@ -178,9 +192,10 @@ void Record(uint32_t ordinal, uint32_t ecx, std::initializer_list<uint32_t> args
         g_state.throwPending = true;
         g_state.pendingOrdinal = ordinal;
         g_state.pendingCode = code;
-        return;
+        return endsAfter;
     }
     RaiseHostException(ordinal, code);
+    return endsAfter;
 }
 
 void RaisePendingThrow() {
@@ -297,6 +312,11 @@ void TarnokThrowAt(uint32_t ordinal, uint32_t nth, uint32_t code) {
         return;
     }
     g_state.throws.push_back({ordinal, nth, code});
+}
+
+void TarnokEndProcessAt(uint32_t nth, int32_t when) {
+    g_state.endRemaining = nth;
+    g_state.endWhen = when;
 }
 
 int TarnokLastRunEnd(TarnokRunEnd* out) {

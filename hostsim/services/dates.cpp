@@ -74,14 +74,15 @@ void ResetDates() { g_state = {}; }
 extern "C" {
 
 char* __attribute__((stdcall)) SimHostToday(char* buffer) {
-    tarnok::RecordCall(tarnok::kHostToday, 0, buffer);
+    const tarnok::ServedCall served = tarnok::RecordCall(tarnok::kHostToday, 0, buffer);
     if (!tarnok::RecordOnly() && buffer != nullptr) strcpy(buffer, tarnok::g_state.today.c_str());
     return buffer;
 }
 
 int __attribute__((stdcall))
 SimHostSplitDate(const char* date, int16_t* year, int16_t* month, int16_t* day, void* reserved) {
-    tarnok::RecordCall(tarnok::kHostSplitDate, 0, date, year, month, day, reserved);
+    const tarnok::ServedCall served =
+        tarnok::RecordCall(tarnok::kHostSplitDate, 0, date, year, month, day, reserved);
     if (tarnok::RecordOnly()) return 0;
     int y = 0, m = 0, d = 0;
     const bool ok = tarnok::SplitHostDate(date, &y, &m, &d);
@@ -92,7 +93,7 @@ SimHostSplitDate(const char* date, int16_t* year, int16_t* month, int16_t* day, 
 }
 
 int __attribute__((stdcall)) SimHostDateDiff(const char* a, const char* b) {
-    tarnok::RecordCall(tarnok::kHostDateDiff, 0, a, b);
+    const tarnok::ServedCall served = tarnok::RecordCall(tarnok::kHostDateDiff, 0, a, b);
     if (tarnok::RecordOnly()) return 0;
     return tarnok::HostDayNumber(a) - tarnok::HostDayNumber(b);
 }

@@ -282,13 +282,14 @@ extern "C" {
 
 // Redraws the host's screen; here it is only recorded.
 int __attribute__((stdcall)) SimHostRefresh(int a, int b, int c) {
-    tarnok::RecordCall(tarnok::kHostRefresh, 0, a, b, c);
+    const tarnok::ServedCall served = tarnok::RecordCall(tarnok::kHostRefresh, 0, a, b, c);
     return 0;
 }
 
 // Builds the host's callback object in the caller's 8-byte holder: its table and the object.
 void* __attribute__((thiscall)) SimHostCallbackCreate(void* holder, void* object, void* dispatch) {
-    tarnok::RecordCall(tarnok::kHostCallbackCreate, tarnok::Word(holder), object, dispatch);
+    const tarnok::ServedCall served =
+        tarnok::RecordCall(tarnok::kHostCallbackCreate, tarnok::Word(holder), object, dispatch);
     if (tarnok::RecordOnly()) return nullptr;
     if (holder == nullptr) {
         Fault("callback holder built in null storage");
@@ -310,14 +311,14 @@ void* __attribute__((thiscall)) SimHostCallbackCreate(void* holder, void* object
 
 // Destroys a callback holder; its storage is left with the host's dead marker.
 void __attribute__((thiscall)) SimHostCallbackDestroy(void* holder) {
-    tarnok::RecordCall(tarnok::kHostCallbackDestroy, tarnok::Word(holder));
+    const tarnok::ServedCall served = tarnok::RecordCall(tarnok::kHostCallbackDestroy, tarnok::Word(holder));
     if (!tarnok::RecordOnly()) DestroyHolder(holder);
     tarnok::RaisePendingThrow();
 }
 
 // Builds the base part: the host's table and the host word; nothing past them.
 void* __attribute__((thiscall)) SimWDialogBaseConstruct(void* object) {
-    tarnok::RecordCall(tarnok::kWDialogBaseConstruct, tarnok::Word(object));
+    const tarnok::ServedCall served = tarnok::RecordCall(tarnok::kWDialogBaseConstruct, tarnok::Word(object));
     if (tarnok::RecordOnly()) return nullptr;
     if (object == nullptr) {
         Fault("WDialogBase constructed in null storage");
@@ -337,23 +338,23 @@ void* __attribute__((thiscall)) SimWDialogBaseConstruct(void* object) {
 
 // Releases the base part, after checking the object is a live one with its host word intact.
 void __attribute__((thiscall)) SimWDialogBaseDestruct(void* object) {
-    tarnok::RecordCall(tarnok::kWDialogBaseDestruct, tarnok::Word(object));
+    const tarnok::ServedCall served = tarnok::RecordCall(tarnok::kWDialogBaseDestruct, tarnok::Word(object));
     if (!tarnok::RecordOnly()) DestroyBase(object);
     tarnok::RaisePendingThrow();
 }
 
 // Only its address is handed over; the engine delivers events itself.
 void* __attribute__((thiscall)) SimHostDialogDispatch(void* self) {
-    tarnok::RecordCall(tarnok::kHostDialogDispatch, tarnok::Word(self));
+    const tarnok::ServedCall served = tarnok::RecordCall(tarnok::kHostDialogDispatch, tarnok::Word(self));
     return self;
 }
 
 // The inherited WDialogBase operations: each records its object and returns it.
 #define HOST_ENTRY(ord, name, conv, result, params)
-#define HOST_VSLOT_ENTRY(ord, name)                         \
-    void* __attribute__((thiscall)) Sim##name(void* self) { \
-        tarnok::RecordCall(ord, tarnok::Word(self));        \
-        return self;                                        \
+#define HOST_VSLOT_ENTRY(ord, name)                                                    \
+    void* __attribute__((thiscall)) Sim##name(void* self) {                            \
+        const tarnok::ServedCall served = tarnok::RecordCall(ord, tarnok::Word(self)); \
+        return self;                                                                   \
     }
 #include "contracts/host_entry_list.h"
 #undef HOST_VSLOT_ENTRY
@@ -362,7 +363,8 @@ void* __attribute__((thiscall)) SimHostDialogDispatch(void* self) {
 // Runs a modal dialog: checks the objects and the template, then replays the user's session.
 int __attribute__((cdecl))
 SimHostRunDialog(void* object, const void* dialogTemplate, int number, void* data, void* handler) {
-    tarnok::RecordCall(tarnok::kHostRunDialog, 0, object, dialogTemplate, number, data, handler);
+    const tarnok::ServedCall served =
+        tarnok::RecordCall(tarnok::kHostRunDialog, 0, object, dialogTemplate, number, data, handler);
     if (tarnok::RecordOnly()) return 0;
     g_state.ran = true;
     g_state.lastRun = {};
@@ -410,7 +412,8 @@ SimHostRunDialog(void* object, const void* dialogTemplate, int number, void* dat
 
 // The product group list: with its own button's open flag the user's choice is written.
 int __attribute__((stdcall)) SimHostSelectGroups(int16_t* groupSelected, int id, int open) {
-    tarnok::RecordCall(tarnok::kHostSelectGroups, 0, groupSelected, id, open);
+    const tarnok::ServedCall served =
+        tarnok::RecordCall(tarnok::kHostSelectGroups, 0, groupSelected, id, open);
     if (tarnok::RecordOnly()) return 0;
     if (open == 1 && g_state.script.hasGroups)
         ChooseInList(groupSelected, kGroupEntries, g_state.script.groups, "group");
@@ -421,7 +424,8 @@ int __attribute__((stdcall)) SimHostSelectGroups(int16_t* groupSelected, int id,
 // The warehouse list: with its own button's open flag the user's choice is written.
 int __attribute__((stdcall))
 SimHostSelectWarehouses(int id, int zero, int16_t* warehouseSelected, int open, int a, int b, int c, int d) {
-    tarnok::RecordCall(tarnok::kHostSelectWarehouses, 0, id, zero, warehouseSelected, open, a, b, c, d);
+    const tarnok::ServedCall served =
+        tarnok::RecordCall(tarnok::kHostSelectWarehouses, 0, id, zero, warehouseSelected, open, a, b, c, d);
     if (tarnok::RecordOnly()) return 0;
     if (open == 1 && g_state.script.hasWarehouses) {
         ChooseInList(warehouseSelected, kWarehouseEntries, g_state.script.warehouses, "warehouse");

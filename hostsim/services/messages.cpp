@@ -74,13 +74,13 @@ void ResetMessages() {
 extern "C" {
 
 int __attribute__((stdcall)) SimHostMessageBox(const char* caption, const char* text, int flags) {
-    tarnok::RecordCall(tarnok::kHostMessageBox, 0, caption, text, flags);
+    const tarnok::ServedCall served = tarnok::RecordCall(tarnok::kHostMessageBox, 0, caption, text, flags);
     if (tarnok::RecordOnly()) return 0;
     return tarnok::ShowHostBox(caption, text, static_cast<uint32_t>(flags));
 }
 
 int __attribute__((cdecl)) SimHostMessageBoxF(const char* caption, const char* format, int flags, ...) {
-    tarnok::RecordCall(tarnok::kHostMessageBoxF, 0, caption, format, flags);
+    const tarnok::ServedCall served = tarnok::RecordCall(tarnok::kHostMessageBoxF, 0, caption, format, flags);
     if (tarnok::RecordOnly()) return 0;
     char text[4096];
     va_list args;
@@ -91,7 +91,7 @@ int __attribute__((cdecl)) SimHostMessageBoxF(const char* caption, const char* f
 }
 
 char* __attribute__((stdcall)) SimHostToWindowsText(char* dst, const char* src, int a, int b) {
-    tarnok::RecordCall(tarnok::kHostToWindowsText, 0, dst, src, a, b);
+    const tarnok::ServedCall served = tarnok::RecordCall(tarnok::kHostToWindowsText, 0, dst, src, a, b);
     if (tarnok::RecordOnly() || dst == nullptr || src == nullptr) return dst;
     size_t i = 0;
     for (; src[i] != '\0'; ++i) dst[i] = static_cast<char>(ToWindows(static_cast<unsigned char>(src[i])));
@@ -99,10 +99,12 @@ char* __attribute__((stdcall)) SimHostToWindowsText(char* dst, const char* src, 
     return dst;
 }
 
-void __attribute__((stdcall)) SimHostReserved38417() { tarnok::RecordCall(tarnok::kHostReserved38417, 0); }
+void __attribute__((stdcall)) SimHostReserved38417() {
+    const tarnok::ServedCall served = tarnok::RecordCall(tarnok::kHostReserved38417, 0);
+}
 
 int32_t* __attribute__((stdcall)) SimHostUnattendedFlag() {
-    tarnok::RecordCall(tarnok::kHostUnattendedFlag, 0);
+    const tarnok::ServedCall served = tarnok::RecordCall(tarnok::kHostUnattendedFlag, 0);
     return &g_state.unattended;
 }
 
@@ -115,7 +117,8 @@ SimHostProfileValue(int mode, const char* section, const char* key, const char* 
     va_start(args, format);
     const uint32_t firstValue = va_arg(args, uint32_t);
     va_end(args);
-    tarnok::RecordCall(tarnok::kHostProfileValue, 0, mode, section, key, format, firstValue);
+    const tarnok::ServedCall served =
+        tarnok::RecordCall(tarnok::kHostProfileValue, 0, mode, section, key, format, firstValue);
     if (tarnok::RecordOnly() || format == nullptr) return 1;
     auto values = LoadProfile();
     const std::string name = ProfileName(section, key);
@@ -137,7 +140,7 @@ SimHostProfileValue(int mode, const char* section, const char* key, const char* 
 
 // Shows a host form with the text; the simulated user may change the flag.
 int __attribute__((cdecl)) SimHostShowForm(int form, int32_t* flag, int zero, const char* text) {
-    tarnok::RecordCall(tarnok::kHostShowForm, 0, form, flag, zero, text);
+    const tarnok::ServedCall served = tarnok::RecordCall(tarnok::kHostShowForm, 0, form, flag, zero, text);
     if (tarnok::RecordOnly()) return 0;
     int32_t answer = 0;
     const bool answered = tarnok::TakeAnswer(kTarnokForm, &answer);

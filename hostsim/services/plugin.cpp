@@ -88,7 +88,7 @@ void ResetPlugin() { g_state = {}; }
 extern "C" {
 
 int __attribute__((stdcall)) SimHostRegisterReport(const void* reportEntry) {
-    tarnok::RecordCall(tarnok::kHostRegisterReport, 0, reportEntry);
+    const tarnok::ServedCall served = tarnok::RecordCall(tarnok::kHostRegisterReport, 0, reportEntry);
     if (tarnok::RecordOnly() || reportEntry == nullptr) return 0;
     RegisteredReport report;
     memcpy(&report, reportEntry, sizeof(report));
@@ -98,7 +98,7 @@ int __attribute__((stdcall)) SimHostRegisterReport(const void* reportEntry) {
 }
 
 int __attribute__((stdcall)) SimHostUnregisterReport(int reportId) {
-    tarnok::RecordCall(tarnok::kHostUnregisterReport, 0, reportId);
+    const tarnok::ServedCall served = tarnok::RecordCall(tarnok::kHostUnregisterReport, 0, reportId);
     if (tarnok::RecordOnly()) return 0;
     int removed = 0;
     for (size_t i = g_state.menu.size(); i-- > 0;) {
@@ -111,7 +111,7 @@ int __attribute__((stdcall)) SimHostUnregisterReport(int reportId) {
 }
 
 int __attribute__((stdcall)) SimHostInterfaceVersion() {
-    tarnok::RecordCall(tarnok::kHostInterfaceVersion, 0);
+    const tarnok::ServedCall served = tarnok::RecordCall(tarnok::kHostInterfaceVersion, 0);
     return g_state.interfaceVersion;
 }
 

@@ -44,11 +44,33 @@ uint32_t Word(T value) {
     }
 }
 
-// Records one call; the object of a member service goes in ecx.
-void Record(uint32_t ordinal, uint32_t ecx, std::initializer_list<uint32_t> args);
+// Ends the host process at once, as a kill or a power cut does: what the C runtime
+// holds in its buffers is lost (TarnokEndProcessAt).
+[[noreturn]] void EndHostProcess();
+
+// One call of a service, from its record to its return: a service keeps it for its
+// whole body, so that an end of the process armed for after this call comes once
+// the service has done its work.
+class [[nodiscard]] ServedCall {
+  public:
+    explicit ServedCall(bool endsAfter) : endsAfter_(endsAfter) {}
+    ~ServedCall() {
+        if (endsAfter_) EndHostProcess();
+    }
+    ServedCall(const ServedCall&) = delete;
+    ServedCall& operator=(const ServedCall&) = delete;
+
+  private:
+    bool endsAfter_;
+};
+
+// Records one call; the object of a member service goes in ecx. True when the process
+// is to end once this call has done its work; an end armed for before it ends the
+// process here.
+bool Record(uint32_t ordinal, uint32_t ecx, std::initializer_list<uint32_t> args);
 template <typename... A>
-void RecordCall(uint32_t ordinal, uint32_t ecx, A... args) {
-    Record(ordinal, ecx, {Word(args)...});
+ServedCall RecordCall(uint32_t ordinal, uint32_t ecx, A... args) {
+    return ServedCall(Record(ordinal, ecx, {Word(args)...}));
 }
 // True while every service only records (TarnokSetRecordOnly).
 bool RecordOnly();

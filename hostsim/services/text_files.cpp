@@ -4,6 +4,7 @@
 #include <strings.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -54,6 +55,8 @@ struct FaultState {
     std::map<void*, LosingFile> losingFiles;
     // What became of each fault armed since the last clear, by its number (from 1).
     std::vector<TarnokFaultReport> reports;
+    // What a formatted write that succeeded answers (TarnokSetPrintFAnswer).
+    int32_t printAnswer = kTarnokPrintFCharacters;
 };
 FaultState g_faults;
 
@@ -174,14 +177,14 @@ uint32_t OpenFileCount() { return static_cast<uint32_t>(g_open.files.size()); }
 extern "C" {
 
 char* __attribute__((stdcall)) SimHostDeleteFirstChar(char* text) {
-    tarnok::RecordCall(tarnok::kHostDeleteFirstChar, 0, text);
+    const tarnok::ServedCall served = tarnok::RecordCall(tarnok::kHostDeleteFirstChar, 0, text);
     if (tarnok::RecordOnly() || text == nullptr || text[0] == '\0') return text;
     memmove(text, text + 1, strlen(text));
     return text;
 }
 
 char* __attribute__((stdcall)) SimHostCopyString(char* dst, const char* src, int max) {
-    tarnok::RecordCall(tarnok::kHostCopyString, 0, dst, src, max);
+    const tarnok::ServedCall served = tarnok::RecordCall(tarnok::kHostCopyString, 0, dst, src, max);
     if (tarnok::RecordOnly() || dst == nullptr) return dst;
     int i = 0;
     for (; src != nullptr && i < max && src[i] != '\0'; ++i) dst[i] = src[i];
@@ -191,7 +194,7 @@ char* __attribute__((stdcall)) SimHostCopyString(char* dst, const char* src, int
 
 // The 64 that the module passes is the share mode (deny none).
 void* __attribute__((stdcall)) SimHostFileOpen(const char* name, const char* mode, int share, int b, int c) {
-    tarnok::RecordCall(tarnok::kHostFileOpen, 0, name, mode, share, b, c);
+    const tarnok::ServedCall served = tarnok::RecordCall(tarnok::kHostFileOpen, 0, name, mode, share, b, c);
     if (tarnok::RecordOnly() || name == nullptr || mode == nullptr) return nullptr;
     if (FaultFires(g_faults.open, name, nullptr) != 0) return nullptr;
     int32_t keptBytes = 0;
@@ -209,7 +212,7 @@ void* __attribute__((stdcall)) SimHostFileOpen(const char* name, const char* mod
 }
 
 int __attribute__((stdcall)) SimHostFileClose(void* file) {
-    tarnok::RecordCall(tarnok::kHostFileClose, 0, file);
+    const tarnok::ServedCall served = tarnok::RecordCall(tarnok::kHostFileClose, 0, file);
     int result = 0;
     if (!tarnok::RecordOnly() && file != nullptr) {
         const bool namedFault = NamedFaultFires(g_faults.namedClose, file, nullptr);
@@ -230,14 +233,15 @@ int __attribute__((stdcall)) SimHostFileClose(void* file) {
 }
 
 int __attribute__((stdcall)) SimHostFileRead(void* buffer, int size, int count, void* file) {
-    tarnok::RecordCall(tarnok::kHostFileRead, 0, buffer, size, count, file);
+    const tarnok::ServedCall served = tarnok::RecordCall(tarnok::kHostFileRead, 0, buffer, size, count, file);
     if (tarnok::RecordOnly() || file == nullptr) return 0;
     return static_cast<int>(
         fread(buffer, static_cast<size_t>(size), static_cast<size_t>(count), static_cast<FILE*>(file)));
 }
 
 int __attribute__((stdcall)) SimHostFileWrite(const void* buffer, int size, int count, void* file) {
-    tarnok::RecordCall(tarnok::kHostFileWrite, 0, buffer, size, count, file);
+    const tarnok::ServedCall served =
+        tarnok::RecordCall(tarnok::kHostFileWrite, 0, buffer, size, count, file);
     if (tarnok::RecordOnly() || file == nullptr) return 0;
     int32_t items = 0;
     if (FaultFires(g_faults.write, nullptr, &items) != 0 ||
@@ -251,7 +255,7 @@ int __attribute__((stdcall)) SimHostFileWrite(const void* buffer, int size, int 
 }
 
 int __attribute__((cdecl)) SimHostFilePrintF(void* file, const char* format, ...) {
-    tarnok::RecordCall(tarnok::kHostFilePrintF, 0, file, format);
+    const tarnok::ServedCall served = tarnok::RecordCall(tarnok::kHostFilePrintF, 0, file, format);
     if (tarnok::RecordOnly() || file == nullptr || format == nullptr) return kFailedPrintFResult;
     if (FaultFires(g_faults.print, nullptr, nullptr) != 0 ||
         NamedFaultFires(g_faults.namedPrint, file, nullptr)) {
@@ -279,7 +283,15 @@ int __attribute__((cdecl)) SimHostFilePrintF(void* file, const char* format, ...
     }
     va_end(again);
     const size_t written = fwrite(text, 1, static_cast<size_t>(length), static_cast<FILE*>(file));
-    return written == static_cast<size_t>(length) ? length : kFailedPrintFResult;
+    if (written != static_cast<size_t>(length)) return kFailedPrintFResult;
+    switch (g_faults.printAnswer) {
+        case kTarnokPrintFZero:
+            return 0;
+        case kTarnokPrintFDiskBytes:
+            return length + static_cast<int>(std::count(text, text + length, '\n'));
+        default:
+            return length;
+    }
 }
 
 uint32_t TarnokFailOpenAt(const char* name, uint32_t nth) {
@@ -317,6 +329,7 @@ int TarnokFileFaultReport(uint32_t fault, TarnokFaultReport* out) {
     *out = g_faults.reports[fault - 1];
     return 1;
 }
+void TarnokSetPrintFAnswer(int32_t answer) { g_faults.printAnswer = answer; }
 
 uint32_t TarnokClosedFileNameAt(uint32_t callIndex, char* buffer, uint32_t size) {
     const auto found = g_closedByCall.find(callIndex);

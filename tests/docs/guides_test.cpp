@@ -139,6 +139,11 @@ std::vector<Message> Messages() {
         {.label = "inventory file write failed",
          .caption = Readable(texts::kErrorCaption),
          .text = Readable(texts::kInventoryWriteFailed)},
+        {.label = "finished file of an interrupted run counted",
+         .caption = Readable(texts::kNoticeCaption),
+         .text = Replaced(
+             Replaced(Readable(texts::PreviousFileCounted("VELMORA\\SALES.TXT", 1111, 2222)), "1111", "<od>"),
+             "2222", "<do>")},
     };
 }
 

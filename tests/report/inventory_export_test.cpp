@@ -241,6 +241,25 @@ TEST_P(InventorySelection, CardsPassTheFiltersWarehouseByWarehouse) {
 
 TABLE_ROWS(Rows, InventorySelection, kSelectionCases);
 
+// A line that fails ends the file where it is: no further card, and no further
+// warehouse, is read into a file that already counts as failed.
+TEST_F(InventoryExport, AFailedLineEndsTheFileBeforeTheNextWarehouse) {
+    Load(kThreeCards);
+    options().WarehouseSelected[2] = options().WarehouseSelected[5] = 1;
+    options().InventoryLineCounter = 300;
+    TarnokFailPrintFAt(2);
+    EXPECT_EQ(WriteInventoryFile(report()), 1);
+    EXPECT_EQ(test::CallsOf(host::kHostFilePrintF).size(), 2u) << "no line after the failed one, no END";
+    EXPECT_EQ(test::CallsOf(host::kHostCursorOpen).size(), 1u) << "warehouse 5 is not visited";
+    ExpectEveryCursorClosed();
+    EXPECT_EQ(test::FileBytes(exportfile::kInventoryFileName),
+              InventoryLine({.ean = "A1", .stock = "00002", .counter = 301}));
+    EXPECT_EQ(options().InventoryLineCounter, 300);
+    EXPECT_EQ(TarnokCurrentWarehouse(), 42);
+    ASSERT_EQ(test::Boxes().size(), 1u);
+    EXPECT_EQ(test::Boxes()[0].text, texts::kInventoryWriteFailed);
+}
+
 TEST_F(InventoryExport, TodayIsAskedOnceAndEachCardFollowsTheCurrentWarehouse) {
     Load(kThreeCards);
     options().WarehouseSelected[2] = options().WarehouseSelected[5] = 1;

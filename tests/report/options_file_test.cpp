@@ -296,15 +296,14 @@ TEST_P(SaveFailure, IsReportedOnceAndLeavesNoFileOpen) {
     SaveReportOptions(report.options());
 
     ExpectNotices(texts::kSaveNotice, 1);
-    ExpectOpens("wb", 1);
+    // The file held a whole record: the save updates it in place.
+    ExpectOpens("r+b", 1);
     EXPECT_EQ(test::CallsOf(host::kHostFileClose).size(), c.closes);
     readOnly.reset();
     if (c.fileKept) {
-        EXPECT_EQ(ReadBytes(), before);
-    } else if (c.closeFails && !c.shortWrite) {
-        EXPECT_EQ(ReadBytes(), Pattern(kRecordSize, 29)) << "the host did write; only its close failed";
+        EXPECT_EQ(ReadBytes(), before) << "the old whole record stays";
     } else {
-        EXPECT_EQ(ReadBytes(), Bytes{}) << "a short write of one item leaves nothing";
+        EXPECT_EQ(ReadBytes(), Pattern(kRecordSize, 29)) << "the host did write; only its close failed";
     }
 }
 
@@ -328,7 +327,7 @@ const SaveCase kSaveCases[] = {
      .openFails = false,
      .shortWrite = true,
      .closeFails = false,
-     .fileKept = false,
+     .fileKept = true,
      .closes = 1},
     {.label = "FailedClose",
      .readOnly = false,
@@ -342,7 +341,7 @@ const SaveCase kSaveCases[] = {
      .openFails = false,
      .shortWrite = true,
      .closeFails = true,
-     .fileKept = false,
+     .fileKept = true,
      .closes = 1},
 };
 

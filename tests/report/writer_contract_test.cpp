@@ -2,8 +2,9 @@
 // and touches no file, a file that does not open is reported and counts nothing, a
 // failed write (also one that only the disk shows, its bytes lost at the close) is
 // reported and nothing is counted, a failed close with every byte on the disk is a
-// delivered file, and the running numbers continue from one run to the next through
-// the options file.
+// delivered file, the running numbers continue from one run to the next through
+// the options file, whatever the host's print answers on success, and a finished file
+// of an interrupted run is counted by the next open, and only such a file.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -315,5 +316,187 @@ TEST_P(FailedCloseWithEveryByte, IsDeliveredAndCounted) {
 }
 
 TABLE_ROWS(Rows, FailedCloseWithEveryByte, kWriterCases);
+
+// Hosts whose print answers otherwise on success: the lines are counted from the
+// format and the values, and the host's answer only for its sign.
+struct PrintAnswerCase {
+    const char* label;
+    const Writer& writer;
+    int32_t answer;
+};
+PRINTS_LABEL(PrintAnswerCase)
+
+const PrintAnswerCase kPrintAnswerCases[] = {
+    {.label = "sales, print answers 0", .writer = kSales, .answer = kTarnokPrintFZero},
+    {.label = "sales, print counts CR LF", .writer = kSales, .answer = kTarnokPrintFDiskBytes},
+    {.label = "inventory, print answers 0", .writer = kInventory, .answer = kTarnokPrintFZero},
+    {.label = "inventory, print counts CR LF", .writer = kInventory, .answer = kTarnokPrintFDiskBytes},
+};
+
+class PrintAnswer : public WriterContract, public ::testing::WithParamInterface<PrintAnswerCase> {};
+
+TEST_P(PrintAnswer, DeliversAndCountsAsTheCHost) {
+    const PrintAnswerCase& c = GetParam();
+    Prepare(c.writer);
+    options().*c.writer.counter = 10;
+    TarnokSetPrintFAnswer(c.answer);
+    EXPECT_EQ(Write(c.writer), 0);
+    EXPECT_TRUE(test::Boxes().empty());
+    EXPECT_EQ(test::FileBytes(c.writer.file), WholeFile(c.writer));
+    LoadReportOptions(options());
+    EXPECT_EQ(options().*c.writer.counter, 10 + static_cast<int>(c.writer.lines)) << "saved";
+}
+
+TABLE_ROWS(Rows, PrintAnswer, kPrintAnswerCases);
+
+// The file that an interrupted run left before this one opens its own, with the
+// counter that Velmora.dat holds.
+struct PreviousFileCase {
+    const char* label;
+    const Writer& writer;
+    bool optionsFile = true;  // Velmora.dat is there, whole
+    int32_t stored = 10;      // its counter
+    int first = 10;           // the previous file's lines are numbered from first + 1
+    size_t count = 0;         // how many lines (0: as many as the writer exports)
+    // The previous file's bytes from its lines, as they are changed.
+    std::string (*change)(const std::string& lines) = [](const std::string& lines) { return lines + "END"; };
+    bool counted = false;
+};
+PRINTS_LABEL(PreviousFileCase)
+
+// The previous file's lines: the writer's lines over and over, numbered from first + 1.
+std::string PreviousLines(const Writer& writer, int first, size_t count) {
+    std::string out;
+    for (size_t i = 0; i < count; ++i) out += writer.line(i % writer.lines, first + 1 + static_cast<int>(i));
+    return out;
+}
+
+// Every occurrence of `from` in the text replaced.
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+const PreviousFileCase kPreviousFileCases[] = {
+    {.label = "sales, finished and not counted", .writer = kSales, .counted = true},
+    {.label = "inventory, finished and not counted", .writer = kInventory, .counted = true},
+    {.label = "sales, one line", .writer = kSales, .count = 1, .counted = true},
+    {.label = "sales, larger than what is read of it", .writer = kSales, .count = 60, .counted = true},
+    {.label = "inventory, larger than what is read of it",
+     .writer = kInventory,
+     .count = 60,
+     .counted = true},
+    {.label = "sales, nine-digit numbers",
+     .writer = kSales,
+     .stored = 99999998,
+     .first = 99999998,
+     .counted = true},
+    {.label = "inventory, nine-digit numbers",
+     .writer = kInventory,
+     .stored = 99999998,
+     .first = 99999998,
+     .counted = true},
+    {.label = "sales, already counted", .writer = kSales, .stored = 12},
+    {.label = "inventory, numbered from another counter", .writer = kInventory, .stored = 9},
+    {.label = "sales, no END", .writer = kSales, .change = [](const std::string& lines) { return lines; }},
+    {.label = "inventory, a line end after END",
+     .writer = kInventory,
+     .change = [](const std::string& lines) { return lines + "END\r\n"; }},
+    {.label = "sales, only END",
+     .writer = kSales,
+     .change = [](const std::string&) { return std::string("END"); }},
+    {.label = "sales, another JBA number",
+     .writer = kSales,
+     .change = [](const std::string& lines) { return Replaced(lines, "JBA0001", "JBA0002") + "END"; }},
+    {.label = "inventory, another JBA number",
+     .writer = kInventory,
+     .change = [](const std::string& lines) { return Replaced(lines, "JBA0001 ", "JBA00012") + "END"; }},
+    {.label = "sales, its last line damaged",
+     .writer = kSales,
+     .change = [](const std::string& lines) { return lines.substr(0, lines.size() - 4) + "\r\nEND"; }},
+    {.label = "inventory, its first line damaged",
+     .writer = kInventory,
+     .change = [](const std::string& lines) { return "X" + lines.substr(1) + "END"; }},
+    {.label = "sales, its last line's date no date",
+     .writer = kSales,
+     .change =
+         [](const std::string& lines) {
+             const size_t last = lines.rfind("R   ", lines.size() - 3);
+             return lines.substr(0, last + 4) + "2019O316" + lines.substr(last + 12) + "END";
+         }},
+    {.label = "sales, numbers that go back",
+     .writer = kSales,
+     .change = [](const std::string& lines) { return lines + kSales.line(0, 5) + "END"; }},
+    {.label = "sales, its first line longer than what is read",
+     .writer = kSales,
+     .change = [](const std::string& lines) { return std::string(3000, 'R') + lines + "END"; }},
+    {.label = "inventory, its last line longer than what is read",
+     .writer = kInventory,
+     .change = [](const std::string& lines) { return lines + std::string(3000, 'R') + "\r\nEND"; }},
+    {.label = "sales, its first line short",
+     .writer = kSales,
+     .change = [](const std::string& lines) { return "R   12\r\n" + lines + "END"; }},
+    {.label = "sales, a last number beyond the counter's range",
+     .writer = kSales,
+     .change =
+         [](const std::string& lines) { return lines.substr(0, lines.size() - 10) + "9999999999\r\nEND"; }},
+    {.label = "sales, documents of 2020",
+     .writer = kSales,
+     .change =
+         [](const std::string& lines) {
+             return Replaced(Replaced(lines, "2019031", "2020031"), "JBA0001             19",
+                             "JBA0001             20") +
+                    "END";
+         },
+     .counted = true},
+    {.label = "inventory, Velmora.dat missing",
+     .writer = kInventory,
+     .optionsFile = false,
+     .stored = 0,
+     .first = 0},
+};
+
+class PreviousFile : public WriterContract, public ::testing::WithParamInterface<PreviousFileCase> {};
+
+TEST_P(PreviousFile, IsCountedOnlyWhenItFinishedTheStoredCounter) {
+    const PreviousFileCase& c = GetParam();
+    Prepare(c.writer);
+    options().*c.writer.counter = c.stored;
+    if (c.optionsFile) {
+        SaveReportOptions(options());
+        LoadReportOptions(options());
+    } else {
+        DeleteFileA("Velmora.dat");
+        LoadReportOptions(options());
+        Set(options().JbaNumber, "JBA0001");
+        c.writer.select(options());
+    }
+    const size_t lines = c.count != 0 ? c.count : c.writer.lines;
+    CreateDirectoryA(exportfile::kDirectory, nullptr);
+    test::WriteFileBytes(c.writer.file, c.change(PreviousLines(c.writer, c.first, lines)));
+    // The writer's calls and boxes alone.
+    ResetHost();
+    Load(c.writer.json);
+
+    EXPECT_EQ(Write(c.writer), 0);
+    const int32_t from = c.counted ? c.first + static_cast<int32_t>(lines) : c.stored;
+    EXPECT_EQ(test::FileBytes(c.writer.file), Lines(c.writer, from, c.writer.lines) + "END");
+    std::vector<std::string> boxes;
+    for (const TarnokBox& box : test::Boxes()) boxes.push_back(std::string(box.caption) + " | " + box.text);
+    std::vector<std::string> expected;
+    if (c.counted) {
+        expected.push_back(texts::kNoticeCaption + " | " +
+                           texts::PreviousFileCounted(c.writer.file, c.first + 1, from));
+    }
+    EXPECT_EQ(boxes, expected);
+    // Counted, it is saved before the open replaces the file: two saves.
+    EXPECT_EQ(test::CallsOf(host::kHostFileWrite).size(), c.counted ? 2u : 1u);
+    LoadReportOptions(options());
+    EXPECT_EQ(options().*c.writer.counter, from + static_cast<int32_t>(c.writer.lines));
+}
+
+TABLE_ROWS(Rows, PreviousFile, kPreviousFileCases);
 
 }  // namespace

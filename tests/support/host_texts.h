@@ -87,5 +87,13 @@ inline const std::string kSalesWriteFailed =
 // "Błąd zapisu pliku VELMORA\INVENTORY.TXT!\nOperacja niekompletna!"
 inline const std::string kInventoryWriteFailed =
     std::string("B\x92\x86") + "d zapisu pliku VELMORA\\INVENTORY.TXT!\nOperacja niekompletna!";
+// "Plik VELMORA\SALES.TXT z przerwanego raportu jest kompletny (kończy się END).\n
+// Jego pozycje 119-123 zostały teraz policzone: numeracja biegnie dalej.": a finished
+// file of an interrupted run, counted by the next run (caption "UWAGA").
+inline std::string PreviousFileCounted(const std::string& fileName, long long first, long long last) {
+    return "Plik " + fileName + " z przerwanego raportu jest kompletny (ko\xA4" + "czy si\x91" +
+           " END).\n Jego pozycje " + std::to_string(first) + "-" + std::to_string(last) + " zosta\x92" +
+           "y teraz policzone: numeracja biegnie dalej.";
+}
 
 }  // namespace texts

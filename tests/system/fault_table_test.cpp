@@ -491,16 +491,16 @@ const FaultRow kFaultRows[] = {
      .after = After::kSaved,
      .salesCounter = 13,
      .inventoryCounter = 23},
-    // The last save of the run truncates the file and writes nothing: the user is
-    // told, and the next run announces the reset of the damaged file.
+    // The last save of the run writes nothing over the whole record of the first: the
+    // user is told, and the file keeps the first save's record.
     {.label = "SecondSaveWritesNothing",
      .arm = [](FaultTable& run) { run.faults.ShortWrite(2, 0); },
      .boxes = {kNotSaved},
      .sales = kAllSales,
      .inventory = kAllInventory,
-     .after = After::kEmpty,
-     .salesCounter = 0,
-     .inventoryCounter = 0},
+     .after = After::kSaved,
+     .salesCounter = 13,
+     .inventoryCounter = 20},
     // The options file itself.
     {.label = "OptionsFileReadOnly",
      .arm = [](FaultTable& run) { run.ReadOnly(); },
@@ -625,7 +625,7 @@ const FaultRow kFaultRows[] = {
      .arm = [](FaultTable&) { TarnokThrowAt(host::kHostFileWrite, 1, kThrow); },
      .sales = kAllSales,
      .inventory = test::kMissingFile,
-     .after = After::kEmpty,
+     .after = After::kUnchanged,
      .thrown = kThrow},
     {.label = "WarehouseCursorOpenThrows",
      .arm = [](FaultTable&) { TarnokThrowAt(host::kHostCursorOpen, 3, kThrow); },

@@ -68,7 +68,6 @@ enum class Dat {
     kBefore,      // what the run found
     kAfterSales,  // the sales writer's save: its counter advanced
     kAfterBoth,   // the inventory writer's save too
-    kEmpty,       // a save opened it for writing and threw before the record was written
 };
 
 // A file after the run that threw: its first `lines` lines of a complete run, and END
@@ -232,9 +231,6 @@ TEST_P(HostException, UnwindGivesBackWhatTheRunHolds) {
             case Dat::kAfterBoth:
                 EXPECT_EQ(dat, test::RecordBytes(StoredOptions(12, 22)));
                 break;
-            case Dat::kEmpty:
-                EXPECT_EQ(dat, "");
-                break;
         }
 
         // The next run in the same load is a normal one.
@@ -368,7 +364,7 @@ const ThrowRow kThrowRows[] = {
      .call = 1,
      .cleanUp = kFileObject,
      .sales = kComplete,
-     .dat = Dat::kEmpty},
+     .dat = Dat::kBefore},
     {.label = "FirstSaveClose",
      .service = host::kHostFileClose,
      .call = 3,
@@ -449,7 +445,7 @@ const ThrowRow kThrowRows[] = {
      .cleanUp = kFileObject,
      .sales = kComplete,
      .inventory = kComplete,
-     .dat = Dat::kEmpty},
+     .dat = Dat::kAfterSales},
     {.label = "SecondSaveClose",
      .service = host::kHostFileClose,
      .call = 5,

@@ -16,6 +16,7 @@
 
 #include "tools/check/delivery_check.h"
 #include "tools/check/export_check.h"
+#include "tools/check/host_text.h"
 #include "tools/check/line_reader.h"
 #include "tools/check/shop_check.h"
 #include "tools/desk/desk_status.h"
@@ -268,7 +269,11 @@ void StoreFile(Database& db, int64_t deliveryId, const char* kind, const ec::Exp
     insert->Bind(1, deliveryId);
     insert->Bind(2, std::string(kind));
     insert->Bind(3, file.name);
-    insert->Bind(4, file.unreadable);
+    if (const std::string* reason = file.unreadable()) {
+        insert->Bind(4, *reason);
+    } else {
+        insert->BindNull(4);
+    }
     insert->Bind(5, static_cast<int64_t>(file.bytes));
     insert->Bind(6, file.dataLines);
     insert->Bind(7, file.firstNumber);
@@ -309,7 +314,11 @@ int64_t StoreDelivery(Database& db, int64_t shopId, const Found& found, const st
     insert->Bind(4, loadedAt);
     insert->Bind(5, std::string(kClean));
     insert->Bind(6, MonthOf(check, found.folder));
-    insert->Bind(7, check.unreadable);
+    if (const std::string* reason = check.unreadable()) {
+        insert->Bind(7, *reason);
+    } else {
+        insert->BindNull(7);
+    }
     insert->Bind(8, jba);
     insert->Bind(9, int64_t{options.present});
     insert->Bind(10, int64_t{options.complete});
@@ -357,9 +366,9 @@ int64_t StoreDelivery(Database& db, int64_t shopId, const Found& found, const st
     }
     documents->Finish();
     const std::string preferredJba = options.complete ? options.jbaNumber : std::string();
-    if (check.sales.present && !check.sales.unreadable)
+    if (check.sales.present && !check.sales.unreadable())
         StoreLines(db, id, shopId, found.path / check.sales.name, true, check.sales, preferredJba);
-    if (check.inventory.present && !check.inventory.unreadable)
+    if (check.inventory.present && !check.inventory.unreadable())
         StoreLines(db, id, shopId, found.path / check.inventory.name, false, check.inventory, preferredJba);
     // Its own findings: of the delivery's files alone, named by its folder.
     FindingWriter writer(db, shopId, found.shop, {});

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../support/table_rows.h"
+#include "tests/support/table_rows.h"
 #include "check_fixture.h"
 #include "desk_fixture.h"
 #include "tools/desk/reports.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../support/table_rows.h"
+#include "tests/support/table_rows.h"
 #include "check_fixture.h"
 #include "desk_fixture.h"
 #include "tools/check/export_check.h"
@@ -127,16 +127,14 @@ std::vector<std::vector<Delivery>> Steps() {
 // the deliveries), file, line, column, code, severity and sentence, the deliveries
 // named shop/folder.
 std::vector<std::string> CheckerFindings(const std::string& root, const exportcheck::Acceptance& acceptance) {
-    exportcheck::TreeResult tree;
-    std::string error;
-    EXPECT_TRUE(exportcheck::CheckShops(root, acceptance, 4, nullptr, &tree, &error)) << error;
     std::vector<std::string> found;
     const std::string prefix = root + "/";
     auto strip = [&](std::string text) {
         for (size_t at; (at = text.find(prefix)) != std::string::npos;) text.erase(at, prefix.size());
         return text;
     };
-    for (const exportcheck::ShopResult& shop : tree.shops) {
+    // Each shop's findings are taken as it is judged: the tree keeps only its summary.
+    auto judged = [&](const exportcheck::ShopResult& shop) {
         auto add = [&](const exportcheck::Finding& finding) {
             const std::string folder =
                 finding.delivery == 0
@@ -153,7 +151,10 @@ std::vector<std::string> CheckerFindings(const std::string& root, const exportch
             for (const exportcheck::Finding* finding : delivery.AllFindings()) add(*finding);
         }
         for (const exportcheck::Finding& finding : shop.check.history) add(finding);
-    }
+    };
+    exportcheck::TreeResult tree;
+    std::string error;
+    EXPECT_TRUE(exportcheck::CheckShops(root, acceptance, 4, nullptr, judged, &tree, &error)) << error;
     std::sort(found.begin(), found.end());
     return found;
 }

@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "../support/table_rows.h"
+#include "tests/support/table_rows.h"
 #include "check_fixture.h"
 #include "desk_fixture.h"
 #include "tools/desk/desk_status.h"

@@ -124,7 +124,9 @@ void StoreLines(Database& db, int64_t deliveryId, int64_t shopId, const fs::path
     ec::SalesLine salesLine;
     ec::InventoryLine inventoryLine;
     ec::Finding fault;
-    std::optional<int64_t> expected;
+    // The first line reads as the check read it, with the number that continues the
+    // deliveries before where its delivery alone could not tell.
+    std::optional<int64_t> expected = file.firstNumber;
     size_t document = 0;
     std::string text;
     while (reader.Next(&line)) {
@@ -383,6 +385,44 @@ int64_t StoreDelivery(Database& db, int64_t shopId, const Found& found, const st
     return id;
 }
 
+// A new delivery whose first line its files alone could not read is read again, as
+// the checker reads it over the whole history: with the number that continues the
+// shop's deliveries before it (in the order of their folders' names), as the desk
+// holds them.
+void ReadOpenFirstLines(Database& db, int64_t shopId, Found* found) {
+    if (!found->check.sales.firstReadingOpen && !found->check.inventory.firstReadingOpen) return;
+    ec::CheckResult history;
+    std::map<int64_t, size_t> placeOf;  // delivery id: its place in the history
+    auto before = db.Prepare(
+        "SELECT delivery_id, unreadable FROM deliveries WHERE shop_id = ? AND folder < ? ORDER BY folder");
+    before->Bind(1, shopId);
+    before->Bind(2, found->folder);
+    while (before->Step()) {
+        ec::DeliveryResult delivery;
+        delivery.index = static_cast<int>(history.deliveries.size() + 1);
+        if (const std::optional<std::string> reason = before->OptionalText(1))
+            ec::MarkUnreadable(&delivery.findings, *reason, delivery.index);
+        placeOf[before->Int(0)] = history.deliveries.size();
+        history.deliveries.push_back(std::move(delivery));
+    }
+    auto files = db.Prepare(
+        "SELECT f.delivery_id, f.kind, f.unreadable, f.last_number FROM delivery_files f JOIN deliveries d ON "
+        "d.delivery_id = f.delivery_id WHERE d.shop_id = ? AND d.folder < ?");
+    files->Bind(1, shopId);
+    files->Bind(2, found->folder);
+    while (files->Step()) {
+        ec::DeliveryResult& delivery = history.deliveries[placeOf.at(files->Int(0))];
+        ec::ExportFileResult& file = files->Text(1) == "sales" ? delivery.sales : delivery.inventory;
+        file.present = true;
+        if (const std::optional<std::string> reason = files->OptionalText(2))
+            ec::MarkUnreadable(&file.findings, *reason, delivery.index);
+        file.lastNumber = files->OptionalInt(3);
+    }
+    history.deliveries.push_back(std::move(found->check));
+    ec::ReadOpenFirstLines(&history);
+    found->check = std::move(history.deliveries.back());
+}
+
 // A delivery found changed: refused, with a finding of the desk's own in place of
 // the last one about it.
 void RecordChange(Database& db, const std::string& shop, const std::string& folder,
@@ -586,6 +626,7 @@ int Load(Database& db, const LoadOptions& options, FILE* out, FILE* err) {
                     continue;
                 }
                 const int64_t shopId = ShopId(db, shop);
+                ReadOpenFirstLines(db, shopId, &delivery);
                 StoreDelivery(db, shopId, delivery, loadedAt);
                 JudgeShop(db, shopId, shop, StoredAcceptance(db));
                 int64_t problems = 0;

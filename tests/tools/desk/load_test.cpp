@@ -66,11 +66,13 @@ Delivery Third(const std::string& shop) {
             .inventoryFrom = 5};
 }
 
-// One shop of the tree: its name and a change to one of its three deliveries.
+// One shop of the tree: its name and a change to one of its three deliveries, or to
+// all three.
 struct ShopHistory {
     const char* name;
     int which;  // 0: none
     void (*change)(Delivery&);
+    void (*changeAll)(std::vector<Delivery>&) = nullptr;
 };
 
 const ShopHistory kShops[] = {
@@ -110,6 +112,20 @@ const ShopHistory kShops[] = {
      }},
     {"announced", 3, [](Delivery& d) { d.salesFrom = 14; }},
     {"direct", 1, [](Delivery& d) { d.direct = true; }},
+    // The second month's one line reads as 10000000 of "2JBA-4711" too: only the
+    // number that continues the month before tells it is 100000002.
+    {"wide", 0, nullptr,
+     [](std::vector<Delivery>& d) {
+         d[0].inventoryFrom = 99999999;
+         d[0].inventoryLines = 3;
+         d[1].noSales = true;
+         d[1].sales.clear();
+         d[1].inventoryFrom = 100000002;
+         d[1].inventoryLines = 1;
+         d[1].optionsFile = false;
+         d[2].salesFrom = 6;
+         d[2].inventoryFrom = 100000003;
+     }},
 };
 
 // Every delivery of every shop, by its step (1 to 3).
@@ -118,6 +134,7 @@ std::vector<std::vector<Delivery>> Steps() {
     for (const ShopHistory& shop : kShops) {
         std::vector<Delivery> three = {First(shop.name), Second(shop.name), Third(shop.name)};
         if (shop.which != 0) shop.change(three[static_cast<size_t>(shop.which - 1)]);
+        if (shop.changeAll != nullptr) shop.changeAll(three);
         for (size_t i = 0; i < 3; ++i) steps[i].push_back(three[i]);
     }
     return steps;
@@ -204,6 +221,9 @@ TEST_P(Engines, MonthByMonthGivesTheFindingsOfOneCheckOverTheWholeHistory) {
         // After each month, the desk holds what a check of the history so far gives.
         EXPECT_EQ(DeskFindings(url_), CheckerFindings("tree", acceptance)) << "after month " << step + 1;
     }
+    // The line read again is stored with the number that the judgement took.
+    const std::string inventory = RunDesk(Db({"export", "inventory"})).out;
+    EXPECT_NE(inventory.find("wide,d2,100000002,20261120,96385074,5,JBA-4711,"), std::string::npos) << inventory;
     const std::vector<std::string> found = DeskFindings(url_);
     // The histories' own findings are among them (the tree is not all clean).
     for (const char* code : {"|gap|", "|repeat|", "|resent|", "|periodOverlap|", "|jbaNumber|", "|jbaFiles|",

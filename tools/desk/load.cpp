@@ -529,14 +529,7 @@ std::string LoadTime() {
 }
 
 int Load(Database& db, const LoadOptions& options, FILE* out, FILE* err) {
-    ec::Acceptance accepted;
-    if (!options.acceptFile.empty()) {
-        std::string error;
-        if (!ec::ReadAcceptance(options.acceptFile, &accepted, &error)) {
-            fprintf(err, "velmora-desk: %s\n", error.c_str());
-            return kDeskUnreadable;
-        }
-    }
+    const ec::Acceptance& accepted = options.accepted;
     std::vector<std::string> shops;
     std::string error;
     if (!FoldersIn(fs::path(options.root), &shops, &error)) {

@@ -5,13 +5,14 @@
 #include <cstdio>
 #include <string>
 
+#include "tools/check/history_check.h"
 #include "tools/desk/database.h"
 
 namespace desk {
 
 struct LoadOptions {
     std::string root;
-    std::string acceptFile;  // empty: none
+    exportcheck::Acceptance accepted;  // of the --accept file, read before the desk is opened
     unsigned jobs = 0;       // 0: one thread per core
 };
 

@@ -140,9 +140,10 @@ TEST(Command, EachEndingHasAStatusOfItsOwn) {
     close(null);
 }
 
-// The statuses' table in the docs lists exit_status.h's rows: | status | meaning |.
+// The statuses' table in the docs of both programs lists exit_status.h's rows:
+// | status | meaning |.
 TEST(Command, TheDocsListEveryExitStatus) {
-    for (const char* path : {"docs/velmora-check.md", "docs/file-format.md"}) {
+    for (const char* path : {"docs/velmora-check.md", "docs/file-format.md", "docs/desk.md"}) {
         const std::string text = FileText(std::string(VELMORA_CHECK_SOURCE_ROOT) + "/" + path);
         const std::string header = "\n| status | meaning |\n|---|---|\n";
         const size_t table = text.find(header);

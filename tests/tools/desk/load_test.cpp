@@ -14,6 +14,7 @@
 #include "desk_fixture.h"
 #include "tools/check/export_check.h"
 #include "tools/check/shop_check.h"
+#include "tools/desk/desk_status.h"
 #include "tools/desk/schema.h"
 
 namespace {
@@ -216,8 +217,11 @@ TEST_P(Engines, MonthByMonthGivesTheFindingsOfOneCheckOverTheWholeHistory) {
         }
         const desktest::Outcome load = RunDesk(Db({"load", "tree", "--accept", "accept.txt"}));
         // The month with the delivery that cannot be read says so; the others are 0 or 1.
-        ASSERT_EQ(load.status == 3, step == 1) << load.out << load.err;
-        ASSERT_LE(load.status, 3) << load.out << load.err;
+        if (step == 1) {
+            ASSERT_EQ(load.status, desk::kDeskUnreadable) << load.out << load.err;
+        } else {
+            ASSERT_LE(load.status, desk::kDeskDamaged) << load.out << load.err;
+        }
         // After each month, the desk holds what a check of the history so far gives.
         EXPECT_EQ(DeskFindings(url_), CheckerFindings("tree", acceptance)) << "after month " << step + 1;
     }

@@ -9,7 +9,7 @@ set -eu
 cd "$(dirname "$0")/.."
 
 native_packages="cmake ninja-build g++ libgtest-dev"
-desk_packages="libsqlite3-dev sqlite3 libpq-dev postgresql chromium"
+desk_packages="libsqlite3-dev sqlite3 libpq-dev postgresql chromium python3"
 if [ "${1:-}" = native ]; then
   packages=$native_packages
 elif [ "${1:-}" = desk ]; then

@@ -6,11 +6,17 @@
 
 namespace desk {
 
-inline constexpr int kDeskClean = exportcheck::kCheckClean;           // every delivery loaded in this run is undamaged
-inline constexpr int kDeskDamaged = exportcheck::kCheckDamaged;       // one loaded in this run is damaged, or one was refused
-inline constexpr int kDeskDatabaseError = exportcheck::kDatabaseError;  // the database cannot be opened, read or written
-inline constexpr int kDeskUnreadable = exportcheck::kCheckUnreadable;   // a delivery (or the tree) cannot be read
-inline constexpr int kDeskUsage = exportcheck::kCheckUsage;             // the command line is wrong
-inline constexpr int kDeskNotWritten = exportcheck::kCheckNotWritten;   // an export, the status or the page not written in full
+// Every delivery loaded in this run is undamaged.
+inline constexpr int kDeskClean = exportcheck::kCheckClean;
+// A delivery loaded in this run is damaged, or one was refused as changed.
+inline constexpr int kDeskDamaged = exportcheck::kCheckDamaged;
+// The database cannot be opened, read or written.
+inline constexpr int kDeskDatabaseError = exportcheck::kDatabaseError;
+// A delivery, a shop's folder or the tree cannot be read.
+inline constexpr int kDeskUnreadable = exportcheck::kCheckUnreadable;
+// The command line is wrong.
+inline constexpr int kDeskUsage = exportcheck::kCheckUsage;
+// An export, the status, the page or a load's lines not written in full.
+inline constexpr int kDeskNotWritten = exportcheck::kCheckNotWritten;
 
 }  // namespace desk

@@ -209,7 +209,8 @@ void JudgeShop(Database& db, int64_t shopId, const std::string& shopName, const 
         ec::DeliveryResult delivery;
         delivery.index = static_cast<int>(i + 1);
         delivery.folder = shopName + "/" + stored[i].folder;
-        if (stored[i].unreadable) ec::MarkUnreadable(&delivery.findings, *stored[i].unreadable, delivery.index);
+        if (stored[i].unreadable)
+            ec::MarkUnreadable(&delivery.findings, *stored[i].unreadable, delivery.index);
         delivery.folderFound = !stored[i].unreadable;
         delivery.options.present = stored[i].options;
         files->Bind(1, stored[i].id);

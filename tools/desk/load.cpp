@@ -406,7 +406,8 @@ void ReadOpenFirstLines(Database& db, int64_t shopId, Found* found) {
         history.deliveries.push_back(std::move(delivery));
     }
     auto files = db.Prepare(
-        "SELECT f.delivery_id, f.kind, f.unreadable, f.last_number FROM delivery_files f JOIN deliveries d ON "
+        "SELECT f.delivery_id, f.kind, f.unreadable, f.last_number FROM delivery_files f JOIN deliveries d "
+        "ON "
         "d.delivery_id = f.delivery_id WHERE d.shop_id = ? AND d.folder < ?");
     files->Bind(1, shopId);
     files->Bind(2, found->folder);

@@ -13,7 +13,7 @@ namespace desk {
 struct LoadOptions {
     std::string root;
     exportcheck::Acceptance accepted;  // of the --accept file, read before the desk is opened
-    unsigned jobs = 0;       // 0: one thread per core
+    unsigned jobs = 0;                 // 0: one thread per core
 };
 
 // Loads the tree; returns the run's status (desk_status.h). Throws DatabaseError.

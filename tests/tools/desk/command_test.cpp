@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/table_rows.h"
 #include "check_fixture.h"
 #include "desk_fixture.h"
+#include "tests/support/table_rows.h"
 #include "tools/desk/desk_status.h"
 
 namespace {

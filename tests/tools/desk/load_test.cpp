@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/table_rows.h"
 #include "check_fixture.h"
 #include "desk_fixture.h"
+#include "tests/support/table_rows.h"
 #include "tools/check/export_check.h"
 #include "tools/check/shop_check.h"
 #include "tools/desk/desk_status.h"
@@ -227,7 +227,8 @@ TEST_P(Engines, MonthByMonthGivesTheFindingsOfOneCheckOverTheWholeHistory) {
     }
     // The line read again is stored with the number that the judgement took.
     const std::string inventory = RunDesk(Db({"export", "inventory"})).out;
-    EXPECT_NE(inventory.find("wide,d2,100000002,20261120,96385074,5,JBA-4711,"), std::string::npos) << inventory;
+    EXPECT_NE(inventory.find("wide,d2,100000002,20261120,96385074,5,JBA-4711,"), std::string::npos)
+        << inventory;
     const std::vector<std::string> found = DeskFindings(url_);
     // The histories' own findings are among them (the tree is not all clean).
     for (const char* code : {"|gap|", "|repeat|", "|resent|", "|periodOverlap|", "|jbaNumber|", "|jbaFiles|",

@@ -3,13 +3,13 @@
 // clear message and exit 2, leaving the desk as it was; output that cannot be written
 // in full exits 5; a load killed at many points leaves each delivery wholly in or
 // wholly out, and the next load finishes the job; two loads at once double nothing.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -20,9 +20,9 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/table_rows.h"
 #include "check_fixture.h"
 #include "desk_fixture.h"
+#include "tests/support/table_rows.h"
 #include "tools/desk/desk_status.h"
 
 namespace {

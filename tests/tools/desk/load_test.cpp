@@ -215,6 +215,17 @@ TEST_P(Engines, MonthByMonthGivesTheFindingsOfOneCheckOverTheWholeHistory) {
             delivery.folder = "tree/unreadable/d" + std::to_string(step + 1);
             checktest::WriteDelivery(delivery);
         }
+        // A shop whose second SALES.TXT cannot be read (a NUL byte in it): that file is
+        // left out of the comparisons, and said so with it.
+        Delivery leftOut = step == 0 ? First("leftout") : step == 1 ? Second("leftout") : Third("leftout");
+        leftOut.folder = "tree/leftout/d" + std::to_string(step + 1);
+        checktest::WriteDelivery(leftOut);
+        if (step == 1) {
+            const std::string path = leftOut.folder + "/VELMORA/SALES.TXT";
+            std::string bytes = desktest::FileText(path);
+            bytes[10] = '\0';
+            checktest::WriteBytes(path, bytes);
+        }
         const desktest::Outcome load = RunDesk(Db({"load", "tree", "--accept", "accept.txt"}));
         // The month with the delivery that cannot be read says so; the others are 0 or 1.
         if (step == 1) {
@@ -231,8 +242,9 @@ TEST_P(Engines, MonthByMonthGivesTheFindingsOfOneCheckOverTheWholeHistory) {
         << inventory;
     const std::vector<std::string> found = DeskFindings(url_);
     // The histories' own findings are among them (the tree is not all clean).
-    for (const char* code : {"|gap|", "|repeat|", "|resent|", "|periodOverlap|", "|jbaNumber|", "|jbaFiles|",
-                             "|inventoryDate|", "|noOptions|", "|noSales|", "|accepted|", "|outOfOrder|"}) {
+    for (const char* code :
+         {"|gap|", "|repeat|", "|resent|", "|periodOverlap|", "|jbaNumber|", "|jbaFiles|", "|inventoryDate|",
+          "|noOptions|", "|noSales|", "|accepted|", "|outOfOrder|", "|leftOut|"}) {
         EXPECT_TRUE(std::any_of(found.begin(), found.end(), [&](const std::string& row) {
             return row.find(code) != std::string::npos;
         })) << code;

@@ -3,7 +3,6 @@
 // clear message and exit 2, leaving the desk as it was; output that cannot be written
 // in full exits 5; a load killed at many points leaves each delivery wholly in or
 // wholly out, and the next load finishes the job; two loads at once double nothing.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -23,6 +22,7 @@
 #include "check_fixture.h"
 #include "desk_fixture.h"
 #include "tests/support/table_rows.h"
+#include "tests/support/unwritable_output.h"
 #include "tools/desk/desk_status.h"
 
 namespace {
@@ -144,16 +144,8 @@ TEST_P(UnwrittenOutput, FailsWithAMessageAndItsOwnStatus) {
     checktest::ScratchFolder scratch("desk_sink_" + test::TestNameOf(row.label));
     WriteTree(5);
     ASSERT_EQ(RunDesk({"load", "tree", "--db", "d.sqlite"}).status, desk::kDeskClean);
-    int fd = -1;
-    if (row.pipe) {
-        int ends[2];
-        ASSERT_EQ(pipe(ends), 0);
-        close(ends[0]);
-        fd = ends[1];
-    } else {
-        fd = open("/dev/full", O_WRONLY);
-        ASSERT_GE(fd, 0);
-    }
+    const int fd = test::UnwritableOutput(row.pipe ? test::Sink::kClosedPipe : test::Sink::kFullDisk);
+    ASSERT_GE(fd, 0);
     std::vector<std::string> arguments = row.arguments;
     arguments.insert(arguments.end(), {"--db", "d.sqlite"});
     const Ended ended = RunChild(arguments, {.output = fd});

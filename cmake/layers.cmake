@@ -10,7 +10,8 @@
 #         "-DVELMORA_LAYER_INCLUDE=\"report/report_run.h\"" -P cmake/layers.cmake
 
 # One row per layer: the folder, then what its files may include of ours beside their
-# own layer. An entry is a folder (ending in "/") or one header. Every include in
+# own layer (and the layers inside it). A file keeps the rules of the innermost layer
+# that holds it. An entry is a folder (ending in "/") or one header. Every include in
 # quotes is looked at, and so is one in angle brackets that names a folder of the table.
 set(VELMORA_LAYER_RULES
   "contracts/ :"
@@ -23,6 +24,10 @@ set(VELMORA_LAYER_RULES
   # interface, the session driver built on it, and the ordinals by name that the call
   # record is read with.
   "tools/runner/ : contracts/ hostsim/control/ hostsim/session/host_session.h hostsim/services/service_ordinals.h"
+  # The import desk judges with the checker's own code; its page is drawn from a model
+  # of plain values and knows nothing of the desk's database.
+  "tools/desk/      : contracts/ tools/check/"
+  "tools/desk/page/ :"
 )
 
 # The rooms of velmora-check (tools/check/), lowest first: a file may include the
@@ -80,7 +85,20 @@ function(velmora_check_layers root out_var files_var)
     file(GLOB_RECURSE files RELATIVE "${root}" "${root}/${layer}*.h" "${root}/${layer}*.cpp"
          "${root}/${layer}*.c")
     list(SORT files)
+    string(LENGTH "${layer}" layer_length)
     foreach(file IN LISTS files)
+      # A file of a layer inside this one keeps that layer's rules.
+      set(inner FALSE)
+      foreach(other IN LISTS layers)
+        string(LENGTH "${other}" other_length)
+        string(FIND "${file}" "${other}" at)
+        if(at EQUAL 0 AND other_length GREATER layer_length)
+          set(inner TRUE)
+        endif()
+      endforeach()
+      if(inner)
+        continue()
+      endif()
       list(APPEND seen "${root}/${file}")
       file(STRINGS "${root}/${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
       get_filename_component(dir "${file}" DIRECTORY)

@@ -9,14 +9,14 @@ set -eu
 cd "$(dirname "$0")/.."
 
 native_packages="cmake ninja-build g++ libgtest-dev"
-desk_packages="libsqlite3-dev sqlite3 libpq-dev postgresql chromium"
+desk_packages="libsqlite3-dev sqlite3 libpq-dev postgresql chromium python3"
 if [ "${1:-}" = native ]; then
   packages=$native_packages
 elif [ "${1:-}" = desk ]; then
   packages="$native_packages $desk_packages"
 else
   packages="$native_packages $desk_packages g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
-wine wine32:i386 googletest nlohmann-json3-dev python3 clang-format shellcheck gcovr"
+wine wine32:i386 googletest nlohmann-json3-dev clang-format shellcheck gcovr"
 fi
 
 missing=""

@@ -43,8 +43,8 @@ constexpr char kUsage[] =
     "  --accept FILE: gaps and re-sent documents that the shop announced, one a line:\n"
     "    JBA gap SALES.TXT|INVENTORY.TXT FIRST LAST\n"
     "    JBA resent YYYYMMDD DOCUMENT\n"
-    "exit status: 0 undamaged, 1 damaged, 2 a delivery cannot be read, 3 a wrong command\n"
-    "  line, 4 the report could not be written\n";
+    "exit status: 0 undamaged, 1 damaged, 3 a delivery cannot be read, 4 a wrong command\n"
+    "  line, 5 the report could not be written\n";
 
 #ifndef VELMORA_CHECK_VERSION
 #define VELMORA_CHECK_VERSION "unknown"

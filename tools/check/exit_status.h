@@ -1,16 +1,17 @@
-// The exit statuses of velmora-check, one table for every program that reports them
-// (the checker, and any front end that runs the same check): each status's value, its
-// name in the JSON report, and what it means. The docs' status tables list the same
-// rows (docs/velmora-check.md, docs/file-format.md).
+// The exit statuses of velmora-check and velmora-desk, one table for both programs:
+// each status's value, its name in the checker's JSON report, and what it means. The
+// docs' status tables list the same rows (docs/velmora-check.md, docs/file-format.md,
+// docs/desk.md). The checker never exits with the database's status.
 #pragma once
 
 namespace exportcheck {
 
 inline constexpr int kCheckClean = 0;       // nothing damaged (warnings and notes allowed)
 inline constexpr int kCheckDamaged = 1;     // a file is damaged, or data is lost or sent twice
-inline constexpr int kCheckUnreadable = 2;  // a folder or a file cannot be read as an export
-inline constexpr int kCheckUsage = 3;       // the command line is wrong: nothing was checked
-inline constexpr int kCheckNotWritten = 4;  // the report could not be written in full
+inline constexpr int kDatabaseError = 2;    // the desk's database cannot be opened, read or written
+inline constexpr int kCheckUnreadable = 3;  // a delivery, a folder or a file cannot be read as an export
+inline constexpr int kCheckUsage = 4;       // the command line is wrong: nothing was checked
+inline constexpr int kCheckNotWritten = 5;  // the report could not be written in full
 
 struct ExitStatusRow {
     int status;
@@ -19,13 +20,22 @@ struct ExitStatusRow {
 };
 
 inline constexpr ExitStatusRow kExitStatuses[] = {
-    {kCheckClean, "undamaged", "nothing is damaged; warnings and notes may be found"},
-    {kCheckDamaged, "damaged", "a file is damaged, or data is lost or sent twice"},
+    {kCheckClean, "undamaged",
+     "nothing is damaged (the desk: nothing loaded in this run); warnings and notes may be found"},
+    {kCheckDamaged, "damaged",
+     "a file is damaged, or data is lost or sent twice; the desk also: a delivery whose files changed since "
+     "it was loaded is refused"},
+    {kDatabaseError, "",
+     "velmora-desk only: the database cannot be opened, read or written (not a desk's, a newer schema, a "
+     "server that cannot be reached, read-only, a full disk); nothing is left half-written"},
     {kCheckUnreadable, "unreadable",
-     "a folder or a file cannot be read as an export; every delivery that can be read is still checked"},
+     "a delivery, a folder or a file cannot be read as an export; every delivery that can be read is still "
+     "checked"},
     {kCheckUsage, "",
-     "the command line is wrong (an unknown option, a missing value, a bad acceptance file)"},
-    {kCheckNotWritten, "", "the report could not be written in full (a full disk, a closed pipe)"},
+     "the command line is wrong (an unknown option, a missing value, a bad acceptance file); nothing is "
+     "checked"},
+    {kCheckNotWritten, "",
+     "a report, an export or a page could not be written in full (a full disk, a closed pipe)"},
 };
 
 // The JSON report's name of a check's status.

@@ -2,11 +2,14 @@
 #include "tools/desk/desk_command.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <system_error>
 
+#include "tools/check/history_check.h"
 #include "tools/desk/desk_status.h"
 #include "tools/desk/load.h"
 #include "tools/desk/reports.h"
@@ -41,9 +44,8 @@ bool IsMonth(const std::string& text) {
            text.substr(5) <= "12";
 }
 
-}  // namespace
-
-int RunDeskCommand(const std::vector<std::string>& arguments, FILE* out, FILE* err) {
+// The command itself; what it wrote to `out` is checked by the caller.
+int RunCommand(const std::vector<std::string>& arguments, FILE* out, FILE* err) {
     if (arguments.empty()) return Usage(err, "no command");
     const std::string command = arguments[0];
     if (command == "--help" || command == "-h") {
@@ -79,7 +81,13 @@ int RunDeskCommand(const std::vector<std::string>& arguments, FILE* out, FILE* e
             if (plain.size() != 1) return Usage(err, "load takes one ROOT");
             LoadOptions load;
             load.root = plain[0];
-            load.acceptFile = options["--accept"];
+            // An acceptance file that does not read is a wrong command line, as it is
+            // to velmora-check: refused before any desk is opened.
+            if (options.count("--accept") != 0) {
+                std::string error;
+                if (!exportcheck::ReadAcceptance(options["--accept"], &load.accepted, &error))
+                    return Usage(err, error);
+            }
             if (options.count("--jobs") != 0) {
                 char* end = nullptr;
                 const long jobs = std::strtol(options["--jobs"].c_str(), &end, 10);
@@ -124,6 +132,20 @@ int RunDeskCommand(const std::vector<std::string>& arguments, FILE* out, FILE* e
         fprintf(err, "velmora-desk: %s: %s\n", url.c_str(), error.what());
         return kDeskDatabaseError;
     }
+}
+
+}  // namespace
+
+int RunDeskCommand(const std::vector<std::string>& arguments, FILE* out, FILE* err) {
+    const int status = RunCommand(arguments, out, err);
+    // Its last bytes flushed and every write checked (the error flag stays set after
+    // any that failed): an export, a status or a message cut short is no success. A
+    // database error or a wrong command line keeps its own status.
+    if (status == kDeskDatabaseError || status == kDeskUsage) return status;
+    if (fflush(out) == 0 && ferror(out) == 0) return status;
+    fprintf(err, "velmora-desk: the output could not be written in full: %s\n", strerror(errno));
+    fflush(err);
+    return kDeskNotWritten;
 }
 
 }  // namespace desk

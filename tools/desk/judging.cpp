@@ -7,8 +7,8 @@
 #include <tuple>
 #include <utility>
 
-#include "tools/check/export_check.h"
 #include "tools/check/history_check.h"
+#include "tools/check/host_text.h"
 
 namespace desk {
 
@@ -110,6 +110,7 @@ std::string FieldsJson(const ec::Finding& finding, const std::vector<std::string
                 json += JsonString(ec::HostUtf8(std::get<std::string>(value)));
                 break;
             case ec::FieldType::kTEXT:
+            case ec::FieldType::kLIST:
                 json += JsonString(std::get<std::string>(value));
                 break;
         }
@@ -208,7 +209,8 @@ void JudgeShop(Database& db, int64_t shopId, const std::string& shopName, const 
         ec::DeliveryResult delivery;
         delivery.index = static_cast<int>(i + 1);
         delivery.folder = shopName + "/" + stored[i].folder;
-        delivery.unreadable = stored[i].unreadable;
+        if (stored[i].unreadable)
+            ec::MarkUnreadable(&delivery.findings, *stored[i].unreadable, delivery.index);
         delivery.folderFound = !stored[i].unreadable;
         delivery.options.present = stored[i].options;
         files->Bind(1, stored[i].id);
@@ -216,7 +218,8 @@ void JudgeShop(Database& db, int64_t shopId, const std::string& shopName, const 
             ec::ExportFileResult& file = files->Text(0) == "sales" ? delivery.sales : delivery.inventory;
             file.present = true;
             file.name = files->Text(1);
-            file.unreadable = files->OptionalText(2);
+            if (const std::optional<std::string> reason = files->OptionalText(2))
+                ec::MarkUnreadable(&file.findings, *reason, delivery.index);
             file.firstNumber = files->OptionalInt(3);
             file.lastNumber = files->OptionalInt(4);
             file.firstDate = files->OptionalText(5);
@@ -244,10 +247,13 @@ void JudgeShop(Database& db, int64_t shopId, const std::string& shopName, const 
     ec::CheckHistory(&result, acceptance);
 
     // What the judgement found: everything in the rebuilt deliveries (they held no
-    // finding of their own) and across them.
+    // finding of their own but what says they cannot be read, stored with them) and
+    // across them.
     std::vector<const ec::Finding*> found;
     for (const ec::DeliveryResult& delivery : result.deliveries) {
-        for (const ec::Finding* finding : delivery.AllFindings()) found.push_back(finding);
+        for (const ec::Finding* finding : delivery.AllFindings()) {
+            if (finding->kind != ec::Kind::unreadable) found.push_back(finding);
+        }
     }
     for (const ec::Finding& finding : result.history) found.push_back(&finding);
     {

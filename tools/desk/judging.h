@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tools/check/delivery_check.h"
+#include "tools/check/history_check.h"
 #include "tools/desk/database.h"
 
 namespace desk {

@@ -16,6 +16,7 @@
 
 #include "tools/check/delivery_check.h"
 #include "tools/check/export_check.h"
+#include "tools/check/host_text.h"
 #include "tools/check/line_reader.h"
 #include "tools/check/shop_check.h"
 #include "tools/desk/desk_status.h"
@@ -123,7 +124,9 @@ void StoreLines(Database& db, int64_t deliveryId, int64_t shopId, const fs::path
     ec::SalesLine salesLine;
     ec::InventoryLine inventoryLine;
     ec::Finding fault;
-    std::optional<int64_t> expected;
+    // The first line reads as the check read it, with the number that continues the
+    // deliveries before where its delivery alone could not tell.
+    std::optional<int64_t> expected = file.firstNumber;
     size_t document = 0;
     std::string text;
     while (reader.Next(&line)) {
@@ -268,7 +271,11 @@ void StoreFile(Database& db, int64_t deliveryId, const char* kind, const ec::Exp
     insert->Bind(1, deliveryId);
     insert->Bind(2, std::string(kind));
     insert->Bind(3, file.name);
-    insert->Bind(4, file.unreadable);
+    if (const std::string* reason = file.unreadable()) {
+        insert->Bind(4, *reason);
+    } else {
+        insert->BindNull(4);
+    }
     insert->Bind(5, static_cast<int64_t>(file.bytes));
     insert->Bind(6, file.dataLines);
     insert->Bind(7, file.firstNumber);
@@ -309,7 +316,11 @@ int64_t StoreDelivery(Database& db, int64_t shopId, const Found& found, const st
     insert->Bind(4, loadedAt);
     insert->Bind(5, std::string(kClean));
     insert->Bind(6, MonthOf(check, found.folder));
-    insert->Bind(7, check.unreadable);
+    if (const std::string* reason = check.unreadable()) {
+        insert->Bind(7, *reason);
+    } else {
+        insert->BindNull(7);
+    }
     insert->Bind(8, jba);
     insert->Bind(9, int64_t{options.present});
     insert->Bind(10, int64_t{options.complete});
@@ -357,9 +368,9 @@ int64_t StoreDelivery(Database& db, int64_t shopId, const Found& found, const st
     }
     documents->Finish();
     const std::string preferredJba = options.complete ? options.jbaNumber : std::string();
-    if (check.sales.present && !check.sales.unreadable)
+    if (check.sales.present && !check.sales.unreadable())
         StoreLines(db, id, shopId, found.path / check.sales.name, true, check.sales, preferredJba);
-    if (check.inventory.present && !check.inventory.unreadable)
+    if (check.inventory.present && !check.inventory.unreadable())
         StoreLines(db, id, shopId, found.path / check.inventory.name, false, check.inventory, preferredJba);
     // Its own findings: of the delivery's files alone, named by its folder.
     FindingWriter writer(db, shopId, found.shop, {});
@@ -372,6 +383,45 @@ int64_t StoreDelivery(Database& db, int64_t shopId, const Found& found, const st
         writer.WriteOwn(placed, found.folder, seqs[key]++, order++);
     }
     return id;
+}
+
+// A new delivery whose first line its files alone could not read is read again, as
+// the checker reads it over the whole history: with the number that continues the
+// shop's deliveries before it (in the order of their folders' names), as the desk
+// holds them.
+void ReadOpenFirstLines(Database& db, int64_t shopId, Found* found) {
+    if (!found->check.sales.firstReadingOpen && !found->check.inventory.firstReadingOpen) return;
+    ec::CheckResult history;
+    std::map<int64_t, size_t> placeOf;  // delivery id: its place in the history
+    auto before = db.Prepare(
+        "SELECT delivery_id, unreadable FROM deliveries WHERE shop_id = ? AND folder < ? ORDER BY folder");
+    before->Bind(1, shopId);
+    before->Bind(2, found->folder);
+    while (before->Step()) {
+        ec::DeliveryResult delivery;
+        delivery.index = static_cast<int>(history.deliveries.size() + 1);
+        if (const std::optional<std::string> reason = before->OptionalText(1))
+            ec::MarkUnreadable(&delivery.findings, *reason, delivery.index);
+        placeOf[before->Int(0)] = history.deliveries.size();
+        history.deliveries.push_back(std::move(delivery));
+    }
+    auto files = db.Prepare(
+        "SELECT f.delivery_id, f.kind, f.unreadable, f.last_number FROM delivery_files f JOIN deliveries d "
+        "ON "
+        "d.delivery_id = f.delivery_id WHERE d.shop_id = ? AND d.folder < ?");
+    files->Bind(1, shopId);
+    files->Bind(2, found->folder);
+    while (files->Step()) {
+        ec::DeliveryResult& delivery = history.deliveries[placeOf.at(files->Int(0))];
+        ec::ExportFileResult& file = files->Text(1) == "sales" ? delivery.sales : delivery.inventory;
+        file.present = true;
+        if (const std::optional<std::string> reason = files->OptionalText(2))
+            ec::MarkUnreadable(&file.findings, *reason, delivery.index);
+        file.lastNumber = files->OptionalInt(3);
+    }
+    history.deliveries.push_back(std::move(found->check));
+    ec::ReadOpenFirstLines(&history);
+    found->check = std::move(history.deliveries.back());
 }
 
 // A delivery found changed: refused, with a finding of the desk's own in place of
@@ -480,14 +530,7 @@ std::string LoadTime() {
 }
 
 int Load(Database& db, const LoadOptions& options, FILE* out, FILE* err) {
-    ec::Acceptance accepted;
-    if (!options.acceptFile.empty()) {
-        std::string error;
-        if (!ec::ReadAcceptance(options.acceptFile, &accepted, &error)) {
-            fprintf(err, "velmora-desk: %s\n", error.c_str());
-            return kDeskUnreadable;
-        }
-    }
+    const ec::Acceptance& accepted = options.accepted;
     std::vector<std::string> shops;
     std::string error;
     if (!FoldersIn(fs::path(options.root), &shops, &error)) {
@@ -577,6 +620,7 @@ int Load(Database& db, const LoadOptions& options, FILE* out, FILE* err) {
                     continue;
                 }
                 const int64_t shopId = ShopId(db, shop);
+                ReadOpenFirstLines(db, shopId, &delivery);
                 StoreDelivery(db, shopId, delivery, loadedAt);
                 JudgeShop(db, shopId, shop, StoredAcceptance(db));
                 int64_t problems = 0;

@@ -5,14 +5,15 @@
 #include <cstdio>
 #include <string>
 
+#include "tools/check/history_check.h"
 #include "tools/desk/database.h"
 
 namespace desk {
 
 struct LoadOptions {
     std::string root;
-    std::string acceptFile;  // empty: none
-    unsigned jobs = 0;       // 0: one thread per core
+    exportcheck::Acceptance accepted;  // of the --accept file, read before the desk is opened
+    unsigned jobs = 0;                 // 0: one thread per core
 };
 
 // Loads the tree; returns the run's status (desk_status.h). Throws DatabaseError.

@@ -58,13 +58,13 @@ int WritePageFile(Database& db, const std::string& folder, FILE* out, FILE* err)
     FILE* file = fopen(path.c_str(), "wb");
     if (file == nullptr) {
         fprintf(err, "velmora-desk: %s: cannot be written: %s\n", path.c_str(), strerror(errno));
-        return kDeskUnreadable;
+        return kDeskNotWritten;
     }
     const bool written = WritePage(model, file);
     if (fclose(file) != 0 || !written) {
         fprintf(err, "velmora-desk: %s: cannot be written\n", path.c_str());
         fs::remove(path, error);
-        return kDeskUnreadable;
+        return kDeskNotWritten;
     }
     fprintf(out, "the page: %s\n", fs::absolute(path).c_str());
     return kDeskClean;

@@ -19,6 +19,7 @@
 
 #include "check_fixture.h"
 #include "tests/support/table_rows.h"
+#include "tests/support/unwritable_output.h"
 #include "tools/check/exit_status.h"
 
 namespace {
@@ -140,9 +141,10 @@ TEST(Command, EachEndingHasAStatusOfItsOwn) {
     close(null);
 }
 
-// The statuses' table in the docs lists exit_status.h's rows: | status | meaning |.
+// The statuses' table in the docs of both programs lists exit_status.h's rows:
+// | status | meaning |.
 TEST(Command, TheDocsListEveryExitStatus) {
-    for (const char* path : {"docs/velmora-check.md", "docs/file-format.md"}) {
+    for (const char* path : {"docs/velmora-check.md", "docs/file-format.md", "docs/desk.md"}) {
         const std::string text = FileText(std::string(VELMORA_CHECK_SOURCE_ROOT) + "/" + path);
         const std::string header = "\n| status | meaning |\n|---|---|\n";
         const size_t table = text.find(header);
@@ -169,16 +171,8 @@ TEST_P(UnwrittenReport, FailsWithAMessageAndItsOwnStatus) {
     const SinkRow& row = GetParam();
     checktest::ScratchFolder scratch(test::TestNameOf(row.label));
     checktest::WriteDelivery(Clean("d1"));
-    int fd = -1;
-    if (row.pipe) {
-        int ends[2];
-        ASSERT_EQ(pipe(ends), 0);
-        close(ends[0]);
-        fd = ends[1];
-    } else {
-        fd = open("/dev/full", O_WRONLY);
-        ASSERT_GE(fd, 0);
-    }
+    const int fd = test::UnwritableOutput(row.pipe ? test::Sink::kClosedPipe : test::Sink::kFullDisk);
+    ASSERT_GE(fd, 0);
     const Outcome outcome = RunProgram(row.arguments, fd);
     close(fd);
     EXPECT_EQ(outcome.status, exportcheck::kCheckNotWritten) << outcome.err;

@@ -98,16 +98,19 @@ const GoldenRow kGoldenRows[] = {
     {.label = "text of a folder given twice",
      .arguments = {"d1", "d2", "d3", "d1"},
      .golden = "twice.txt",
-     .status = 2},
-    {.label = "tree text", .arguments = {"--shops", "shops"}, .golden = "tree.txt", .status = 2},
+     .status = exportcheck::kCheckUnreadable},
+    {.label = "tree text",
+     .arguments = {"--shops", "shops"},
+     .golden = "tree.txt",
+     .status = exportcheck::kCheckUnreadable},
     {.label = "tree json",
      .arguments = {"--format", "json", "--shops", "shops"},
      .golden = "tree.json",
-     .status = 2},
+     .status = exportcheck::kCheckUnreadable},
     {.label = "tree csv",
      .arguments = {"--format", "csv", "--shops", "shops"},
      .golden = "tree.csv",
-     .status = 2},
+     .status = exportcheck::kCheckUnreadable},
 };
 TABLE_ROWS(CheckReport, GoldenReports, kGoldenRows);
 

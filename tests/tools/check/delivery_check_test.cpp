@@ -45,7 +45,7 @@ struct BadInputRow {
     const char* label{};
     std::function<void()> make;
     std::vector<std::string> arguments{};
-    int status = 2;
+    int status = exportcheck::kCheckUnreadable;
     std::string said{};  // a part of the report
 };
 PRINTS_LABEL(BadInputRow)
@@ -227,7 +227,9 @@ TEST(DeliveryCheck, RandomlyDamagedFilesAreReportedWithoutFault) {
         checktest::WriteBytes(path, bytes);
         const CheckResult result = exportcheck::CheckDeliveries({"d1", "d1"});
         const int status = result.deliveries[0].Status();
-        EXPECT_TRUE(status >= 0 && status <= 2) << "round " << round;
+        EXPECT_TRUE(status == exportcheck::kCheckClean || status == exportcheck::kCheckDamaged ||
+                    status == exportcheck::kCheckUnreadable)
+            << "round " << round;
         if (expected >= 0) {
             EXPECT_EQ(status, expected) << "round " << round << ", kind " << kind;
         }

@@ -458,7 +458,7 @@ const HistoryRow kHistoryRows[] = {
           "note: d2 VELMORA/SALES.TXT: cannot be read: left out of the comparisons",
           "damage: SALES.TXT: delivery 3 (d3) begins at 00000009, delivery 1 (d1) ended at 00000005: "
           "00000006 to 00000008 missing"},
-     .status = 2,
+     .status = exportcheck::kCheckUnreadable,
      .damage =
          [] {
              ChangeFile("d2/VELMORA/SALES.TXT",

@@ -127,7 +127,7 @@ TEST(ShopCheck, AShopWithoutDeliveriesCannotBeReadAndFilesAreNoShops) {
     checktest::WriteBytes("tree/beta/notes.txt", "x");
     checktest::WriteBytes("tree/README.txt", "x");
     const Outcome text = RunCommand({"--shops", "tree"});
-    EXPECT_EQ(text.status, 2) << text.out;
+    EXPECT_EQ(text.status, exportcheck::kCheckUnreadable) << text.out;
     EXPECT_NE(text.out.find("velmora-check: 2 shops in tree\n"), std::string::npos) << text.out;
     EXPECT_NE(
         text.out.find(
@@ -155,7 +155,7 @@ TEST(ShopCheck, TheOutputIsTheSameBytesForEveryNumberOfJobs) {
     }
     for (const char* format : {"text", "json", "csv"}) {
         const Outcome one = RunCommand({"--shops", "tree", "--format", format, "--jobs", "1"});
-        EXPECT_EQ(one.status, 2) << one.out;
+        EXPECT_EQ(one.status, exportcheck::kCheckUnreadable) << one.out;
         EXPECT_NE(one.out.find("shop5"), std::string::npos) << one.out;
         for (const char* jobs : {"2", "3", "7", "16"}) {
             const Outcome more = RunCommand({"--shops", "tree", "--format", format, "--jobs", jobs});

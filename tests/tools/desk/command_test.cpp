@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "../support/table_rows.h"
 #include "check_fixture.h"
 #include "desk_fixture.h"
+#include "tests/support/table_rows.h"
 #include "tools/desk/desk_status.h"
 
 namespace {
@@ -69,8 +69,9 @@ TEST(DeskCommand, ADeliveryThatCannotBeReadGivesItsOwnStatusOnlyWhenItArrives) {
     EXPECT_NE(first.out.find("shop/2026-11: loaded, 0 lines, unreadable"), std::string::npos) << first.out;
     EXPECT_EQ(RunDesk({"load", "tree"}).status, desk::kDeskClean);
     EXPECT_EQ(RunDesk({"load", "missing"}).status, desk::kDeskUnreadable);
+    // An acceptance file that does not read is a wrong command line, as to velmora-check.
     const desktest::Outcome accept = RunDesk({"load", "tree", "--accept", "missing.txt"});
-    EXPECT_EQ(accept.status, desk::kDeskUnreadable);
+    EXPECT_EQ(accept.status, desk::kDeskUsage);
     EXPECT_NE(accept.err.find("missing.txt: cannot be opened"), std::string::npos) << accept.err;
 }
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "../support/table_rows.h"
 #include "check_fixture.h"
 #include "desk_fixture.h"
+#include "tests/support/table_rows.h"
 #include "tools/desk/reports.h"
 
 namespace {

@@ -9,11 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "../support/table_rows.h"
 #include "check_fixture.h"
 #include "desk_fixture.h"
+#include "tests/support/table_rows.h"
 #include "tools/check/export_check.h"
 #include "tools/check/shop_check.h"
+#include "tools/desk/desk_status.h"
 #include "tools/desk/schema.h"
 
 namespace {
@@ -66,11 +67,13 @@ Delivery Third(const std::string& shop) {
             .inventoryFrom = 5};
 }
 
-// One shop of the tree: its name and a change to one of its three deliveries.
+// One shop of the tree: its name and a change to one of its three deliveries, or to
+// all three.
 struct ShopHistory {
     const char* name;
     int which;  // 0: none
     void (*change)(Delivery&);
+    void (*changeAll)(std::vector<Delivery>&) = nullptr;
 };
 
 const ShopHistory kShops[] = {
@@ -110,6 +113,20 @@ const ShopHistory kShops[] = {
      }},
     {"announced", 3, [](Delivery& d) { d.salesFrom = 14; }},
     {"direct", 1, [](Delivery& d) { d.direct = true; }},
+    // The second month's one line reads as 10000000 of "2JBA-4711" too: only the
+    // number that continues the month before tells it is 100000002.
+    {"wide", 0, nullptr,
+     [](std::vector<Delivery>& d) {
+         d[0].inventoryFrom = 99999999;
+         d[0].inventoryLines = 3;
+         d[1].noSales = true;
+         d[1].sales.clear();
+         d[1].inventoryFrom = 100000002;
+         d[1].inventoryLines = 1;
+         d[1].optionsFile = false;
+         d[2].salesFrom = 6;
+         d[2].inventoryFrom = 100000003;
+     }},
 };
 
 // Every delivery of every shop, by its step (1 to 3).
@@ -118,6 +135,7 @@ std::vector<std::vector<Delivery>> Steps() {
     for (const ShopHistory& shop : kShops) {
         std::vector<Delivery> three = {First(shop.name), Second(shop.name), Third(shop.name)};
         if (shop.which != 0) shop.change(three[static_cast<size_t>(shop.which - 1)]);
+        if (shop.changeAll != nullptr) shop.changeAll(three);
         for (size_t i = 0; i < 3; ++i) steps[i].push_back(three[i]);
     }
     return steps;
@@ -127,16 +145,14 @@ std::vector<std::vector<Delivery>> Steps() {
 // the deliveries), file, line, column, code, severity and sentence, the deliveries
 // named shop/folder.
 std::vector<std::string> CheckerFindings(const std::string& root, const exportcheck::Acceptance& acceptance) {
-    exportcheck::TreeResult tree;
-    std::string error;
-    EXPECT_TRUE(exportcheck::CheckShops(root, acceptance, 4, nullptr, &tree, &error)) << error;
     std::vector<std::string> found;
     const std::string prefix = root + "/";
     auto strip = [&](std::string text) {
         for (size_t at; (at = text.find(prefix)) != std::string::npos;) text.erase(at, prefix.size());
         return text;
     };
-    for (const exportcheck::ShopResult& shop : tree.shops) {
+    // Each shop's findings are taken as it is judged: the tree keeps only its summary.
+    auto judged = [&](const exportcheck::ShopResult& shop) {
         auto add = [&](const exportcheck::Finding& finding) {
             const std::string folder =
                 finding.delivery == 0
@@ -153,7 +169,10 @@ std::vector<std::string> CheckerFindings(const std::string& root, const exportch
             for (const exportcheck::Finding* finding : delivery.AllFindings()) add(*finding);
         }
         for (const exportcheck::Finding& finding : shop.check.history) add(finding);
-    }
+    };
+    exportcheck::TreeResult tree;
+    std::string error;
+    EXPECT_TRUE(exportcheck::CheckShops(root, acceptance, 4, nullptr, judged, &tree, &error)) << error;
     std::sort(found.begin(), found.end());
     return found;
 }
@@ -196,17 +215,36 @@ TEST_P(Engines, MonthByMonthGivesTheFindingsOfOneCheckOverTheWholeHistory) {
             delivery.folder = "tree/unreadable/d" + std::to_string(step + 1);
             checktest::WriteDelivery(delivery);
         }
+        // A shop whose second SALES.TXT cannot be read (a NUL byte in it): that file is
+        // left out of the comparisons, and said so with it.
+        Delivery leftOut = step == 0 ? First("leftout") : step == 1 ? Second("leftout") : Third("leftout");
+        leftOut.folder = "tree/leftout/d" + std::to_string(step + 1);
+        checktest::WriteDelivery(leftOut);
+        if (step == 1) {
+            const std::string path = leftOut.folder + "/VELMORA/SALES.TXT";
+            std::string bytes = desktest::FileText(path);
+            bytes[10] = '\0';
+            checktest::WriteBytes(path, bytes);
+        }
         const desktest::Outcome load = RunDesk(Db({"load", "tree", "--accept", "accept.txt"}));
         // The month with the delivery that cannot be read says so; the others are 0 or 1.
-        ASSERT_EQ(load.status == 3, step == 1) << load.out << load.err;
-        ASSERT_LE(load.status, 3) << load.out << load.err;
+        if (step == 1) {
+            ASSERT_EQ(load.status, desk::kDeskUnreadable) << load.out << load.err;
+        } else {
+            ASSERT_LE(load.status, desk::kDeskDamaged) << load.out << load.err;
+        }
         // After each month, the desk holds what a check of the history so far gives.
         EXPECT_EQ(DeskFindings(url_), CheckerFindings("tree", acceptance)) << "after month " << step + 1;
     }
+    // The line read again is stored with the number that the judgement took.
+    const std::string inventory = RunDesk(Db({"export", "inventory"})).out;
+    EXPECT_NE(inventory.find("wide,d2,100000002,20261120,96385074,5,JBA-4711,"), std::string::npos)
+        << inventory;
     const std::vector<std::string> found = DeskFindings(url_);
     // The histories' own findings are among them (the tree is not all clean).
-    for (const char* code : {"|gap|", "|repeat|", "|resent|", "|periodOverlap|", "|jbaNumber|", "|jbaFiles|",
-                             "|inventoryDate|", "|noOptions|", "|noSales|", "|accepted|", "|outOfOrder|"}) {
+    for (const char* code :
+         {"|gap|", "|repeat|", "|resent|", "|periodOverlap|", "|jbaNumber|", "|jbaFiles|", "|inventoryDate|",
+          "|noOptions|", "|noSales|", "|accepted|", "|outOfOrder|", "|leftOut|"}) {
         EXPECT_TRUE(std::any_of(found.begin(), found.end(), [&](const std::string& row) {
             return row.find(code) != std::string::npos;
         })) << code;

@@ -16,8 +16,10 @@ using desktest::RunDesk;
 
 constexpr char kMarkupShop[] = "<img src=x onerror=alert(1)>";
 
+// The browser is run by the page's own browser test (page_browser_test.py), which
+// fails where there is no chromium, runs it without its sandbox only as root, and ends
+// its whole process group on every way out.
 TEST(DeskPage, ShowsTheShopsMonthsAndFindingsInHeadlessChromium) {
-    if (std::system("command -v chromium >/dev/null 2>&1") != 0) GTEST_SKIP() << "no chromium here";
     checktest::ScratchFolder scratch("desk_page");
     for (const std::string& shop : {std::string("north"), std::string(kMarkupShop)}) {
         checktest::WriteDelivery({.folder = "tree/" + shop + "/2026-10",
@@ -34,28 +36,23 @@ TEST(DeskPage, ShowsTheShopsMonthsAndFindingsInHeadlessChromium) {
     ASSERT_EQ(page.status, 0) << page.err;
     const fs::path file = fs::absolute("out/index.html");
     EXPECT_NE(page.out.find(file.string()), std::string::npos) << page.out;
-    const std::string command =
-        "timeout 120 chromium --headless --no-sandbox --disable-gpu --user-data-dir=" +
-        fs::absolute("profile").string() + " --dump-dom 'file://" + file.string() +
-        "' >dom.html 2>chromium.log";
-    ASSERT_EQ(std::system(command.c_str()), 0) << desktest::FileText("chromium.log");
-    const std::string dom = desktest::FileText("dom.html");
-    // The markup shop is text, never an element.
-    EXPECT_NE(dom.find("&lt;img src=x onerror=alert(1)&gt;"), std::string::npos) << dom;
-    EXPECT_EQ(dom.find("<img src=\"x\""), std::string::npos);
-    for (const char* part : {"north", "2026-10", "2026-11", "00000006 to 00000008 missing"})
-        EXPECT_NE(dom.find(part), std::string::npos) << part;
 
-    // The page's own browser check on this page: every shop's row and month's column,
-    // the cells' statuses, no element from a name, and a screenshot that is not blank.
+    // Every shop's row and month's column, the cells' statuses, no element from a
+    // name, and a screenshot that is not blank; the DOM kept for the checks below.
     checktest::WriteBytes(
         "expect.json",
         "{\"shops\": [\"<img src=x onerror=alert(1)>\", \"north\"], \"months\": [\"2026-10\", "
         "\"2026-11\"], \"cells\": [{\"shop\": \"<img src=x onerror=alert(1)>\", \"month\": "
         "\"2026-11\", \"text\": \"damaged\"}]}");
     const std::string browser = std::string("python3 ") + VELMORA_DESK_PAGE_BROWSER_TEST + " --page '" +
-                                file.string() + "' --expect expect.json >browser.log 2>&1";
-    EXPECT_EQ(std::system(browser.c_str()), 0) << desktest::FileText("browser.log");
+                                file.string() + "' --expect expect.json --keep kept >browser.log 2>&1";
+    ASSERT_EQ(std::system(browser.c_str()), 0) << desktest::FileText("browser.log");
+    const std::string dom = desktest::FileText("kept/dom.html");
+    // The markup shop is text, never an element.
+    EXPECT_NE(dom.find("&lt;img src=x onerror=alert(1)&gt;"), std::string::npos) << dom;
+    EXPECT_EQ(dom.find("<img src=\"x\""), std::string::npos);
+    for (const char* part : {"north", "2026-10", "2026-11", "00000006 to 00000008 missing"})
+        EXPECT_NE(dom.find(part), std::string::npos) << part;
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // velmora-desk when things go wrong: a database that is not a desk's, a newer schema,
 // a server that cannot be reached, a read-only database and a full disk each give a
-// clear message and exit 2, leaving the desk as it was; a load killed at many points
-// leaves each delivery wholly in or wholly out, and the next load finishes the job;
-// two loads at once double nothing.
+// clear message and exit 2, leaving the desk as it was; output that cannot be written
+// in full exits 5; a load killed at many points leaves each delivery wholly in or
+// wholly out, and the next load finishes the job; two loads at once double nothing.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -19,9 +19,10 @@
 #include <thread>
 #include <vector>
 
-#include "../support/table_rows.h"
 #include "check_fixture.h"
 #include "desk_fixture.h"
+#include "tests/support/table_rows.h"
+#include "tests/support/unwritable_output.h"
 #include "tools/desk/desk_status.h"
 
 namespace {
@@ -34,6 +35,7 @@ using desktest::RunDesk;
 struct Child {
     rlim_t fileLimit = RLIM_INFINITY;  // bytes a file may grow to
     bool unprivileged = false;         // as nobody where the tests run as root
+    int output = -1;                   // its standard output where not -1, else out.PID.txt
 };
 
 // Starts the program with these arguments; its output goes to out.txt and err.txt
@@ -42,7 +44,11 @@ pid_t Start(const std::vector<std::string>& arguments, const Child& how = {}) {
     const pid_t pid = fork();
     if (pid != 0) return pid;
     const std::string tag = std::to_string(getpid());
-    freopen(("out." + tag + ".txt").c_str(), "w", stdout);
+    if (how.output >= 0) {
+        dup2(how.output, STDOUT_FILENO);
+    } else {
+        freopen(("out." + tag + ".txt").c_str(), "w", stdout);
+    }
     freopen(("err." + tag + ".txt").c_str(), "w", stderr);
     if (how.fileLimit != RLIM_INFINITY) {
         signal(SIGXFSZ, SIG_IGN);
@@ -121,6 +127,53 @@ std::map<std::string, int> LinesByDelivery(const std::string& url) {
         at = sales.find("\r\n", at) + 2;
     }
     return lines;
+}
+
+// Output that cannot be written: where it goes, and the command.
+struct SinkRow {
+    const char* label{};
+    std::vector<std::string> arguments{};
+    bool pipe = false;  // a pipe whose reader has gone; else a full disk
+};
+PRINTS_LABEL(SinkRow)
+
+class UnwrittenOutput : public ::testing::TestWithParam<SinkRow> {};
+
+TEST_P(UnwrittenOutput, FailsWithAMessageAndItsOwnStatus) {
+    const SinkRow& row = GetParam();
+    checktest::ScratchFolder scratch("desk_sink_" + test::TestNameOf(row.label));
+    WriteTree(5);
+    ASSERT_EQ(RunDesk({"load", "tree", "--db", "d.sqlite"}).status, desk::kDeskClean);
+    const int fd = test::UnwritableOutput(row.pipe ? test::Sink::kClosedPipe : test::Sink::kFullDisk);
+    ASSERT_GE(fd, 0);
+    std::vector<std::string> arguments = row.arguments;
+    arguments.insert(arguments.end(), {"--db", "d.sqlite"});
+    const Ended ended = RunChild(arguments, {.output = fd});
+    close(fd);
+    EXPECT_EQ(ended.status, desk::kDeskNotWritten) << ended.err;
+    EXPECT_NE(ended.err.find("velmora-desk: the output could not be written in full: "), std::string::npos)
+        << ended.err;
+}
+
+const SinkRow kSinkRows[] = {
+    {.label = "sales to a full disk", .arguments = {"export", "sales"}},
+    {.label = "findings in json to a full disk", .arguments = {"export", "findings", "--format", "json"}},
+    {.label = "status to a full disk", .arguments = {"status"}},
+    {.label = "a load's lines to a full disk", .arguments = {"load", "tree"}},
+    {.label = "the page's name to a full disk", .arguments = {"page", "--out", "page"}},
+    {.label = "sales to a closed pipe", .arguments = {"export", "sales"}, .pipe = true},
+    {.label = "status to a closed pipe", .arguments = {"status"}, .pipe = true},
+};
+TABLE_ROWS(Desk, UnwrittenOutput, kSinkRows);
+
+TEST(DeskPage, ThatCannotBeWrittenFailsWithItsOwnStatus) {
+    checktest::ScratchFolder scratch("desk_page_unwritten");
+    WriteTree(5);
+    ASSERT_EQ(RunDesk({"load", "tree", "--db", "d.sqlite"}).status, desk::kDeskClean);
+    checktest::WriteBytes("plain", "a file, not a folder");
+    const desktest::Outcome page = RunDesk({"page", "--out", "plain/page", "--db", "d.sqlite"});
+    EXPECT_EQ(page.status, desk::kDeskNotWritten) << page.err;
+    EXPECT_NE(page.err.find("plain/page/index.html: cannot be written"), std::string::npos) << page.err;
 }
 
 class Failures : public ::testing::Test {

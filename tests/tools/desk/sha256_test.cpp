@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "../support/table_rows.h"
+#include "tests/support/table_rows.h"
 
 namespace {
 

@@ -2,7 +2,8 @@
 # The scripts as a user types them:
 #   sh tests/scripts/scripts_test.sh hostsim BUILD_DIR     scripts/hostsim under a Polish
 #       locale that the machine may lack, from a folder with Polish letters and spaces,
-#       with relative paths: the session plays, and every path is named as typed
+#       with relative paths: the session plays, and every path is named as typed; a
+#       session whose host process ends exits with the host's code
 #   sh tests/scripts/scripts_test.sh robustness BUILD_DIR  scripts/robustness.sh refuses
 #       counts and seeds that are not whole numbers in range, before it builds anything
 # scripts/hostsim works in the source tree's build/: for another build tree the first
@@ -43,6 +44,15 @@ JSON
       fail "the paths are not named as typed"
     [ -f "out ś/VELMORA/SALES.TXT" ] || fail "no SALES.TXT in the folder named as typed"
     [ "$(ls)" = "$(printf 'dane ż\nout ś\nsc ą.json')" ] || fail "other folders made: $(ls)"
+    # A run that ends the host's process: the script passes on the host's exit code,
+    # whose low byte the shell sees, with the transcript up to the run.
+    sed 's/"runs": \[{/"runs": [{"fail": [{"at": "end", "call": 1, "when": "before"}], /' "sc ą.json" >"end ą.json"
+    status=0
+    out=$(sh "$top/scripts/hostsim" run "end ą.json" --workdir "out ś" 2>&1) || status=$?
+    printf '%s\n' "$out"
+    [ "$status" -eq 13 ] || fail "scripts/hostsim ended with $status after the host's process ended, not 13"
+    printf '%s\n' "$out" | tail -1 | grep -qF "host: will end its process at host call 1 of this run" ||
+      fail "the transcript does not end with the end of the host's process"
     ;;
   robustness)
     for arguments in abc -5 0 4294967296 "1 x" "1 -1" "2 4294967295" "1 2 3"; do

@@ -11,7 +11,9 @@
 // record: each box at its call, a fault at the call it fired on, the dialog at its
 // close, each export file at its close. A fault that has not fired by the end of its
 // run, or could not apply where its call came, ends the session with a status of its
-// own (kFaultNotPlayed).
+// own (kFaultNotPlayed). A run may end the host's process at one of its calls, and
+// this program with it: the transcript says so before the run, and the next session in
+// the same working folder goes on from what the disk holds.
 #include <windows.h>
 // (The shell's header needs the platform's.)
 #include <fcntl.h>
@@ -52,12 +54,30 @@ struct ArmedFault {
     TarnokFaultReport report;
 };
 
-// Arms the run's file faults and missing tables; the host forgets them after the run.
+// Arms the run's faults and missing tables; the host forgets them after the run. A
+// fault that ends the process is armed last, right before the menu choice
+// (ArmProcessEnd).
 std::vector<ArmedFault> ArmRunFaults(const Run& run) {
     std::vector<ArmedFault> armed;
-    for (const FileFault& f : run.faults) armed.push_back({&f, f.kind->arm(f), {}});
+    for (const FileFault& f : run.faults) armed.push_back({&f, f.kind->endsProcess ? 0 : f.kind->arm(f), {}});
     for (long long table : run.missingTablesAtRun) TarnokSetTableMissing(static_cast<int32_t>(table), 1);
     return armed;
+}
+
+// The end of the host's process that the run asks for: said, and everything printed so
+// far flushed, for the runner ends with the process; then armed, so that no host call
+// before the menu choice counts.
+void ArmProcessEnd(const Run& run) {
+    const FileFault* end = ProcessEnd(run);
+    if (end == nullptr) return;
+    printf("  host: %s at host call %u of this run, %s, as %s asks (exit code 0x%08X)\n", end->kind->fires,
+           end->call,
+           *end->when == kTarnokEndAfter ? "after the service has done its work, just before it returns"
+                                         : "before the service does its work",
+           end->path.c_str(), kTarnokProcessEnded);
+    fflush(stdout);
+    fflush(stderr);
+    end->kind->arm(*end);
 }
 
 // Takes what became of each fault, then drops the run's faults and tables.
@@ -66,6 +86,7 @@ void DisarmRunFaults(const Run& run, const Host& host, std::vector<ArmedFault>& 
         if (a.number != 0 && TarnokFileFaultReport(a.number, &a.report) != 1) a.report = {};
     }
     TarnokClearFileFaults();
+    TarnokEndProcessAt(0, kTarnokEndBefore);
     for (long long table : run.missingTablesAtRun) {
         bool missingForGood = false;
         for (long long t : host.missingTables) missingForGood = missingForGood || t == table;
@@ -125,7 +146,9 @@ bool EveryFaultPlayed(const Run& run, const std::vector<ArmedFault>& armed, cons
     bool played = true;
     for (const ArmedFault& a : armed) {
         const FileFault& f = *a.fault;
-        if (a.number == 0 || a.report.fate == kTarnokFaultFired) continue;
+        // The process that an end fires in never comes here: the run made too few calls.
+        const uint32_t counted = f.kind->endsProcess ? TarnokCallCount() - firstCall : a.report.counted;
+        if ((a.number == 0 && !f.kind->endsProcess) || a.report.fate == kTarnokFaultFired) continue;
         played = false;
         if (a.report.fate == kTarnokFaultRefused) {
             fprintf(stderr, "scenario: %s: run %zu: the \"%s\" fault cannot apply at its call %u: %s\n",
@@ -134,7 +157,7 @@ bool EveryFaultPlayed(const Run& run, const std::vector<ArmedFault>& armed, cons
             fprintf(stderr,
                     "scenario: %s: run %zu: the \"%s\" fault did not fire: it waits for call %u, and the run "
                     "made %u %s\n",
-                    f.path.c_str(), number, f.kind->word, f.call, a.report.counted,
+                    f.path.c_str(), number, f.kind->word, f.call, counted,
                     WithFile(f.kind->counts, f.typed).c_str());
         }
     }
@@ -185,6 +208,7 @@ int PlayRun(tarnok::HostSession& session, const Run& run, const Host& host, size
     TarnokThrowAt(0, 0, 0);
     if (run.thrown) TarnokThrowAt(run.thrown->service, run.thrown->call, run.thrown->code);
     const uint32_t firstCall = TarnokCallCount();
+    ArmProcessEnd(run);
     const tarnok::ChoiceSeen choice = session.Choose();
     TarnokThrowAt(0, 0, 0);
     DisarmRunFaults(run, host, armed);
@@ -215,7 +239,7 @@ int PlayRun(tarnok::HostSession& session, const Run& run, const Host& host, size
         }
         if (call.ordinal == tarnok::kHostRunDialog) PrintDialog(run);
         if (call.ordinal == tarnok::kHostFileClose) {
-            PrintClosedExportFile(i, closed);
+            PrintClosedExportFile(i, i - firstCall + 1, closed);
             PrintWhatFollowed(i, armed);
         }
         if (run.thrown && end.raised != 0 && i == end.callIndex) {

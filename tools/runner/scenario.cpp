@@ -13,6 +13,7 @@
 #include "hostsim/control/tarnok_control_dialog.h"
 #include "hostsim/control/tarnok_control_files.h"
 #include "hostsim/control/tarnok_control_tables.h"
+#include "hostsim/control/tarnok_control_throw.h"
 #include "tools/runner/scenario_schema.h"
 
 namespace runner {
@@ -28,6 +29,13 @@ std::string ServiceName(uint32_t ordinal) {
         if (ord == ordinal) return name;
     }
     return "";
+}
+
+const FileFault* ProcessEnd(const Run& run) {
+    for (const FileFault& fault : run.faults) {
+        if (fault.kind->endsProcess) return &fault;
+    }
+    return nullptr;
 }
 
 namespace {
@@ -149,6 +157,7 @@ constexpr FaultKind kFaultKinds[] = {
      .counts = "opens of %s",
      .namesFile = true,
      .keepsBytes = false,
+     .endsProcess = false,
      .refusal = nullptr,
      .followed = nullptr},
     {.word = "print",
@@ -157,6 +166,7 @@ constexpr FaultKind kFaultKinds[] = {
      .counts = "prints into %s",
      .namesFile = true,
      .keepsBytes = false,
+     .endsProcess = false,
      .refusal = nullptr,
      .followed = nullptr},
     {.word = "write",
@@ -165,6 +175,7 @@ constexpr FaultKind kFaultKinds[] = {
      .counts = "writes into %s",
      .namesFile = true,
      .keepsBytes = false,
+     .endsProcess = false,
      .refusal = nullptr,
      .followed = nullptr},
     {.word = "close",
@@ -173,6 +184,7 @@ constexpr FaultKind kFaultKinds[] = {
      .counts = "closes of %s",
      .namesFile = true,
      .keepsBytes = false,
+     .endsProcess = false,
      .refusal = nullptr,
      .followed = "the failed close"},
     {.word = "lost",
@@ -181,9 +193,28 @@ constexpr FaultKind kFaultKinds[] = {
      .counts = "opens of %s",
      .namesFile = true,
      .keepsBytes = true,
+     .endsProcess = false,
      .refusal = "that open of %s is for reading, and a file opened only for reading has no bytes to lose",
      .followed = nullptr},
+    // The host's process ends at the run's nth host call, of any service: the host has
+    // nothing to report of it afterwards, for nothing of that process is left.
+    {.word = "end",
+     .arm =
+         [](const FileFault& f) {
+             TarnokEndProcessAt(f.call, *f.when);
+             return uint32_t{0};
+         },
+     .fires = "will end its process",
+     .counts = "host calls",
+     .namesFile = false,
+     .keepsBytes = false,
+     .endsProcess = true,
+     .refusal = nullptr,
+     .followed = nullptr},
 };
+
+// When an "end" fault ends the process: before the service's work or after it.
+constexpr Word kEndWords[] = {{"before", kTarnokEndBefore}, {"after", kTarnokEndAfter}};
 
 // "fail": [{"file": NAME, "at": WORD, "call": N, "keptBytes": N}].
 constexpr Key<FileFault> kFaultKeys[] = {
@@ -211,6 +242,15 @@ constexpr Key<FileFault> kFaultKeys[] = {
          if (!f.kind->keepsBytes) return std::string("only a \"lost\" fault keeps bytes");
          f.keptBytes = static_cast<int32_t>(v.integer);
          return std::string();
+     }},
+    {"when", Kind::kText, 0, 16, false,
+     [](FileFault& f, const Value& v, std::string*) {
+         if (!f.kind->endsProcess) return std::string("only an \"end\" fault takes \"when\"");
+         std::vector<int32_t> when;
+         std::string at;
+         const std::string reason = Words({v.text}, kEndWords, &when, &at);
+         if (reason.empty()) f.when = when.front();
+         return reason;
      }},
 };
 
@@ -262,6 +302,21 @@ constexpr Key<Run> kRunKeys[] = {
              if (!v.reader->Walk<FileFault>(kFaultKeys, (*v.json)[i], fault.path, &fault)) break;
              if (fault.kind->namesFile && fault.typed.empty()) {
                  v.reader->Fail(fault.path + "/file", "missing");
+                 break;
+             }
+             if (!fault.kind->namesFile && !fault.typed.empty()) {
+                 v.reader->Fail(fault.path + "/file",
+                                std::string("an \"") + fault.kind->word +
+                                    "\" fault counts every host call and names no file");
+                 break;
+             }
+             if (fault.kind->endsProcess && !fault.when) {
+                 v.reader->Fail(fault.path + "/when", "missing: \"before\" or \"after\" the service's work");
+                 break;
+             }
+             if (fault.kind->endsProcess && ProcessEnd(r) != nullptr) {
+                 v.reader->Fail(fault.path, "the process can end only once: " + ProcessEnd(r)->path +
+                                                " already ends it in this run");
                  break;
              }
              r.faults.push_back(fault);
@@ -321,6 +376,15 @@ constexpr Key<Scenario> kScenarioKeys[] = {
              Run run;
              run.path = v.path + "/" + std::to_string(i);
              if (!v.reader->Walk<Run>(kRunKeys, (*v.json)[i], run.path, &run)) break;
+             // A process that the host ends plays no run after that one: the next
+             // session, in the same working folder, does.
+             const FileFault* end = s.runs.empty() ? nullptr : ProcessEnd(s.runs.back());
+             if (end != nullptr) {
+                 v.reader->Fail(run.path, "run " + std::to_string(i + 1) + " cannot be played: " + end->path +
+                                              " ends the host's process in run " + std::to_string(i) +
+                                              "; play it by a second session with the same --workdir");
+                 break;
+             }
              s.runs.push_back(run);
          }
          return std::string();

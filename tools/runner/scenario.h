@@ -17,6 +17,8 @@ namespace runner {
 inline constexpr int kScenarioFault = 2;
 // The exit status of a run whose scenario fault did not fire, or could not apply.
 inline constexpr int kFaultNotPlayed = 3;
+// (A run whose "end" fault fires ends the process with the host's own exit code,
+// kTarnokProcessEnded.)
 
 inline constexpr const char* kOptionsFile = kOptionsFileName;
 
@@ -53,14 +55,15 @@ struct Throw {
 
 struct FaultKind;
 
-// A host file fault during a run.
+// A host fault during a run: at a file's calls, or at the host's calls of any service.
 struct FileFault {
     const FaultKind* kind = nullptr;
     std::string file;   // as the host compares it: Mazovia
     std::string typed;  // as the scenario gives it: UTF-8
     uint32_t call = 1;
-    int32_t keptBytes = 0;  // lost: the first bytes that stay on the disk
-    std::string path;       // where the fault is in the scenario
+    int32_t keptBytes = 0;        // lost: the first bytes that stay on the disk
+    std::optional<int32_t> when;  // end: kTarnokEndBefore or kTarnokEndAfter the service's work
+    std::string path;             // where the fault is in the scenario
 };
 
 // One word of "at": what it arms and how the transcript and its errors speak of it.
@@ -78,6 +81,12 @@ struct FaultKind {
     bool namesFile;
     // Whether it takes "keptBytes".
     bool keepsBytes;
+    // Whether it ends the host's process where it fires, and so the runner with it: it
+    // needs "when", its run is the scenario's last, the transcript announces it before
+    // the run (flushed, for nothing printed may be lost), and it is armed last, right
+    // before the menu choice. It counts every host call of the run, which the call
+    // record holds, so a run that comes back did not reach its call.
+    bool endsProcess;
     // Where the host can refuse it (kTarnokFaultRefused): why, with %s for the file;
     // else null.
     const char* refusal;
@@ -103,6 +112,9 @@ struct Run {
     std::vector<long long> missingTablesAtRun;
     std::string path;  // where the run is in the scenario
 };
+
+// The run's fault that ends the host's process, or null.
+const FileFault* ProcessEnd(const Run& run);
 
 struct Host {
     std::optional<long long> interfaceVersion;

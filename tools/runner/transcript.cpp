@@ -303,7 +303,7 @@ void PrintFile(const char* name, uint64_t writtenBefore) {
 
 // An export file at the host's close of it, as the disk holds it then (the module
 // judges the file by the disk right after the close); other files are not shown.
-void PrintClosedExportFile(uint32_t callIndex, ClosedExportFiles& closed) {
+void PrintClosedExportFile(uint32_t callIndex, uint32_t runCall, ClosedExportFiles& closed) {
     char name[MAX_PATH] = {};
     if (TarnokClosedFileNameAt(callIndex, name, sizeof(name)) == 0) return;
     bool* shown = nullptr;
@@ -317,7 +317,7 @@ void PrintClosedExportFile(uint32_t callIndex, ClosedExportFiles& closed) {
     }
     if (shown == nullptr) return;
     *shown = true;
-    printf("  host: closed %s\n", file);
+    printf("  host: closed %s at host call %u of the run\n", file, runCall);
     PrintFile(file, 0);
 }
 

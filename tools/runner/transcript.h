@@ -34,9 +34,10 @@ struct ClosedExportFiles {
     bool sales = false;
     bool inventory = false;
 };
-// An export file at the host's close of it at this place of the call record, as the
-// disk holds it then; other files are not shown.
-void PrintClosedExportFile(uint32_t callIndex, ClosedExportFiles& closed);
+// An export file at the host's close of it at this place of the call record, which is
+// the run's host call `runCall` (from 1, as an "end" fault counts), as the disk holds
+// it then; other files are not shown.
+void PrintClosedExportFile(uint32_t callIndex, uint32_t runCall, ClosedExportFiles& closed);
 
 // The dialog as the user left it: the run's steps as the user's actions, then the
 // host's picture with the selection lists' outcome.

@@ -5,9 +5,11 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "hostsim/control/tarnok_control_throw.h"
 #include "tests/support/table_rows.h"
 #include "tests/support/test_support.h"
 #include "tests/tools/runner/hostsim_run.h"
@@ -85,6 +87,19 @@ TEST(Hostsim, ThrowInARunIsShownWithTheModulesCleanUp) {
          }) {
         EXPECT_NE(run.output.find(seen), std::string::npos) << seen << "\n" << run.output;
     }
+}
+
+// Each text in the transcript after the one before it.
+::testing::AssertionResult InOrder(const Outcome& run, const std::vector<const char*>& texts) {
+    size_t from = 0;
+    for (const char* text : texts) {
+        const size_t at = At(run, text, from);
+        if (at == std::string::npos)
+            return ::testing::AssertionFailure() << "not after the line before: " << text << "\n"
+                                                 << run.output;
+        from = at + 1;
+    }
+    return ::testing::AssertionSuccess();
 }
 
 // The shop's options of the sample session, with the period of October.
@@ -207,12 +222,7 @@ TEST_P(ScenarioFault, IsPlayedWhereTheScenarioAsksForIt) {
     const Outcome run = PlayScenario(
         work, std::string(R"({"hostData": "data.json", )") + kOctober + ", \"runs\": " + row.runs + "}");
     ASSERT_EQ(run.exitCode, 0u) << run.output;
-    size_t from = 0;
-    for (const char* seen : row.shown) {
-        const size_t at = At(run, seen, from);
-        ASSERT_NE(at, std::string::npos) << "not after the line before: " << seen << "\n" << run.output;
-        from = at + 1;
-    }
+    EXPECT_TRUE(InOrder(run, row.shown));
 }
 
 TABLE_ROWS(Rows, ScenarioFault, kFaultRows);
@@ -222,8 +232,9 @@ TABLE_ROWS(Rows, ScenarioFault, kFaultRows);
 // ends after that run with a status of its own.
 struct UnplayedRow {
     const char* label;
-    const char* run;       // the first run; a second, plain one follows
+    const char* run;       // the first run; a second, plain one follows unless it is the last
     const char* expected;  // in the output
+    bool last = false;     // the run ends the host's process, so no run may follow it
 };
 PRINTS_LABEL(UnplayedRow)
 
@@ -256,6 +267,14 @@ const UnplayedRow kUnplayedRows[] = {
      .expected =
          "scenario: /runs/0/throw: run 1: nothing was thrown: it waits for call 99999 of HostFilePrintF "
          "(52541), and the run made 67"},
+    // Nested calls (the dialog's events) count too: the run makes 724 host calls. The
+    // call after them would be the unload's, which must not end the process either.
+    {.label = "end of the process at the call after the run's last",
+     .run = R"({"dialog": ["close 20481"], "fail": [{"at": "end", "call": 725, "when": "after"}]})",
+     .expected =
+         "scenario: /runs/0/fail/0: run 1: the \"end\" fault did not fire: it waits for call 725, and "
+         "the run made 724 host calls",
+     .last = true},
 };
 
 class UnplayedFault : public ::testing::TestWithParam<UnplayedRow> {};
@@ -265,7 +284,7 @@ TEST_P(UnplayedFault, IsAScenarioErrorThatEndsTheSession) {
     test::ScopedWorkDir work(std::string("Hostsim_Unplayed_") + row.label);
     const Outcome run =
         PlayScenario(work, std::string(R"({"hostData": "data.json", )") + kOctober + ", \"runs\": [" +
-                               row.run + R"(, {"dialog": ["close 20481"]}]})");
+                               row.run + (row.last ? "" : R"(, {"dialog": ["close 20481"]})") + "]}");
     EXPECT_EQ(run.exitCode, 3u) << run.output;
     EXPECT_NE(At(run, row.expected), std::string::npos) << run.output;
     EXPECT_EQ(At(run, "(run 2)"), std::string::npos) << run.output;
@@ -275,36 +294,129 @@ TEST_P(UnplayedFault, IsAScenarioErrorThatEndsTheSession) {
 
 TABLE_ROWS(Rows, UnplayedFault, kUnplayedRows);
 
+// A run that ends the host's process at the close of SALES.TXT, found from a whole
+// run's transcript: the runner ends with it, its transcript up to the run kept, and a
+// second session in the same working folder shows what the module found there.
+struct EndRow {
+    const char* label;
+    const char* when;
+    bool salesKept;                      // SALES.TXT left whole, as the whole run wrote it; else empty
+    std::vector<const char*> shownNext;  // in the next session's transcript, in this order
+    const char* absentNext;              // not in it, if any
+};
+PRINTS_LABEL(EndRow)
+
+const EndRow kEndRows[] = {
+    // The close never came: what the host's runtime held of the file is lost, and the
+    // next run numbers the same lines again.
+    {.label = "before the close",
+     .when = "before",
+     .salesKept = false,
+     .shownNext = {"Velmora.dat before: sales line counter 0,",
+                   "VELMORA\\SALES.TXT: 19 data lines, ends with END",
+                   "Velmora.dat after: sales line counter 19,"},
+     .absentNext = "z przerwanego raportu"},
+    // The file was closed whole but Velmora.dat not yet saved: the next run counts it.
+    {.label = "after the close",
+     .when = "after",
+     .salesKept = true,
+     .shownNext = {"Velmora.dat before: sales line counter 0,",
+                   "Plik VELMORA\\SALES.TXT z przerwanego raportu jest kompletny (ko\xC5\x84"
+                   "czy si\xC4\x99 END).",
+                   "Jego pozycje 1-19 zosta\xC5\x82y teraz policzone",
+                   "VELMORA\\SALES.TXT: 19 data lines, ends with END",
+                   "Velmora.dat after: sales line counter 38,"},
+     .absentNext = nullptr},
+};
+
+class ProcessEnd : public ::testing::TestWithParam<EndRow> {};
+
+TEST_P(ProcessEnd, EndsTheRunnerAndTheNextSessionGoesOnFromTheDisk) {
+    const EndRow& row = GetParam();
+    test::ScopedWorkDir work(std::string("Hostsim_End_") + row.label);
+    const std::string head = std::string(R"({"hostData": "data.json", )") + kOctober + ", ";
+    const std::string sales = work.path() + "\\out\\VELMORA\\SALES.TXT";
+    const Outcome whole = PlayScenario(work, head + R"("runs": [{"dialog": ["close 20481"]}]})");
+    ASSERT_EQ(whole.exitCode, 0u) << whole.output;
+    const std::string closedAt = "host: closed VELMORA\\SALES.TXT at host call ";
+    const size_t at = At(whole, closedAt);
+    ASSERT_NE(at, std::string::npos) << whole.output;
+    const unsigned long close = strtoul(whole.output.c_str() + at + closedAt.size(), nullptr, 10);
+    ASSERT_GT(close, 0u) << whole.output;
+    const std::string wholeSales = test::FileBytes(sales);
+    test::RemoveTree(work.path() + "\\out");
+
+    const std::string call = std::to_string(close);
+    const Outcome ended =
+        PlayScenario(work, head + R"("runs": [{"dialog": ["close 20481"], "fail": [{"at": "end", "call": )" +
+                               call + R"(, "when": ")" + row.when + R"("}]}]})");
+    EXPECT_EQ(ended.exitCode, kTarnokProcessEnded) << ended.output;
+    // Everything printed before the run survives the process.
+    const size_t handshake = At(ended, "host: handshake: accepted");
+    const size_t before = At(ended, "Velmora.dat before: sales line counter 0,");
+    const size_t said = At(ended, "host: will end its process at host call " + call + " of this run, " +
+                                      row.when + " the service");
+    for (size_t place : {handshake, before, said}) ASSERT_NE(place, std::string::npos) << ended.output;
+    EXPECT_LT(before, said);
+    EXPECT_EQ(At(ended, "host: unloading the module"), std::string::npos) << ended.output;
+    EXPECT_EQ(test::FileBytes(sales), row.salesKept ? wholeSales : "") << "what the ended run left";
+
+    // Without "options" the next session reads the Velmora.dat that the folder holds.
+    const Outcome next =
+        PlayScenario(work, R"({"hostData": "data.json", "runs": [{"dialog": ["close 20481"]}]})");
+    ASSERT_EQ(next.exitCode, 0u) << next.output;
+    EXPECT_TRUE(InOrder(next, row.shownNext));
+    if (row.absentNext != nullptr) {
+        EXPECT_EQ(At(next, row.absentNext), std::string::npos) << next.output;
+    }
+}
+
+TABLE_ROWS(Rows, ProcessEnd, kEndRows);
+
 // Every scenario block of the guides plays a whole session, beside the sample shop's
-// host data and a shop's Velmora.dat.
+// host data and a shop's Velmora.dat; a block that ends the host's process is followed
+// by the one that plays the next session in the same working folder.
 TEST(Hostsim, EveryScenarioOfTheGuidesPlays) {
     const struct {
         const char* guide;
         int least;  // the blocks it holds at least
-    } kGuides[] = {{"docs\\hostsim.md", 3}, {"docs\\support.md", 2}};
+    } kGuides[] = {{"docs\\hostsim.md", 5}, {"docs\\support.md", 4}};
     for (const auto& [guide, least] : kGuides) {
         const std::string text = test::FileBytes(std::string(VELMORA_SOURCE_DIR "\\") + guide);
         int played = 0;
+        std::optional<test::ScopedWorkDir> work;
+        bool goesOn = false;  // the last block ended the process
         for (size_t at = text.find("```json\n"); at != std::string::npos;
              at = text.find("```json\n", at + 1)) {
             const size_t begin = at + 8;
             const std::string block = text.substr(begin, text.find("```", begin) - begin);
             if (block.find("\"hostData\"") == std::string::npos) continue;  // not a scenario
             ++played;
-            std::string place = std::string(guide) + "_" + std::to_string(played);
-            std::replace(place.begin(), place.end(), '\\', '_');
-            test::ScopedWorkDir work("Hostsim_Guide_" + place);
-            test::WriteFileBytes(work.path() + "\\host_data.json", test::SampleHostData());
-            test::WriteFileBytes(work.path() + "\\Velmora.dat", test::ShopRecord());
-            test::WriteFileBytes(work.path() + "\\scenario.json", block);
-            const Outcome run = RunHostsim("run " + Quoted(work.path() + "\\scenario.json") + " --workdir " +
-                                           Quoted(work.path() + "\\out"));
-            EXPECT_EQ(run.exitCode, 0u) << guide << block << run.output;
-            for (const char* seen :
-                 {"host: handshake: accepted", "registered", "(run 1)",
-                  "VELMORA\\SALES.TXT: ", "host: unloading the module", "reports left on the menu: 0"})
-                EXPECT_NE(At(run, seen), std::string::npos) << seen << "\n" << guide << block << run.output;
+            if (!goesOn) {
+                std::string place = std::string(guide) + "_" + std::to_string(played);
+                std::replace(place.begin(), place.end(), '\\', '_');
+                work.emplace("Hostsim_Guide_" + place);
+                test::WriteFileBytes(work->path() + "\\host_data.json", test::SampleHostData());
+                test::WriteFileBytes(work->path() + "\\Velmora.dat", test::ShopRecord());
+            }
+            test::WriteFileBytes(work->path() + "\\scenario.json", block);
+            const Outcome run = RunHostsim("run " + Quoted(work->path() + "\\scenario.json") + " --workdir " +
+                                           Quoted(work->path() + "\\out"));
+            goesOn = block.find(R"("at": "end")") != std::string::npos;
+            EXPECT_EQ(run.exitCode, goesOn ? kTarnokProcessEnded : 0u) << guide << block << run.output;
+            const std::vector<const char*> seen =
+                goesOn ? std::vector<const char*>{"host: handshake: accepted", "(run 1)",
+                                                  "host: will end its process"}
+                       : std::vector<const char*>{"host: handshake: accepted",
+                                                  "registered",
+                                                  "(run 1)",
+                                                  "VELMORA\\SALES.TXT: ",
+                                                  "host: unloading the module",
+                                                  "reports left on the menu: 0"};
+            for (const char* line : seen)
+                EXPECT_NE(At(run, line), std::string::npos) << line << "\n" << guide << block << run.output;
         }
+        EXPECT_FALSE(goesOn) << guide << ": the last block ends the process, and no session follows it";
         EXPECT_GE(played, least) << guide;
     }
 }
@@ -474,8 +586,8 @@ const ScenarioRow kScenarioRows[] = {
     {.label = "fault at an unknown place",
      .scenario = R"({"hostData": "data.json", "runs": [{"fail": [{"file": "A.TXT", "at": "flush"}]}]})",
      .hostData = "{}",
-     .expected =
-         "scenario.json: /runs/0/fail/0/at: expected \"open\", \"print\", \"write\", \"close\" or \"lost\""},
+     .expected = "scenario.json: /runs/0/fail/0/at: expected \"open\", \"print\", \"write\", \"close\", "
+                 "\"lost\" or \"end\""},
     {.label = "table that the host does not have",
      .scenario = R"({"hostData": "data.json", "runs": [{"missingTablesAtRun": [46]}]})",
      .hostData = "{}",
@@ -520,6 +632,45 @@ const ScenarioRow kScenarioRows[] = {
      .scenario = R"({"hostData": "data.json", "optionsFile": "shop\\Velmora.dat"})",
      .hostData = "{}",
      .expected = "scenario.json: /optionsFile: cannot read "},
+    {.label = "end of the process at call 0",
+     .scenario =
+         R"({"hostData": "data.json", "runs": [{"fail": [{"at": "end", "call": 0, "when": "after"}]}]})",
+     .hostData = "{}",
+     .expected = "scenario.json: /runs/0/fail/0/call: out of range 1..2147483647"},
+    {.label = "end of the process at an unknown moment",
+     .scenario =
+         R"({"hostData": "data.json", "runs": [{"fail": [{"at": "end", "call": 5, "when": "during"}]}]})",
+     .hostData = "{}",
+     .expected = "scenario.json: /runs/0/fail/0/when: expected \"before\" or \"after\""},
+    {.label = "end of the process without its moment",
+     .scenario = R"({"hostData": "data.json", "runs": [{"fail": [{"at": "end", "call": 5}]}]})",
+     .hostData = "{}",
+     .expected = "scenario.json: /runs/0/fail/0/when: missing: \"before\" or \"after\" the service's work"},
+    {.label = "moment of a fault that does not end the process",
+     .scenario = R"({"hostData": "data.json",
+                     "runs": [{"fail": [{"file": "A.TXT", "at": "close", "when": "after"}]}]})",
+     .hostData = "{}",
+     .expected = "scenario.json: /runs/0/fail/0/when: only an \"end\" fault takes \"when\""},
+    {.label = "end of the process at a file",
+     .scenario = R"({"hostData": "data.json",
+                     "runs": [{"fail": [{"file": "A.TXT", "at": "end", "when": "after"}]}]})",
+     .hostData = "{}",
+     .expected =
+         "scenario.json: /runs/0/fail/0/file: an \"end\" fault counts every host call and names no file"},
+    {.label = "end of the process twice in a run",
+     .scenario = R"({"hostData": "data.json", "runs": [{"fail": [{"at": "end", "call": 9, "when": "after"},
+                                                                {"at": "end", "call": 5, "when": "before"}]}]})",
+     .hostData = "{}",
+     .expected =
+         "scenario.json: /runs/0/fail/1: the process can end only once: /runs/0/fail/0 already ends it "
+         "in this run"},
+    {.label = "run after the end of the process",
+     .scenario = R"({"hostData": "data.json",
+                     "runs": [{}, {"fail": [{"at": "end", "call": 9, "when": "after"}]}, {}]})",
+     .hostData = "{}",
+     .expected =
+         "scenario.json: /runs/2: run 3 cannot be played: /runs/1/fail/0 ends the host's process in run "
+         "2; play it by a second session with the same --workdir"},
     {.label = "throw code not hexadecimal",
      .scenario = R"({"hostData": "data.json", "runs": [{"throw": {"service": 52541, "code": "E06D7363"}}]})",
      .hostData = "{}",

@@ -105,19 +105,14 @@ std::string Number(int64_t n) {
 
 }  // namespace
 
-namespace {
-
 std::string ReadAll(FILE* file) {
     rewind(file);
     std::string text;
-
     char buffer[4096];
     for (size_t n; (n = fread(buffer, 1, sizeof(buffer), file)) > 0;) text.append(buffer, n);
     fclose(file);
     return text;
 }
-
-}  // namespace
 
 Outcome RunCommand(const std::vector<std::string>& arguments) {
     FILE* out = tmpfile();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -100,6 +101,9 @@ void WriteDelivery(const Delivery& delivery);
 Delivery First();
 Delivery Second();
 Delivery Third();
+
+// The whole of a temporary file, read from its start; the file is closed.
+std::string ReadAll(FILE* file);
 
 // A command line run in this process: its exit status, report and messages, and the
 // two as one (standard output, then standard error).

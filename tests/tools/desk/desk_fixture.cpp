@@ -9,28 +9,16 @@
 #include <fstream>
 #include <iterator>
 
+#include "check_fixture.h"
 #include "tools/desk/desk_command.h"
 
 namespace desktest {
-
-namespace {
-
-std::string ReadAll(FILE* file) {
-    rewind(file);
-    std::string text;
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof(buffer), file)) > 0;) text.append(buffer, n);
-    fclose(file);
-    return text;
-}
-
-}  // namespace
 
 Outcome RunDesk(const std::vector<std::string>& arguments) {
     FILE* out = tmpfile();
     FILE* err = tmpfile();
     const int status = desk::RunDeskCommand(arguments, out, err);
-    return {status, ReadAll(out), ReadAll(err)};
+    return {status, checktest::ReadAll(out), checktest::ReadAll(err)};
 }
 
 std::string PostgresUrl() {

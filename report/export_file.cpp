@@ -134,6 +134,12 @@ int StopForMissingTable() {
     return kWriterStopped;
 }
 
+CountedText CountText(const char* text) {
+    uint64_t characters = 0;
+    const uint64_t onDisk = TextBytes(text, &characters);
+    return {text, static_cast<int32_t>(characters), static_cast<int32_t>(onDisk)};
+}
+
 void ReadLineShape(const char* format, LineShape* shape) {
     shape->count = 0;
     shape->textBytes = 0;
@@ -166,7 +172,10 @@ uint64_t ShapedBytes(const LineShape& shape, const PrintValue* values, int count
     for (int i = 0; i < shape.count; ++i) {
         uint64_t characters = 0;
         uint64_t onDisk = 0;
-        if (shape.types[i] == 's') {
+        if (shape.types[i] == 's' && values[i].characters >= 0) {
+            characters = static_cast<uint64_t>(values[i].characters);
+            onDisk = static_cast<uint64_t>(values[i].diskBytes);
+        } else if (shape.types[i] == 's') {
             onDisk = TextBytes(values[i].text, &characters);
         } else if (shape.types[i] == 'c') {
             characters = 1;

@@ -31,7 +31,7 @@ void FormatDocumentNumber(const char* digits, int count, char* out) {
 }
 
 // The amount column from the record's double.
-void FormatAmount(double amount, char* out) {
+int FormatAmount(double amount, char* out) {
     int64_t whole = 0;
     if (std::isfinite(amount)) {
         if (amount >= kTwoPow63) {
@@ -69,6 +69,7 @@ void FormatAmount(double amount, char* out) {
     for (int pad = digits + (negative ? 1 : 0); pad < kAmountWidth; ++pad) out[n++] = '0';
     while (digits > 0) out[n++] = reversed[--digits];
     out[n] = '\0';
+    return n;
 }
 
 // The eight-digit date text.

@@ -14,6 +14,8 @@
 
 namespace {
 
+using exportfile::CountedText;
+using exportfile::CountText;
 using exportfile::PrintedBytes;
 using exportfile::PrintValue;
 
@@ -43,6 +45,10 @@ const BytesCase kBytesCases[] = {
      .format = "%c%c",
      .values = {{nullptr, '\n'}, {nullptr, '+'}},
      .bytes = 3},
+    {.label = "a counted text by its count, not read again",
+     .format = "%5s",
+     .values = {{"12345678", 0, 2, 3}},
+     .bytes = 6},
     {.label = "a percent sign", .format = "100%%", .values = {}, .bytes = 4},
     {.label = "END alone", .format = "END", .values = {}, .bytes = 3},
     {.label = "fewer values than conversions",
@@ -67,6 +73,17 @@ TEST_P(LineBytes, AreWhatTheDiskGets) {
 }
 
 TABLE_ROWS(Rows, LineBytes, kBytesCases);
+
+TEST(LineBytes, OfACountedTextAreThoseOfTheTextRead) {
+    for (const char* text : {"", "R", "a\nb", "\n\n", "5901234123457"}) {
+        const CountedText counted = CountText(text);
+        const PrintValue read[] = {{text, 0}};
+        const PrintValue known[] = {{text, 0, counted.characters, counted.diskBytes}};
+        EXPECT_EQ(counted.text, text);
+        EXPECT_EQ(PrintedBytes("%5s|", known, 1), PrintedBytes("%5s|", read, 1)) << text;
+        EXPECT_EQ(PrintedBytes("%-20s", known, 1), PrintedBytes("%-20s", read, 1)) << text;
+    }
+}
 
 // The bytes of printf's own text, with a CR before each line feed.
 uint64_t DiskBytesOf(const std::string& printed) {

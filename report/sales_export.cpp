@@ -120,7 +120,8 @@ int WriteSalesFile(CExportVelmora& report) {
                         documentColumnsMade = true;
                     }
                     const int32_t quantity = records::ReadI32(line, records::line::kQuantity);
-                    const int amountChars = FormatAmount(records::ReadDouble(line, records::line::kAmount), amount);
+                    const int amountChars =
+                        FormatAmount(records::ReadDouble(line, records::line::kAmount), amount);
                     int32_t lineNumber = 0;
                     if (!file.NextLineNumber(&lineNumber)) break;
                     if (!file.PrintLine(kSalesLineFormat, kRecordTypeText, dateColumn, numberColumn,

@@ -2,7 +2,6 @@
 #include "report/export_lines.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 #include "report/host_records.h"
@@ -16,6 +15,27 @@ constexpr int kDocumentNumberWidth = 5;
 constexpr int kAmountWidth = 10;
 // 2^63 as a double: the first value beyond the 64-bit signed range.
 constexpr double kTwoPow63 = 9223372036854775808.0;
+// The date text's columns: "%04d", "%02d", "%02d".
+constexpr int kYearWidth = 4;
+constexpr int kMonthDayWidth = 2;
+
+// value as "%0*d" prints it in `width` columns: the sign, then zeros up to the width,
+// then the digits. Returns the characters written (no NUL).
+int PutZeroFilled(int value, int width, char* out) {
+    const bool negative = value < 0;
+    uint32_t magnitude = negative ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+    char reversed[12];
+    int digits = 0;
+    do {
+        reversed[digits++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    int n = 0;
+    if (negative) out[n++] = '-';
+    for (int pad = digits + (negative ? 1 : 0); pad < width; ++pad) out[n++] = '0';
+    while (digits > 0) out[n++] = reversed[--digits];
+    return n;
+}
 
 }  // namespace
 
@@ -72,11 +92,13 @@ int FormatAmount(double amount, char* out) {
     return n;
 }
 
-// The eight-digit date text.
+// The eight-digit date text, as kDateTextFormat prints it, made here: the sales writer
+// makes one for every document.
 void FormatDateText(int16_t year, int16_t month, int16_t day, char* out) {
-    _snprintf(out, kDateTextSize - 1, kDateTextFormat, static_cast<int>(year), static_cast<int>(month),
-              static_cast<int>(day));
-    out[kDateTextSize - 1] = '\0';
+    int n = PutZeroFilled(year, kYearWidth, out);
+    n += PutZeroFilled(month, kMonthDayWidth, out + n);
+    n += PutZeroFilled(day, kMonthDayWidth, out + n);
+    out[n] = '\0';
 }
 
 }  // namespace exportfile

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "contracts/export_columns.h"
+#include "report/export_lines.h"
 #include "tests/support/table_rows.h"
 
 namespace {
@@ -73,6 +75,28 @@ TEST_P(LineBytes, AreWhatTheDiskGets) {
 }
 
 TABLE_ROWS(Rows, LineBytes, kBytesCases);
+
+// The columns that the writers make themselves and hand over counted: the date text is
+// what its format prints, and the amount's length is that of its text.
+TEST(ColumnTexts, AreWhatTheirFormatsPrintWithTheirLengths) {
+    const int16_t parts[] = {0,    1,     9,         10, 99, 100, 999,  2026,
+                             9999, 10000, INT16_MAX, -1, -9, -10, -999, INT16_MIN};
+    char text[exportfile::kDateTextSize];
+    char expected[64];
+    for (const int16_t year : parts) {
+        for (const int16_t other : parts) {
+            const int16_t day = static_cast<int16_t>(-other);
+            exportfile::FormatDateText(year, other, day, text);
+            snprintf(expected, sizeof(expected), exportfile::kDateTextFormat, year, other, day);
+            EXPECT_STREQ(text, expected) << year << " " << other;
+        }
+    }
+    char amount[exportfile::kAmountTextSize];
+    for (const double value : {0.0, 99.0, -100.0, 123456789.0, -9e18, 1e300, -1e300}) {
+        const int length = exportfile::FormatAmount(value, amount);
+        EXPECT_EQ(length, static_cast<int>(strlen(amount))) << value;
+    }
+}
 
 TEST(LineBytes, OfACountedTextAreThoseOfTheTextRead) {
     for (const char* text : {"", "R", "a\nb", "\n\n", "5901234123457"}) {

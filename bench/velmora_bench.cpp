@@ -443,8 +443,9 @@ int main(int argc, char** argv) {
     printf("  module's EAN test (two copies, each leading zero deleted) and a check digit of its own;\n");
     printf(
         "  walk: the baseline without its writes. Seconds of this thread's processor time (the platform\n");
-    printf("  counts it in 10 ms steps), median (min-max) of %d module/baseline pairs after one warm-up pair,\n",
-           g_pairs);
+    printf(
+        "  counts it in 10 ms steps), median (min-max) of %d module/baseline pairs after one warm-up pair,\n",
+        g_pairs);
     printf("  the module first in every second pair; each ratio is one pair's, by processor time and by\n");
     printf("  the time that passed.\n");
     printf("  Call record off.\n\n");

@@ -480,8 +480,8 @@ int main(int argc, char** argv) {
             WriterSamples inventory;
             Pair pair;
             // One pair first as a warm-up, not counted: the caches, the host's store and
-            // the files' folder as every later pair finds them.
-            for (int r = -1; r < g_pairs; ++r) {
+            // the files' folder as every later pair finds them. Instructions need none.
+            for (int r = UnderCallgrind() ? 0 : -1; r < g_pairs; ++r) {
                 if (!MeasurePair(session, eanOnly, r % 2 == 1, &pair)) {
                     fprintf(stderr, "velmora_bench: a run failed\n");
                     return 1;

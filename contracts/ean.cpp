@@ -36,28 +36,36 @@ bool IsDecimalDigit(char c) {
 // non-digit before its last character, or fewer than 3 characters) is rebuilt by
 // SetCheckDigit and compared.
 bool MatchesRebuilt(const char* code, char* rebuilt) {
-    const int length = static_cast<int>(strlen(rebuilt));
-    if (length >= kMinCheckDigitLength) {
-        // The digits' sums by the parity of their position; the weight 3 goes to the
-        // positions of the same parity as the length (the last field position,
-        // length - 2, and every second one to its left).
-        int sums[2] = {0, 0};
-        int position = 0;
-        for (; position < length - 1; ++position) {
+    // The digits' sums by the parity of their position; the weight 3 goes to the
+    // positions of the same parity as the length (the last field position, length - 2,
+    // and every second one to its left). The pass ends before the copy's last
+    // character, which gives the length.
+    int sums[2] = {0, 0};
+    int position = 0;
+    if (rebuilt[0] != '\0') {
+        for (; rebuilt[position + 1] != '\0'; ++position) {
             const char c = rebuilt[position];
             if (!IsDecimalDigit(c)) break;
             // The code's own NUL differs from a digit: the comparison stops at its end.
             if (code[position] != c) return false;
             sums[position & 1] += c & 0x0F;
         }
-        if (position == length - 1) {
+        const int length = position + 1;
+        if (rebuilt[length] == '\0' && length >= kMinCheckDigitLength) {
             const int sum = kOddWeight * sums[length & 1] + sums[(length & 1) ^ 1];
-            return code[position] == static_cast<char>('0' + (10 - sum % 10) % 10) &&
-                   code[position + 1] == '\0';
+            return code[position] == static_cast<char>('0' + (10 - sum % 10) % 10) && code[length] == '\0';
         }
     }
-    SetCheckDigit(rebuilt, length, false);
+    SetCheckDigit(rebuilt, static_cast<int>(strlen(rebuilt)), false);
     return strcmp(code, rebuilt) == 0;
+}
+
+// Whether text has at least `count` characters, read no further than that.
+bool HasAtLeast(const char* text, int count) {
+    for (int i = 0; i < count; ++i) {
+        if (text[i] == '\0') return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -130,7 +138,7 @@ bool IsValidEan(const char* code, const EanTextServices& services) {
     // so that the answer does not depend on it.
     const char* significant = tested;
     while (*significant == '0') ++significant;
-    if (static_cast<int>(strlen(significant)) < kMinCodeChars) return false;
+    if (!HasAtLeast(significant, kMinCodeChars)) return false;
     if (significant[0] == kInStorePrefix) return false;
 
     services.copyString(rebuilt, significant, kMaxCodeChars);

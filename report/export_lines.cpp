@@ -19,22 +19,34 @@ constexpr double kTwoPow63 = 9223372036854775808.0;
 constexpr int kYearWidth = 4;
 constexpr int kMonthDayWidth = 2;
 
-// value as "%0*d" prints it in `width` columns: the sign, then zeros up to the width,
-// then the digits. Returns the characters written (no NUL).
-int PutZeroFilled(int value, int width, char* out) {
-    const bool negative = value < 0;
-    uint32_t magnitude = negative ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
-    char reversed[12];
+// The decimal digits of magnitude, last digit first; returns their count.
+int ReversedDigits(uint32_t magnitude, char* reversed) {
     int digits = 0;
     do {
         reversed[digits++] = static_cast<char>('0' + magnitude % 10);
         magnitude /= 10;
     } while (magnitude != 0);
+    return digits;
+}
+
+// A number as "%0*d" lays it out in `width` columns: the sign, which counts in the
+// width, then zeros up to the width, then the digits (given last first). Returns the
+// characters written (no NUL).
+int PutZeroFilled(bool negative, const char* reversed, int digits, int width, char* out) {
     int n = 0;
     if (negative) out[n++] = '-';
     for (int pad = digits + (negative ? 1 : 0); pad < width; ++pad) out[n++] = '0';
     while (digits > 0) out[n++] = reversed[--digits];
     return n;
+}
+
+// value as "%0*d" prints it in `width` columns.
+int PutZeroFilled(int value, int width, char* out) {
+    const bool negative = value < 0;
+    char reversed[12];
+    const int digits =
+        ReversedDigits(negative ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value), reversed);
+    return PutZeroFilled(negative, reversed, digits, width, out);
 }
 
 }  // namespace
@@ -72,22 +84,14 @@ int FormatAmount(double amount, char* out) {
     char reversed[kAmountTextSize];
     int digits = 0;
     if (magnitude <= UINT32_MAX) {
-        uint32_t small = static_cast<uint32_t>(magnitude);
-        do {
-            reversed[digits++] = static_cast<char>('0' + small % 10);
-            small /= 10;
-        } while (small != 0);
+        digits = ReversedDigits(static_cast<uint32_t>(magnitude), reversed);
     } else {
         do {
             reversed[digits++] = static_cast<char>('0' + magnitude % 10);
             magnitude /= 10;
         } while (magnitude != 0);
     }
-    int n = 0;
-    if (negative) out[n++] = '-';
-    // The sign counts in the width, with the zeros after it.
-    for (int pad = digits + (negative ? 1 : 0); pad < kAmountWidth; ++pad) out[n++] = '0';
-    while (digits > 0) out[n++] = reversed[--digits];
+    const int n = PutZeroFilled(negative, reversed, digits, kAmountWidth, out);
     out[n] = '\0';
     return n;
 }

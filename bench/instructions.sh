@@ -8,7 +8,7 @@
 # reads the dumps and prints, per row, the instructions per line of each side and
 # their ratio, the median with min-max over the pairs. The inventory file has
 # 1,000,000 lines at every size; LINES (100,000 unless given) is the sales lines.
-# About 40 times slower than the bench itself: some 4 minutes a pair.
+# About 40 times slower than the bench itself: some 7 minutes a pair at 100,000 lines.
 set -eu
 build=$(cd "$1" && pwd)
 shift

@@ -19,6 +19,10 @@
 #include <string>
 #include <vector>
 
+#ifdef VELMORA_BENCH_CALLGRIND
+#include <callgrind.h>
+#endif
+
 #include "bench/baseline.h"
 #include "contracts/host_codes.h"
 #include "contracts/report_options.h"
@@ -208,6 +212,45 @@ struct Pair {
     int32_t inventoryLines = 0;
 };
 
+// The instruction count's marks (bench/instructions.sh runs the bench under callgrind):
+// each measured run of a writer begins with the count set to zero and ends with a dump
+// of it under the run's label. Off callgrind they cost a few instructions and do nothing.
+bool UnderCallgrind() {
+#ifdef VELMORA_BENCH_CALLGRIND
+    return RUNNING_ON_VALGRIND != 0;
+#else
+    return false;
+#endif
+}
+void StartCount() {
+#ifdef VELMORA_BENCH_CALLGRIND
+    CALLGRIND_ZERO_STATS;
+#endif
+}
+void EndCount([[maybe_unused]] const char* label) {
+#ifdef VELMORA_BENCH_CALLGRIND
+    CALLGRIND_DUMP_STATS_AT(label);
+#endif
+}
+// The labels of the runs: "<side> <writer> <EAN filter>".
+struct CountLabels {
+    const char* moduleSales;
+    const char* moduleInventory;
+    const char* baselineSales;
+    const char* baselineInventory;
+};
+constexpr CountLabels kCountLabels[] = {
+    {"module sales off", "module inventory off", "baseline sales off", "baseline inventory off"},
+    {"module sales on", "module inventory on", "baseline sales on", "baseline inventory on"}};
+const CountLabels* g_labels = &kCountLabels[0];
+
+// The host calls this at each HostTable request of the module's run: the sales writer
+// begins with table 44, the inventory writer with table 49, as their clocks do.
+void MarkModuleWriter(int32_t table) {
+    if (table == 49) EndCount(g_labels->moduleSales);
+    if (table == 44 || table == 49) StartCount();
+}
+
 // Both clocks now.
 struct Clocks {
     int64_t wall;
@@ -235,11 +278,15 @@ bool MeasureBaseline(bool eanOnly, Pair* pair) {
     pair->walkSales = Between(w0, w1);
     pair->walkInventory = Between(w1, w2);
     sales.walkOnly = inventory.walkOnly = 0;
+    StartCount();
     const Clocks t0 = ReadClocks();
     pair->salesLines = bench::BaselineSales(sales);
     const Clocks t1 = ReadClocks();
+    EndCount(g_labels->baselineSales);
+    StartCount();
     pair->inventoryLines = bench::BaselineInventory(inventory);
     const Clocks t2 = ReadClocks();
+    EndCount(g_labels->baselineInventory);
     pair->baselineSales = Between(t0, t1);
     pair->baselineInventory = Between(t1, t2);
     return pair->salesLines >= 0 && pair->inventoryLines >= 0;
@@ -252,8 +299,15 @@ bool MeasureModule(tarnok::HostSession& session, bool eanOnly, Pair* pair) {
     // the stored counter is one that an interrupted run left, and the module counts it.
     DeleteFileA(kSalesFile);
     DeleteFileA(kInventoryFile);
-    if (!WriteOptionsFile(eanOnly) || session.Choose().result != 0) return false;
+    if (!WriteOptionsFile(eanOnly)) return false;
+    if (UnderCallgrind()) TarnokSetTableAskedHook(&MarkModuleWriter);
+    const int result = session.Choose().result;
     const Clocks end = ReadClocks();
+    if (UnderCallgrind()) {
+        EndCount(g_labels->moduleInventory);
+        TarnokSetTableAskedHook(nullptr);
+    }
+    if (result != 0) return false;
     // Each writer begins with its HostTable request: sales 44, inventory 49.
     const Clocks salesStart = {TarnokTableAskedAt(44), TarnokTableAskedAtProcessorTime(44)};
     const Clocks inventoryStart = {TarnokTableAskedAt(49), TarnokTableAskedAtProcessorTime(49)};
@@ -389,9 +443,11 @@ int main(int argc, char** argv) {
     printf("  module's EAN test (two copies, each leading zero deleted) and a check digit of its own;\n");
     printf(
         "  walk: the baseline without its writes. Seconds of this thread's processor time (the platform\n");
-    printf("  counts it in 10 ms steps), median (min-max) of %d module/baseline pairs, the module first in\n",
-           g_pairs);
-    printf("  every second pair; each ratio is one pair's, by processor time and by the time that passed.\n");
+    printf(
+        "  counts it in 10 ms steps), median (min-max) of %d module/baseline pairs after one warm-up pair,\n",
+        g_pairs);
+    printf("  the module first in every second pair; each ratio is one pair's, by processor time and by\n");
+    printf("  the time that passed.\n");
     printf("  Call record off.\n\n");
     printf("%9s  %-9s  %-3s  %9s  %-19s  %-19s  %5s  %9s  %9s  %-19s  %s\n", "lines", "writer", "EAN",
            "written", "module cpu s", "base cpu s", "walk", "mod l/s", "base l/s", "module/base (cpu)",
@@ -419,14 +475,18 @@ int main(int argc, char** argv) {
             return 1;
         }
         for (const bool eanOnly : {false, true}) {
+            g_labels = &kCountLabels[eanOnly ? 1 : 0];
             WriterSamples sales;
             WriterSamples inventory;
             Pair pair;
-            for (int r = 0; r < g_pairs; ++r) {
+            // One pair first as a warm-up, not counted: the caches, the host's store and
+            // the files' folder as every later pair finds them. Instructions need none.
+            for (int r = UnderCallgrind() ? 0 : -1; r < g_pairs; ++r) {
                 if (!MeasurePair(session, eanOnly, r % 2 == 1, &pair)) {
                     fprintf(stderr, "velmora_bench: a run failed\n");
                     return 1;
                 }
+                if (r < 0) continue;
                 sales.Add(pair.moduleSales, pair.baselineSales, pair.walkSales);
                 inventory.Add(pair.moduleInventory, pair.baselineInventory, pair.walkInventory);
             }

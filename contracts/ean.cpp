@@ -28,6 +28,46 @@ bool IsDecimalDigit(char c) {
     return value >= '0' && value <= '9';
 }
 
+// Whether the rebuilt copy, once SetCheckDigit has made it a digit string of its own
+// length with its check digit, equals the code under test. The copy that the test
+// nearly always meets, digits up to its last character, is decided in one pass over
+// it: SetCheckDigit would keep those digits and put the check digit in the last place,
+// so the code must be those digits and that check digit. Any other copy (a space or a
+// non-digit before its last character, or fewer than 3 characters) is rebuilt by
+// SetCheckDigit and compared.
+bool MatchesRebuilt(const char* code, char* rebuilt) {
+    // The digits' sums by the parity of their position; the weight 3 goes to the
+    // positions of the same parity as the length (the last field position, length - 2,
+    // and every second one to its left). The pass ends before the copy's last
+    // character, which gives the length.
+    int sums[2] = {0, 0};
+    int position = 0;
+    if (rebuilt[0] != '\0') {
+        for (; rebuilt[position + 1] != '\0'; ++position) {
+            const char c = rebuilt[position];
+            if (!IsDecimalDigit(c)) break;
+            // The code's own NUL differs from a digit: the comparison stops at its end.
+            if (code[position] != c) return false;
+            sums[position & 1] += c & 0x0F;
+        }
+        const int length = position + 1;
+        if (rebuilt[length] == '\0' && length >= kMinCheckDigitLength) {
+            const int sum = kOddWeight * sums[length & 1] + sums[(length & 1) ^ 1];
+            return code[position] == static_cast<char>('0' + (10 - sum % 10) % 10) && code[length] == '\0';
+        }
+    }
+    SetCheckDigit(rebuilt, static_cast<int>(strlen(rebuilt)), false);
+    return strcmp(code, rebuilt) == 0;
+}
+
+// Whether text has at least `count` characters, read no further than that.
+bool HasAtLeast(const char* text, int count) {
+    for (int i = 0; i < count; ++i) {
+        if (text[i] == '\0') return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 // Removes every space from text in place.
@@ -98,11 +138,10 @@ bool IsValidEan(const char* code, const EanTextServices& services) {
     // so that the answer does not depend on it.
     const char* significant = tested;
     while (*significant == '0') ++significant;
-    if (static_cast<int>(strlen(significant)) < kMinCodeChars) return false;
+    if (!HasAtLeast(significant, kMinCodeChars)) return false;
     if (significant[0] == kInStorePrefix) return false;
 
     services.copyString(rebuilt, significant, kMaxCodeChars);
     rebuilt[kMaxCodeChars] = '\0';
-    SetCheckDigit(rebuilt, static_cast<int>(strlen(rebuilt)), false);
-    return strcmp(significant, rebuilt) == 0;
+    return MatchesRebuilt(significant, rebuilt);
 }

@@ -45,9 +45,13 @@ constexpr int kYearTextSize = 16;
 
 // The characters that printf's "%d" gives for a value.
 int DigitsOf(int32_t value) {
-    uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+    const uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
     int count = value < 0 ? 2 : 1;  // the minus sign, and the last digit
-    for (; magnitude >= 10; magnitude /= 10) ++count;
+    // Compared with the powers of ten rather than divided: a running number has 8 digits.
+    for (uint32_t power = 10; magnitude >= power; power *= 10) {
+        ++count;
+        if (power == 1000000000) break;  // the tenth digit; 10^10 does not fit
+    }
     return count;
 }
 
@@ -134,6 +138,12 @@ int StopForMissingTable() {
     return kWriterStopped;
 }
 
+CountedText CountText(const char* text) {
+    uint64_t characters = 0;
+    const uint64_t onDisk = TextBytes(text, &characters);
+    return {text, static_cast<int32_t>(characters), static_cast<int32_t>(onDisk)};
+}
+
 void ReadLineShape(const char* format, LineShape* shape) {
     shape->count = 0;
     shape->textBytes = 0;
@@ -160,22 +170,34 @@ void ReadLineShape(const char* format, LineShape* shape) {
     }
 }
 
+// Every line of a file passes here: a value's count and its fill are taken in 32 bits
+// (a text in this 32-bit address space has fewer than 2^32 characters), only the sum in
+// 64, so that a format's widths cannot overflow it.
 uint64_t ShapedBytes(const LineShape& shape, const PrintValue* values, int count) {
     if (shape.count < 0 || shape.count > count) return kUnknownBytes;
     uint64_t bytes = shape.textBytes;
     for (int i = 0; i < shape.count; ++i) {
-        uint64_t characters = 0;
-        uint64_t onDisk = 0;
-        if (shape.types[i] == 's') {
-            onDisk = TextBytes(values[i].text, &characters);
+        const PrintValue& value = values[i];
+        uint32_t characters = 0;
+        uint32_t onDisk = 0;
+        if (shape.types[i] == 's' && value.characters >= 0) {
+            characters = static_cast<uint32_t>(value.characters);
+            onDisk = static_cast<uint32_t>(value.diskBytes);
+        } else if (shape.types[i] == 's') {
+            uint64_t textCharacters = 0;
+            const uint64_t textBytes = TextBytes(value.text, &textCharacters);
+            bytes += textBytes - textCharacters;  // the CRs
+            characters = static_cast<uint32_t>(textCharacters);
+            onDisk = characters;
         } else if (shape.types[i] == 'c') {
             characters = 1;
-            onDisk = values[i].number == '\n' ? 2 : 1;
+            onDisk = value.number == '\n' ? 2 : 1;
         } else {
-            characters = static_cast<uint64_t>(DigitsOf(values[i].number));
+            characters = static_cast<uint32_t>(DigitsOf(value.number));
             onDisk = characters;
         }
-        bytes += onDisk + (shape.widths[i] > characters ? shape.widths[i] - characters : 0);
+        bytes += onDisk;
+        if (shape.widths[i] > characters) bytes += shape.widths[i] - characters;
     }
     return bytes;
 }

@@ -46,7 +46,26 @@ struct LineLayout {
 struct PrintValue {
     const char* text;  // %s
     int32_t number;    // %d, %c
+    // A text already counted (CountedText): its characters and its bytes on the disk;
+    // -1 when the count reads the text itself.
+    int32_t characters = -1;
+    int32_t diskBytes = 0;
 };
+
+// A %s value whose count the writer already has: the text printed, its characters and
+// its bytes on the disk (a CR more for each line feed). A writer counts a text once
+// for as long as it stays the same (the JBA number for the file, the date for the
+// document), or takes the count that building it gave, instead of the count reading
+// it again on every line.
+struct CountedText {
+    const char* text;
+    int32_t characters;
+    int32_t diskBytes;
+};
+// A text counted by reading it.
+CountedText CountText(const char* text);
+// A text of `characters` characters with no line feed, which the writer made itself.
+constexpr CountedText PlainText(const char* text, int characters) { return {text, characters, characters}; }
 
 // A line format as the byte count reads it: its conversions, in order, each with its
 // minimum width, and the bytes of its own text. Only %s, %d and %c, with flag '-' or
@@ -99,7 +118,7 @@ class ExportFile {
     // here, from the format (read once for the file) and the values.
     template <typename... Args>
     bool PrintLine(const char* format, Args... args) {
-        if (HostFilePrintF(file_, format, args...) < 0) {
+        if (HostFilePrintF(file_, format, Printed(args)...) < 0) {
             failed_ = true;
         } else {
             if (format != shapeFormat_) {
@@ -135,9 +154,18 @@ class ExportFile {
     }
 
   private:
+    // What the host's printf gets for a value: a counted text's characters.
+    template <typename T>
+    static T Printed(T value) {
+        return value;
+    }
+    static const char* Printed(const CountedText& value) { return value.text; }
+
     template <typename T>
     static PrintValue ValueOf(T value) {
-        if constexpr (std::is_same_v<T, const char*> || std::is_same_v<T, char*>) {
+        if constexpr (std::is_same_v<T, CountedText>) {
+            return {value.text, 0, value.characters, value.diskBytes};
+        } else if constexpr (std::is_same_v<T, const char*> || std::is_same_v<T, char*>) {
             return {value, 0};
         } else {
             static_assert(std::is_integral_v<T> && sizeof(T) <= sizeof(int32_t), "a %d or %c value");

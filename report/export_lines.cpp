@@ -2,7 +2,6 @@
 #include "report/export_lines.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 #include "report/host_records.h"
@@ -16,6 +15,39 @@ constexpr int kDocumentNumberWidth = 5;
 constexpr int kAmountWidth = 10;
 // 2^63 as a double: the first value beyond the 64-bit signed range.
 constexpr double kTwoPow63 = 9223372036854775808.0;
+// The date text's columns: "%04d", "%02d", "%02d".
+constexpr int kYearWidth = 4;
+constexpr int kMonthDayWidth = 2;
+
+// The decimal digits of magnitude, last digit first; returns their count.
+int ReversedDigits(uint32_t magnitude, char* reversed) {
+    int digits = 0;
+    do {
+        reversed[digits++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    return digits;
+}
+
+// A number as "%0*d" lays it out in `width` columns: the sign, which counts in the
+// width, then zeros up to the width, then the digits (given last first). Returns the
+// characters written (no NUL).
+int PutZeroFilled(bool negative, const char* reversed, int digits, int width, char* out) {
+    int n = 0;
+    if (negative) out[n++] = '-';
+    for (int pad = digits + (negative ? 1 : 0); pad < width; ++pad) out[n++] = '0';
+    while (digits > 0) out[n++] = reversed[--digits];
+    return n;
+}
+
+// value as "%0*d" prints it in `width` columns.
+int PutZeroFilled(int value, int width, char* out) {
+    const bool negative = value < 0;
+    char reversed[12];
+    const int digits =
+        ReversedDigits(negative ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value), reversed);
+    return PutZeroFilled(negative, reversed, digits, width, out);
+}
 
 }  // namespace
 
@@ -31,7 +63,7 @@ void FormatDocumentNumber(const char* digits, int count, char* out) {
 }
 
 // The amount column from the record's double.
-void FormatAmount(double amount, char* out) {
+int FormatAmount(double amount, char* out) {
     int64_t whole = 0;
     if (std::isfinite(amount)) {
         if (amount >= kTwoPow63) {
@@ -52,30 +84,25 @@ void FormatAmount(double amount, char* out) {
     char reversed[kAmountTextSize];
     int digits = 0;
     if (magnitude <= UINT32_MAX) {
-        uint32_t small = static_cast<uint32_t>(magnitude);
-        do {
-            reversed[digits++] = static_cast<char>('0' + small % 10);
-            small /= 10;
-        } while (small != 0);
+        digits = ReversedDigits(static_cast<uint32_t>(magnitude), reversed);
     } else {
         do {
             reversed[digits++] = static_cast<char>('0' + magnitude % 10);
             magnitude /= 10;
         } while (magnitude != 0);
     }
-    int n = 0;
-    if (negative) out[n++] = '-';
-    // The sign counts in the width, with the zeros after it.
-    for (int pad = digits + (negative ? 1 : 0); pad < kAmountWidth; ++pad) out[n++] = '0';
-    while (digits > 0) out[n++] = reversed[--digits];
+    const int n = PutZeroFilled(negative, reversed, digits, kAmountWidth, out);
     out[n] = '\0';
+    return n;
 }
 
-// The eight-digit date text.
+// The eight-digit date text, as kDateTextFormat prints it, made here: the sales writer
+// makes one for every document.
 void FormatDateText(int16_t year, int16_t month, int16_t day, char* out) {
-    _snprintf(out, kDateTextSize - 1, kDateTextFormat, static_cast<int>(year), static_cast<int>(month),
-              static_cast<int>(day));
-    out[kDateTextSize - 1] = '\0';
+    int n = PutZeroFilled(year, kYearWidth, out);
+    n += PutZeroFilled(month, kMonthDayWidth, out + n);
+    n += PutZeroFilled(day, kMonthDayWidth, out + n);
+    out[n] = '\0';
 }
 
 }  // namespace exportfile

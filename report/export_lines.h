@@ -30,8 +30,8 @@ inline constexpr int kDateTextSize = 256;
 void FormatDocumentNumber(const char* digits, int count, char* out);
 // The amount's integer part, truncated toward zero in 64 bits and divided by 100, as
 // "%010lld" would print it; NaN and infinities give 0, values beyond the 64-bit range
-// the nearest 64-bit value. out holds kAmountTextSize bytes.
-void FormatAmount(double amount, char* out);
+// the nearest 64-bit value. out holds kAmountTextSize bytes. Returns its characters.
+int FormatAmount(double amount, char* out);
 // Year, month and day as YYYYMMDD. out holds kDateTextSize bytes.
 void FormatDateText(int16_t year, int16_t month, int16_t day, char* out);
 

@@ -151,10 +151,12 @@ constexpr char LineByte(unsigned char byte) {
 // Line feeds and carriage returns become spaces. Returns the number of characters copied.
 inline int ReadText(View record, Field field, char* out, int size) {
     int n = 0;
-    if (record.bytes != nullptr && field.offset >= 0) {
-        for (int at = field.offset; at < record.size && n < size - 1 && record.bytes[at] != 0; ++at) {
-            out[n++] = LineByte(record.bytes[at]);
-        }
+    if (record.bytes != nullptr && field.offset >= 0 && field.offset < record.size) {
+        // Both bounds as one: the writers copy a code from every line and card.
+        const int room = record.size - field.offset;
+        const int limit = room < size - 1 ? room : size - 1;
+        const unsigned char* from = record.bytes + field.offset;
+        for (unsigned char c; n < limit && (c = from[n]) != 0; ++n) out[n] = LineByte(c);
     }
     out[n] = '\0';
     return n;

@@ -58,6 +58,10 @@ int WriteInventoryFile(CExportVelmora& report) {
 
     char jbaNumber[kJbaNumberSize];
     CopyJbaNumber(options.JbaNumber, jbaNumber);
+    // The texts that every line of the file shares are counted for its byte count once.
+    const CountedText jbaText = CountText(jbaNumber);
+    const CountedText dateColumn = CountText(dateText);
+    constexpr CountedText kRecordTypeText = PlainText(kRecordType, sizeof(kRecordType) - 1);
     alignas(4) unsigned char cursor[kCursorRecordSize];
     alignas(4) unsigned char key[kKeyRecordSize];
     char ean[kRecordTextSize];
@@ -75,14 +79,15 @@ int WriteInventoryFile(CExportVelmora& report) {
                 for (;;) {
                     goOn = HostCursorNext(cursor);
                     if (goOn != kCursorDelivered) break;
-                    records::ReadText(card, records::card::kEan, ean, sizeof(ean));
+                    // The copy has no line breaks left: its characters are its bytes.
+                    const int eanChars = records::ReadText(card, records::card::kEan, ean, sizeof(ean));
                     if (!CardPasses(report, card, ean)) continue;
                     int32_t lineNumber = 0;
                     if (!file.NextLineNumber(&lineNumber)) break;
-                    if (!file.PrintLine(kInventoryLineFormat, kRecordType, ean,
+                    if (!file.PrintLine(kInventoryLineFormat, kRecordTypeText, PlainText(ean, eanChars),
                                         records::ReadI32(card, records::card::kStock) / kQuantityDivisor,
-                                        year - kYearBase, static_cast<int>(lineNumber), jbaNumber,
-                                        dateText)) {
+                                        year - kYearBase, static_cast<int>(lineNumber), jbaText,
+                                        dateColumn)) {
                         break;
                     }
                 }

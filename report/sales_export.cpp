@@ -74,6 +74,10 @@ int WriteSalesFile(CExportVelmora& report) {
     CopyTextField(dateTo, options.DateTo);
     char jbaNumber[kJbaNumberSize];
     CopyJbaNumber(options.JbaNumber, jbaNumber);
+    // The texts of a line are counted for the file's byte count once while they stay
+    // the same: the JBA number for the file, the date and number for the document.
+    const CountedText jbaText = CountText(jbaNumber);
+    constexpr CountedText kRecordTypeText = PlainText(kRecordType, sizeof(kRecordType) - 1);
     alignas(4) unsigned char headerCursor[kCursorRecordSize];
     alignas(4) unsigned char headerKey[kKeyRecordSize];
     alignas(4) unsigned char lineCursor[kCursorRecordSize];
@@ -97,10 +101,13 @@ int WriteSalesFile(CExportVelmora& report) {
             // they are made once, for its first line that passes.
             bool documentColumnsMade = false;
             int16_t year = 0;
+            CountedText dateColumn = {};
+            CountedText numberColumn = {};
             if (HostCursorOpen(lineCursor, lineTable, kLineKey, lineKey, 0, 0) != 0) {
                 runcleanup::CursorOpened(lineCursor);
                 while (HostCursorNext(lineCursor) == kCursorDelivered) {
-                    records::ReadText(line, records::line::kEan, ean, sizeof(ean));
+                    // The copy has no line breaks left: its characters are its bytes.
+                    const int eanChars = records::ReadText(line, records::line::kEan, ean, sizeof(ean));
                     if (!LinePasses(report, line, ean)) continue;
                     if (!documentColumnsMade) {
                         int16_t month = 0;
@@ -108,15 +115,19 @@ int WriteSalesFile(CExportVelmora& report) {
                         HostSplitDate(date, &year, &month, &day, nullptr);
                         FormatDateText(year, month, day, dateText);
                         FormatDocumentNumber(digits, DocumentDigits(header, digits), number);
+                        dateColumn = CountText(dateText);
+                        numberColumn = CountText(number);
                         documentColumnsMade = true;
                     }
                     const int32_t quantity = records::ReadI32(line, records::line::kQuantity);
-                    FormatAmount(records::ReadDouble(line, records::line::kAmount), amount);
+                    const int amountChars =
+                        FormatAmount(records::ReadDouble(line, records::line::kAmount), amount);
                     int32_t lineNumber = 0;
                     if (!file.NextLineNumber(&lineNumber)) break;
-                    if (!file.PrintLine(kSalesLineFormat, kRecordType, dateText, number, ean,
-                                        quantity <= 0 ? '-' : '+', quantity / kQuantityDivisor, amount,
-                                        jbaNumber, year - kYearBase, static_cast<int>(lineNumber))) {
+                    if (!file.PrintLine(kSalesLineFormat, kRecordTypeText, dateColumn, numberColumn,
+                                        PlainText(ean, eanChars), quantity <= 0 ? '-' : '+',
+                                        quantity / kQuantityDivisor, PlainText(amount, amountChars), jbaText,
+                                        year - kYearBase, static_cast<int>(lineNumber))) {
                         break;
                     }
                 }

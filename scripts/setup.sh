@@ -16,7 +16,7 @@ elif [ "${1:-}" = desk ]; then
   packages="$native_packages $desk_packages"
 else
   packages="$native_packages $desk_packages g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
-wine wine32:i386 googletest nlohmann-json3-dev clang-format shellcheck gcovr"
+wine wine32:i386 googletest nlohmann-json3-dev clang-format shellcheck gcovr valgrind"
 fi
 
 missing=""

@@ -32,6 +32,7 @@ TARNOK_CONTROL(TarnokInstallSyntheticData)
 TARNOK_CONTROL(TarnokTableAskedAt)
 TARNOK_CONTROL(TarnokTableAskedAtProcessorTime)
 TARNOK_CONTROL(TarnokThreadProcessorTime)
+TARNOK_CONTROL(TarnokSetTableAskedHook)
 
 // tarnok_control_dialog.h: the dialog engine
 TARNOK_CONTROL(TarnokDialogReset)

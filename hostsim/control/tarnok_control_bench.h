@@ -47,4 +47,7 @@ int64_t TarnokTableAskedAt(int32_t table);
 // work. The platform counts it in steps of its clock tick (10 ms under Wine).
 int64_t TarnokTableAskedAtProcessorTime(int32_t table);
 int64_t TarnokThreadProcessorTime();
+// Calls hook with the table's number at every HostTable request, before the clocks
+// above are read (a benchmark marks where each writer begins); null: none.
+void TarnokSetTableAskedHook(void (*hook)(int32_t table));
 }

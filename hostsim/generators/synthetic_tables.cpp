@@ -207,5 +207,6 @@ int TarnokInstallSyntheticData(const TarnokSyntheticShape* shape, TarnokSyntheti
 int64_t TarnokTableAskedAt(int32_t table) { return TableAskedAt(table); }
 int64_t TarnokTableAskedAtProcessorTime(int32_t table) { return TableAskedAtProcessorTime(table); }
 int64_t TarnokThreadProcessorTime() { return ThreadProcessorTime(); }
+void TarnokSetTableAskedHook(void (*hook)(int32_t table)) { SetTableAskedHook(hook); }
 
 }  // extern "C"

@@ -108,6 +108,9 @@ int CloseCursor(void* cursor);
 // The host clock (QueryPerformanceCounter ticks) at the last HostTable request for a
 // table; 0 when it was never asked for.
 int64_t TableAskedAt(int tableNumber);
+// Called with the table's number at every HostTable request, before its clocks are
+// read; null: none.
+void SetTableAskedHook(void (*hook)(int32_t tableNumber));
 // The asking thread's processor time (user and kernel, 100 ns units) at that request.
 int64_t TableAskedAtProcessorTime(int tableNumber);
 // The calling thread's processor time so far, 100 ns units.

@@ -231,7 +231,14 @@ int32_t CardFigures::StockIn(int16_t warehouse) const {
     return 0;
 }
 
+namespace {
+void (*g_tableAskedHook)(int32_t) = nullptr;
+}  // namespace
+
+void SetTableAskedHook(void (*hook)(int32_t tableNumber)) { g_tableAskedHook = hook; }
+
 void* TableDescriptor(int tableNumber) {
+    if (g_tableAskedHook != nullptr) g_tableAskedHook(tableNumber);
     EnsureBuffers();
     Table* table = FindTable(tableNumber);
     if (table != nullptr) {

@@ -214,4 +214,57 @@ TEST_F(Ean, AgreesWithTheGs1CheckDigitOverGeneratedCodes) {
     }
 }
 
+// The test's steps as they read, one by one: a copy of at most 29 characters, its
+// leading zeros gone, at least 6 characters not beginning with 2, then the copy rebuilt
+// by SetCheckDigit at its own length and compared.
+bool StepByStep(const std::string& code) {
+    std::string tested = code.substr(0, 29);
+    tested.erase(0, std::min(tested.find_first_not_of('0'), tested.size()));
+    if (tested.size() < 6 || tested[0] == '2') return false;
+    std::vector<char> rebuilt(tested.begin(), tested.end());
+    rebuilt.push_back('\0');
+    SetCheckDigit(rebuilt.data(), static_cast<int>(tested.size()), false);
+    return tested == rebuilt.data();
+}
+
+// String services whose copy loses the last character that it would copy.
+const EanTextServices kShortCopies = {
+    [](char* dst, const char* src, int max) {
+        int i = 0;
+        for (; i < max && src[i] != '\0'; ++i) dst[i] = src[i];
+        dst[i > 0 ? i - 1 : 0] = '\0';
+        return dst;
+    },
+    [](char* text) { return static_cast<char*>(memmove(text, text + 1, strlen(text))); }};
+
+// Codes near the valid ones and far from them, with spaces, letters, Mazovia bytes and
+// line breaks anywhere, at every length up to 32: the writers' test decides each one as
+// the steps do.
+TEST_F(Ean, DecidesAsItsStepsOverFlawedCodes) {
+    std::mt19937 random(20261219);
+    const std::string flaws = " A\x80\xA4\n\t/-+.";
+    int passed = 0;
+    for (int round = 0; round < 20000; ++round) {
+        const int length = static_cast<int>(random() % 33);
+        std::string code;
+        for (int i = 0; i < length; ++i) code += static_cast<char>('0' + random() % 10);
+        // Half of them get the check digit that makes their digits valid, then some a
+        // flaw or two in any place (the last included).
+        if (round % 2 == 0 && length > 1) code.back() = ReferenceCheckDigit(code.substr(0, code.size() - 1));
+        for (int flawsPut = static_cast<int>(random() % 3); flawsPut > 0 && length > 0; --flawsPut) {
+            code[random() % code.size()] = flaws[random() % flaws.size()];
+        }
+        if (round % 7 == 0) code.insert(0, std::string(random() % 6, '0'));
+        const bool expected = StepByStep(code);
+        passed += expected ? 1 : 0;
+        ASSERT_EQ(IsValid(code.c_str()), expected) << '"' << code << '"';
+        // A copy service that loses a character: the rebuilt copy is one character
+        // shorter than the text it is compared with, and never equals it.
+        ASSERT_FALSE(IsValidEan(code.c_str(), kShortCopies)) << '"' << code << '"';
+    }
+    // The codes reach both answers in numbers.
+    EXPECT_GT(passed, 1000);
+    EXPECT_LT(passed, 19000);
+}
+
 }  // namespace

@@ -6,14 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "contracts/export_columns.h"
+#include "report/export_lines.h"
 #include "tests/support/table_rows.h"
 
 namespace {
 
+using exportfile::CountedText;
+using exportfile::CountText;
 using exportfile::PrintedBytes;
 using exportfile::PrintValue;
 
@@ -43,6 +47,10 @@ const BytesCase kBytesCases[] = {
      .format = "%c%c",
      .values = {{nullptr, '\n'}, {nullptr, '+'}},
      .bytes = 3},
+    {.label = "a counted text by its count, not read again",
+     .format = "%5s",
+     .values = {{"12345678", 0, 2, 3}},
+     .bytes = 6},
     {.label = "a percent sign", .format = "100%%", .values = {}, .bytes = 4},
     {.label = "END alone", .format = "END", .values = {}, .bytes = 3},
     {.label = "fewer values than conversions",
@@ -67,6 +75,39 @@ TEST_P(LineBytes, AreWhatTheDiskGets) {
 }
 
 TABLE_ROWS(Rows, LineBytes, kBytesCases);
+
+// The columns that the writers make themselves and hand over counted: the date text is
+// what its format prints, and the amount's length is that of its text.
+TEST(ColumnTexts, AreWhatTheirFormatsPrintWithTheirLengths) {
+    const int16_t parts[] = {0,    1,     9,         10, 99, 100, 999,  2026,
+                             9999, 10000, INT16_MAX, -1, -9, -10, -999, INT16_MIN};
+    char text[exportfile::kDateTextSize];
+    char expected[64];
+    for (const int16_t year : parts) {
+        for (const int16_t other : parts) {
+            const int16_t day = static_cast<int16_t>(-other);
+            exportfile::FormatDateText(year, other, day, text);
+            snprintf(expected, sizeof(expected), exportfile::kDateTextFormat, year, other, day);
+            EXPECT_STREQ(text, expected) << year << " " << other;
+        }
+    }
+    char amount[exportfile::kAmountTextSize];
+    for (const double value : {0.0, 99.0, -100.0, 123456789.0, -9e18, 1e300, -1e300}) {
+        const int length = exportfile::FormatAmount(value, amount);
+        EXPECT_EQ(length, static_cast<int>(strlen(amount))) << value;
+    }
+}
+
+TEST(LineBytes, OfACountedTextAreThoseOfTheTextRead) {
+    for (const char* text : {"", "R", "a\nb", "\n\n", "5901234123457"}) {
+        const CountedText counted = CountText(text);
+        const PrintValue read[] = {{text, 0}};
+        const PrintValue known[] = {{text, 0, counted.characters, counted.diskBytes}};
+        EXPECT_EQ(counted.text, text);
+        EXPECT_EQ(PrintedBytes("%5s|", known, 1), PrintedBytes("%5s|", read, 1)) << text;
+        EXPECT_EQ(PrintedBytes("%-20s", known, 1), PrintedBytes("%-20s", read, 1)) << text;
+    }
+}
 
 // The bytes of printf's own text, with a CR before each line feed.
 uint64_t DiskBytesOf(const std::string& printed) {

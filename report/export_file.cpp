@@ -32,12 +32,17 @@ constexpr uint32_t kLineEndBytes = sizeof(kLineEnd) - 1;
 constexpr uint32_t kPreviousLineRoom = 2048;
 // The record type that begins every data line, as "%-4s" prints it.
 constexpr char kRecordTypeColumn[] = "R   ";
-constexpr int kRecordTypeWidth = sizeof(kRecordTypeColumn) - 1;
+constexpr int kRecordTypeWidth = exportfile::kSalesColumns[0].width;
+static_assert(sizeof(kRecordTypeColumn) - 1 == kRecordTypeWidth &&
+              kRecordTypeColumn[0] == exportfile::kRecordType[0] && exportfile::kRecordType[1] == '\0' &&
+              exportfile::kInventoryColumns[0].width == kRecordTypeWidth);
 // The date column YYYYMMDD, and the running number's widths: "%08d" prints 8 digits,
 // or 9 or 10 without a leading zero.
-constexpr int kDateWidth = 8;
+constexpr int kDateWidth = exportfile::kSalesColumns[1].width;
+static_assert(exportfile::kInventoryColumns[6].width == kDateWidth);
 constexpr int kYearDigits = 4;
-constexpr int kNumberWidth = 8;
+constexpr int kNumberWidth = exportfile::kSalesColumns[9].width;
+static_assert(exportfile::kInventoryColumns[4].width == kNumberWidth);
 constexpr int kWidestNumber = 10;
 // Room for a JBA number's column (20 characters) and a year column's text.
 constexpr int kJbaColumnSize = 24;

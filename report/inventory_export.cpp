@@ -19,7 +19,8 @@ using namespace exportfile;
 constexpr int kCardKey = 4;
 // An inventory line: the year and the running number, then the JBA number's column at
 // least 11 wide ("%-11s") and the run's date, which ends the line.
-constexpr LineLayout kInventoryLayout = {.dateFirst = false, .jbaWidth = 11};
+constexpr LineLayout kInventoryLayout = {.dateFirst = false,
+                                         .jbaWidth = exportfile::kInventoryColumns[5].width};
 // Warehouses visited: 0 up to, not including, this number.
 constexpr int kWarehouseLimit = 100;
 

@@ -20,7 +20,7 @@ constexpr int kHeaderKey = 24;
 constexpr int kLineKey = 68;
 // A sales line: the document date at columns 5 to 12, the JBA number's column 20 wide
 // ("%-20s"), then the year and the running number that end the line.
-constexpr LineLayout kSalesLayout = {.dateFirst = true, .jbaWidth = 20};
+constexpr LineLayout kSalesLayout = {.dateFirst = true, .jbaWidth = exportfile::kSalesColumns[7].width};
 // The document number ends at the first '/' of its text.
 constexpr unsigned char kNumberEnd = '/';
 
